@@ -1,0 +1,80 @@
+// The button word, the button commands, and the stick moving the cursor.
+#include "app/editor.h"
+#include "platform/platform.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+/* ---------- the button word ---------- */
+
+bool try_read_button_word(uint32_t &word)
+{
+    if (editor_state.gpio_fd < 0)
+        return platform_keyboard_word(word);
+    uint32_t fresh;
+    // Half a word is garbage input: only a whole 4-byte read replaces the word.
+    if (read(editor_state.gpio_fd, &fresh, sizeof fresh) != static_cast<ssize_t>(sizeof fresh))
+        return false;
+    word = fresh;
+    return true;
+}
+
+void read_button_word(uint32_t &word)
+{
+    try_read_button_word(word);
+}
+
+/* ---------- button commands ---------- */
+
+// One press flips the mode once, however long it is held. A device that
+// stops answering ends the wait too, or the editor would freeze for good.
+static void wait_for_mode_release()
+{
+    uint32_t held = 0;
+    do {
+        if (!try_read_button_word(held))
+            return;
+    } while (held & BTN_MODE);
+}
+
+void handle_buttons(uint32_t buttons)
+{
+    if (buttons & BTN_MODE) {
+        editor_state.cursor_mode = 1 - editor_state.cursor_mode;
+        wait_for_mode_release();
+    }
+    if (buttons & BTN_SAVE)
+        save_document();
+    if ((buttons & BTN_QUIT_A) && (buttons & BTN_QUIT_B))
+        leave_to_launcher();
+    if (buttons & (BTN_LINK | BTN_LINK_ALT))
+        follow_link();
+}
+
+// The launcher runs from its own folder. If it does not start, the editor goes
+// on where it was: left in the launcher's folder, every later save would write
+// the user's documents there.
+void leave_to_launcher()
+{
+    int here = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    [[maybe_unused]] int moved = chdir(LAUNCHER_DIR);
+    platform_start_launcher(LAUNCHER_PATH, LAUNCHER_ARG);
+    if (here >= 0) {
+        [[maybe_unused]] int back = fchdir(here);
+        close(here);
+    }
+}
+
+/* ---------- cursor mode ---------- */
+
+void cursor_mode_step(uint32_t buttons)
+{
+    if (buttons & STICK_UP)
+        move_cursor(MOVE_UP);
+    if (buttons & STICK_DOWN)
+        move_cursor(MOVE_DOWN);
+    if (buttons & STICK_LEFT)
+        move_cursor(MOVE_LEFT);
+    if (buttons & STICK_RIGHT)
+        move_cursor(MOVE_RIGHT);
+}

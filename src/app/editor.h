@@ -1,0 +1,144 @@
+// Quillet: the one state record, its constants, and every routine of the editor.
+//
+// All state lives in `editor_state`, one static record for the whole run. The
+// routines are plain functions over it, grouped by subsystem: the application
+// shell (src/app), the text document (src/document) and stroke input
+// (src/stroke). What the editor needs from the machine is in
+// src/platform/platform.h.
+#pragma once
+
+#include <cstdint>
+
+struct SDL_Surface;
+
+/* ---------- sizes ---------- */
+
+constexpr int GRID_SIZE = 500000;      // bytes of text_grid and of scratch
+constexpr int ROW_WIDTH = 40;          // bytes per grid row, characters per screen line
+constexpr int GRID_ROWS = GRID_SIZE / ROW_WIDTH;
+constexpr int VISIBLE_ROWS = 10;       // grid rows shown at once
+constexpr int VIEW_BYTES = VISIBLE_ROWS * ROW_WIDTH;
+constexpr int NAME_SIZE = 15;          // doc_name, prev_doc_name, terminator included
+constexpr int STROKE_SIZE = 256;       // stroke, terminator included
+constexpr int FRAME_DELAY_MS = 50;
+constexpr int MAX_DOC_BYTES = 32768;   // the largest document file that loads
+constexpr int MAX_CHAR_ENTRIES = 255;  // entries of the character table
+constexpr int MAX_LINE_LENGTH = 254;   // characters of one character table line
+constexpr int IDLE_LIMIT = 3;          // a stroke ends on the frame after this many resting ones
+constexpr int TOKEN_SIZE = 255;        // a token of at most 254 characters and its terminator
+constexpr int LINK_NAME_MAX = 8;       // characters of a link's name
+constexpr int LINK_EXT_LENGTH = 3;     // characters of a link's extension
+
+constexpr const char *NO_TOKEN = "-1";
+constexpr const char *FIRST_DOCUMENT = "menu.txt";
+constexpr const char *CHAR_TABLE_FILE = "edgechar.cfg";
+constexpr const char *BUTTON_DEVICE = "/dev/GPIO";
+constexpr const char *LAUNCHER_DIR = "/usr/gp2x/";
+constexpr const char *LAUNCHER_PATH = "/usr/gp2x/gp2xmenu";
+constexpr const char *LAUNCHER_ARG = "gp2xmenu";
+constexpr const char *SYNC_PATH = "/usr/bin/sync";
+constexpr const char *SYNC_ARG = "sync";
+
+/* ---------- the button word ---------- */
+
+constexpr uint32_t STICK_UP = 0x00000001;
+constexpr uint32_t STICK_UP_LEFT = 0x00000002;
+constexpr uint32_t STICK_LEFT = 0x00000004;
+constexpr uint32_t STICK_DOWN_LEFT = 0x00000008;
+constexpr uint32_t STICK_DOWN = 0x00000010;
+constexpr uint32_t STICK_DOWN_RIGHT = 0x00000020;
+constexpr uint32_t STICK_RIGHT = 0x00000040;
+constexpr uint32_t STICK_UP_RIGHT = 0x00000080;
+constexpr uint32_t STICK_MASK = 0x000000FF;
+constexpr uint32_t BTN_SAVE = 0x00000100;
+constexpr uint32_t BTN_MODE = 0x00000200;
+constexpr uint32_t BTN_QUIT_A = 0x00000400;
+constexpr uint32_t BTN_QUIT_B = 0x00000800;
+constexpr uint32_t BTN_LINK = 0x00001000;
+constexpr uint32_t BTN_LINK_ALT = 0x00040000;
+
+/* ---------- cursor moves ---------- */
+
+constexpr int MOVE_DOWN = 1;
+constexpr int MOVE_LEFT = 2;
+constexpr int MOVE_UP = 3;
+constexpr int MOVE_RIGHT = 4;
+
+/* ---------- screen colours, SDL_gfx 0xRRGGBBAA ---------- */
+
+constexpr uint32_t COLOUR_WHITE = 0xFFFFFFFF;
+constexpr uint32_t COLOUR_BLUE = 0x0000FFFF;
+constexpr uint32_t COLOUR_CYAN = 0x00FFFFFF;
+constexpr uint32_t COLOUR_BLACK = 0x000000FF;
+constexpr uint32_t COLOUR_RED = 0xFF0000FF;
+
+/* ---------- the state record ---------- */
+
+struct char_entry {
+    char output_text[255];      // text to type, or a command word beginning with '#'
+    char corner_sequence[257];  // corner digits, then '5' or '6' for the shifted sets
+};
+static_assert(sizeof(char_entry) == 512, "a character table entry is a 512-byte record");
+
+struct editor_state_t {
+    int32_t cursor_mode;          // 1: the stick moves the cursor, 0: the stick writes strokes
+    int32_t cursor;               // byte offset of the cursor in text_grid
+    int32_t view_top;             // byte offset of the first visible row, a multiple of ROW_WIDTH
+    char text_grid[GRID_SIZE];    // the document, in rows of ROW_WIDTH bytes
+    char scratch[GRID_SIZE];      // working buffer for loading, saving and link parsing
+    char doc_name[NAME_SIZE];     // the open document's file name
+    char prev_doc_name[NAME_SIZE];// the document shown before it, to fall back to
+    char stroke[STROKE_SIZE];     // corner digits of the stroke being written
+    int32_t idle_frames;          // consecutive stroke-mode frames with the stick at rest
+    int32_t punct_shift;          // the next stroke is looked up in the punctuation set
+    int32_t extended_shift;       // the next stroke is looked up in the extended set
+    char_entry *char_table;       // null until the character table is loaded
+    int32_t char_table_count;
+    SDL_Surface *screen;          // the 320x240x16 display surface, owned by SDL
+    int32_t gpio_fd;              // the button device, or -1
+    int32_t save_failed;          // the last save failed: the screen says so until one succeeds
+    int32_t save_locked;          // the open document's file was refused at start-up: never overwrite it
+};
+
+extern editor_state_t editor_state;
+
+/* ---------- application shell (src/app) ---------- */
+
+void reset_editor_state();                 // every field back to its value at process start
+void progress(const char *format, ...)     // a progress line on standard output, flushed at once
+    __attribute__((format(printf, 1, 2)));
+void startup();
+[[noreturn]] void frame_loop();
+void run_frame(uint32_t &buttons);         // one frame, steps 1 to 9
+void draw_screen();
+void present_frame();
+void read_button_word(uint32_t &word);
+bool try_read_button_word(uint32_t &word); // false when the read failed and the word was kept
+void handle_buttons(uint32_t buttons);
+void cursor_mode_step(uint32_t buttons);
+void leave_to_launcher();
+[[noreturn]] void quit_editor();           // a quit request: SDL_Quit, then exit status 1, nothing saved
+
+/* ---------- text document (src/document) ---------- */
+
+int32_t text_length();                     // bytes before the terminator
+bool insert_text(int32_t offset, const char *text);  // false: refused, the grid would overflow
+void insert_line_break();
+void backspace();
+void move_cursor(int direction);
+void load_document();
+void save_document();
+void lowercase_name(char *name);
+void follow_link();
+
+/* ---------- stroke input (src/stroke) ---------- */
+
+struct token {
+    char text[TOKEN_SIZE];
+};
+
+void load_char_table();
+token next_token(uint32_t buttons);
+void record_corner(uint32_t buttons);
+void dispatch_token(const char *token_text);
+void draw_stroke_pad(SDL_Surface *screen);

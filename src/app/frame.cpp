@@ -1,0 +1,119 @@
+// The frame loop and the whole screen, redrawn from editor_state every frame.
+#include "app/editor.h"
+#include "platform/platform.h"
+
+#include <SDL.h>
+#include <SDL_gfxPrimitives.h>
+#include <cstdio>
+
+/* ---------- the frame loop ---------- */
+
+void frame_loop()
+{
+    startup();
+    uint32_t buttons = 0;
+    for (;;)
+        run_frame(buttons);
+}
+
+void run_frame(uint32_t &buttons)
+{
+    read_button_word(buttons);
+
+    // A step of the last frame may have left the cursor beyond the text.
+    int32_t length = text_length();
+    if (static_cast<uint32_t>(editor_state.cursor) > static_cast<uint32_t>(length))
+        editor_state.cursor = length;
+
+    // The view follows the cursor one row per frame, never more.
+    if (editor_state.cursor - editor_state.view_top >= VIEW_BYTES)
+        editor_state.view_top += ROW_WIDTH;
+    if (editor_state.cursor < editor_state.view_top)
+        editor_state.view_top -= ROW_WIDTH;
+
+    int event_type;
+    if (platform_poll_event(event_type) && event_type == SDL_QUIT)
+        quit_editor();
+
+    handle_buttons(buttons);
+    if (editor_state.cursor_mode == 0) {
+        token recognised = next_token(buttons);
+        dispatch_token(recognised.text);
+    }
+    if (editor_state.cursor_mode == 1)
+        cursor_mode_step(buttons);
+
+    draw_screen();
+    present_frame();
+}
+
+void quit_editor()
+{
+    SDL_Quit();
+    platform_exit(1);
+}
+
+void present_frame()
+{
+    platform_frame_wait(FRAME_DELAY_MS);
+    SDL_Flip(editor_state.screen);
+}
+
+/* ---------- drawing ---------- */
+
+// Row i of the view as the screen shows it: any leading '\n' skipped, then up
+// to the row's '\n'. The fill behind a line break is layout, never drawn.
+static void draw_text_row(SDL_Surface *screen, int i)
+{
+    int32_t start = editor_state.view_top + i * ROW_WIDTH;
+    if (start < 0 || start >= GRID_SIZE)
+        return;
+    const char *row = editor_state.text_grid + start;
+    int n = 0;
+    while (n < ROW_WIDTH && row[n] != '\0')
+        n++;
+    int from = 0;
+    while (from < n && row[from] == '\n')
+        from++;
+    int to = from;
+    while (to < n && row[to] != '\n')
+        to++;
+    if (to == from)
+        return;
+    char line[ROW_WIDTH + 1];
+    for (int k = from; k < to; k++)
+        line[k - from] = row[k];
+    line[to - from] = '\0';
+    stringColor(screen, 0, static_cast<Sint16>(19 + 16 * i), line, COLOUR_BLACK);
+}
+
+void draw_screen()
+{
+    SDL_Surface *screen = editor_state.screen;
+    boxColor(screen, 0, 0, 320, 240, COLOUR_WHITE);
+    boxColor(screen, 0, 0, 320, 16, COLOUR_BLUE);
+
+    char title[64];
+    snprintf(title, sizeof title, "Quillet 0.3 - %s", editor_state.doc_name);
+    stringColor(screen, 8, 0, title, COLOUR_WHITE);
+
+    int r = editor_state.cursor / ROW_WIDTH - editor_state.view_top / ROW_WIDTH;
+    int c = editor_state.cursor % ROW_WIDTH;
+    if (r >= 0 && r < VISIBLE_ROWS)
+        boxColor(screen, static_cast<Sint16>(8 * c), static_cast<Sint16>(16 * r + 16),
+                 static_cast<Sint16>(8 * c + 8), static_cast<Sint16>(16 * r + 32), COLOUR_CYAN);
+
+    for (int i = 0; i < VISIBLE_ROWS; i++)
+        draw_text_row(screen, i);
+
+    draw_stroke_pad(screen);
+
+    stringColor(screen, 8, 196, editor_state.cursor_mode == 0 ? "Edgewrite Mode" : "Cursor Mode",
+                COLOUR_BLACK);
+    if (editor_state.save_failed)
+        stringColor(screen, 136, 196, "Save failed", COLOUR_RED);
+    if (editor_state.punct_shift)
+        stringColor(screen, 0, 208, "Punctuation", COLOUR_BLACK);
+    if (editor_state.extended_shift)
+        stringColor(screen, 0, 208, "Extended", COLOUR_BLACK);
+}

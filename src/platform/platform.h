@@ -1,0 +1,30 @@
+// What the editor needs from the machine, and nothing more.
+//
+// The editor itself never knows whether it runs on the console, on a desktop
+// or under a test: platform_sdl.cpp implements these calls for the console and
+// the desktop, platform_double.cpp implements them for tests and scripted
+// sessions, which feed the input and observe the waits, the launcher, the sync
+// program and the end of the process.
+#pragma once
+
+#include <cstdint>
+
+// The button word when there is no button device (a desktop: the keyboard).
+// Returns false when no word could be had; the word then keeps its value.
+bool platform_keyboard_word(uint32_t &word);
+
+// Takes one pending window-system event; false when there was none.
+bool platform_poll_event(int &type);
+
+// The pause at the end of every frame.
+void platform_frame_wait(int milliseconds);
+
+// Ends the process with this exit status.
+[[noreturn]] void platform_exit(int status);
+
+// Replaces the process with the console's launcher. Returns only when that
+// failed; a machine with no launcher at all ends the editor with status 0.
+void platform_start_launcher(const char *path, const char *arg0);
+
+// Runs the system's sync program as a child and waits for it to end.
+void platform_run_sync(const char *path, const char *arg0);

@@ -1,0 +1,34 @@
+// The platform as tests and scripted sessions drive it: scripted input in,
+// recorded waits, programs and exits out.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct platform_double_t {
+    // Words handed out by the keyboard read, one per read. When none is left
+    // the read fails and the caller keeps its word.
+    std::deque<uint32_t> words;
+    // When set, asked for the next word instead of the queue.
+    std::function<bool(uint32_t &)> word_source;
+    std::deque<int> events;                // pending event types, taken one per poll
+    int keyboard_reads = 0;
+    int frame_waits = 0;
+    std::function<void()> on_frame_wait;   // called at every frame's end
+    bool launcher_present = true;          // false: the quit pair ends with status 0, as on a desktop
+    std::vector<std::string> launcher_starts; // "path arg0 working-folder" of each attempt
+    int sync_runs = 0;
+    std::vector<std::string> calls;        // "sync", "launcher", "exit N", in order
+};
+
+extern platform_double_t platform_double;
+
+// Thrown where the real platform would end the process.
+struct platform_exit_request {
+    int status;
+};
+
+void reset_platform_double();

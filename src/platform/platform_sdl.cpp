@@ -1,0 +1,68 @@
+// The console and the desktop: SDL for events and the frame wait, the
+// keyboard standing in for the button device, exec and spawn for programs.
+#include "platform/platform.h"
+#include "platform/keyboard.h"
+
+#include <SDL.h>
+#include <cerrno>
+#include <cstdlib>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+bool platform_keyboard_word(uint32_t &word)
+{
+    // The key state refreshes only when events are pumped; the mode button's
+    // release wait reads without the frame's event poll, so pump here.
+    SDL_PumpEvents();
+    // Key and mouse events are read as state, never as events: drop them so
+    // the queue never fills up and a quit request always finds room in it.
+    SDL_Event dropped;
+    while (SDL_PeepEvents(&dropped, 1, SDL_GETEVENT, SDL_ALLEVENTS & ~SDL_QUITMASK) > 0) {
+    }
+    int count = 0;
+    const Uint8 *keys = SDL_GetKeyState(&count);
+    word = keyboard_word(keys, count);
+    return true;
+}
+
+bool platform_poll_event(int &type)
+{
+    SDL_Event event;
+    if (!SDL_PollEvent(&event))
+        return false;
+    type = event.type;
+    return true;
+}
+
+void platform_frame_wait(int milliseconds)
+{
+    SDL_Delay(static_cast<Uint32>(milliseconds));
+}
+
+void platform_exit(int status)
+{
+    exit(status);
+}
+
+void platform_start_launcher(const char *path, const char *arg0)
+{
+    // A desktop has no console launcher: the quit pair just ends the editor.
+    if (access(path, X_OK) != 0) {
+        SDL_Quit();
+        exit(0);
+    }
+    execl(path, arg0, static_cast<char *>(nullptr));
+}
+
+void platform_run_sync(const char *path, const char *arg0)
+{
+    char *argv[] = {const_cast<char *>(arg0), nullptr};
+    pid_t child;
+    if (posix_spawn(&child, path, nullptr, nullptr, argv, environ) != 0)
+        return;
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}

@@ -1,0 +1,121 @@
+#include "support/editor_fixture.h"
+
+#include <SDL.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <climits>
+#include <ftw.h>
+
+temp_folder::temp_folder()
+{
+    char here[PATH_MAX];
+    previous_ = getcwd(here, sizeof here) ? here : "/";
+    char pattern[] = "/tmp/quillet-test-XXXXXX";
+    const char *made = mkdtemp(pattern);
+    if (!made)
+        abort();
+    path_ = made;
+    if (chdir(path_.c_str()) != 0)
+        abort();
+}
+
+static int remove_entry(const char *path, const struct stat *, int, struct FTW *)
+{
+    chmod(path, 0700);
+    return remove(path);
+}
+
+temp_folder::~temp_folder()
+{
+    if (chdir(previous_.c_str()) != 0) {
+        // The test's folder is removed all the same.
+    }
+    chmod(path_.c_str(), 0700);
+    nftw(path_.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+void write_file(const std::string &name, std::string_view content)
+{
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+}
+
+std::string read_file(const std::string &name)
+{
+    std::ifstream in(name, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+bool file_exists(const std::string &name)
+{
+    struct stat st;
+    return lstat(name.c_str(), &st) == 0;
+}
+
+std::string grid_content()
+{
+    std::string out;
+    const char *grid = editor_state.text_grid;
+    int32_t length = text_length();
+    for (int32_t row = 0; row <= length / ROW_WIDTH; row++) {
+        for (int32_t i = row * ROW_WIDTH; i < (row + 1) * ROW_WIDTH && i < length; i++) {
+            out += grid[i];
+            if (grid[i] == '\n')
+                break;
+        }
+    }
+    return out;
+}
+
+void lay_out(std::string_view content)
+{
+    memset(editor_state.text_grid, 0, GRID_SIZE);
+    size_t at = 0;
+    for (char c : content) {
+        editor_state.text_grid[at++] = c;
+        if (c == '\n')
+            while (at % ROW_WIDTH != 0)
+                editor_state.text_grid[at++] = ' ';
+    }
+    editor_state.cursor = 0;
+    editor_state.view_top = 0;
+}
+
+uint32_t pixel(int x, int y)
+{
+    SDL_Surface *s = editor_state.screen;
+    return static_cast<const Uint16 *>(s->pixels)[y * (s->pitch / 2) + x];
+}
+
+uint32_t as_screen(uint32_t colour)
+{
+    return SDL_MapRGB(editor_state.screen->format, static_cast<Uint8>(colour >> 24),
+                      static_cast<Uint8>(colour >> 16), static_cast<Uint8>(colour >> 8));
+}
+
+void editor_test::SetUp()
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    reset_editor_state();
+    reset_platform_double();
+}
+
+void editor_test::TearDown()
+{
+    SDL_Quit();
+}
+
+std::string editor_test::start()
+{
+    ::testing::internal::CaptureStdout();
+    startup();
+    return ::testing::internal::GetCapturedStdout();
+}

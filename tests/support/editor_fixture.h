@@ -1,0 +1,48 @@
+// A fresh editor for each test: the state record reset, the platform double
+// reset, a temporary working folder, and SDL on its dummy video driver.
+#pragma once
+
+#include "app/editor.h"
+#include "platform/platform_double.h"
+
+#include <gtest/gtest.h>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// A temporary folder that the test works in; removed with everything in it.
+class temp_folder {
+public:
+    temp_folder();
+    ~temp_folder();
+    temp_folder(const temp_folder &) = delete;
+    temp_folder &operator=(const temp_folder &) = delete;
+    const std::string &path() const { return path_; }
+private:
+    std::string path_;
+    std::string previous_;
+};
+
+void write_file(const std::string &name, std::string_view content);
+std::string read_file(const std::string &name);
+bool file_exists(const std::string &name);
+
+// The grid's content as saving writes it: each row up to its '\n'.
+std::string grid_content();
+// Fills the grid from a content string the way the loader lays it out,
+// without touching files; the cursor ends at offset 0.
+void lay_out(std::string_view content);
+
+// The screen's pixel as stored, and an SDL_gfx colour (0xRRGGBBAA) as the
+// screen stores it, so that the two can be compared.
+uint32_t pixel(int x, int y);
+uint32_t as_screen(uint32_t colour);
+
+class editor_test : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // startup() with the test's folder as working folder; its output is returned.
+    std::string start();
+    temp_folder folder_;
+};
