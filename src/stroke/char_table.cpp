@@ -1,4 +1,124 @@
 // The character table: which stroke types which text or command.
+//
+// "edgechar.cfg" holds one entry per non-empty line, "text=corners". A line
+// that starts with '=' types '=' itself: its second character is a separator
+// that is never looked at, and the corners follow it. Nothing is trimmed, so a
+// CR of a CR LF file stays in the corners and that entry never matches.
 #include "app/editor.h"
 
-void load_char_table() {}   // TODO stroke
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace {
+
+/* ---------- the table's storage ---------- */
+
+// The table is allocated once per process and kept for good; a second load
+// (tests start the editor many times) fills the same storage again.
+char_entry *table_storage()
+{
+    static char_entry *storage = nullptr;
+    if (!storage)
+        storage = static_cast<char_entry *>(calloc(MAX_CHAR_ENTRIES, sizeof(char_entry)));
+    return storage;
+}
+
+/* ---------- reading the file ---------- */
+
+struct file_closer {
+    void operator()(FILE *f) const { fclose(f); }
+};
+
+// The whole file as one string, cut at its first NUL; null when it cannot be
+// opened, measured or held in memory.
+std::unique_ptr<char[]> read_whole_file(const char *name)
+{
+    std::unique_ptr<FILE, file_closer> file(fopen(name, "r"));
+    if (!file)
+        return nullptr;
+    if (fseek(file.get(), 0, SEEK_END) != 0)
+        return nullptr;
+    long size = ftell(file.get());
+    if (size < 0 || fseek(file.get(), 0, SEEK_SET) != 0)
+        return nullptr;
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[static_cast<size_t>(size) + 1]);
+    if (!buffer)
+        return nullptr;
+    size_t got = fread(buffer.get(), 1, static_cast<size_t>(size), file.get());
+    buffer[got] = '\0';
+    return buffer;
+}
+
+/* ---------- one line, one entry ---------- */
+
+// Fills the entry from a line of `length` characters (no '\n', at most
+// MAX_LINE_LENGTH). False for a line with no corners at all, which could
+// never be written and so makes no entry.
+bool parse_line(const char *line, size_t length, char_entry &entry)
+{
+    const char *corners;
+    if (line[0] == '=') {
+        entry.output_text[0] = '=';
+        entry.output_text[1] = '\0';
+        corners = length > 2 ? line + 2 : line + length;
+    } else {
+        const char *separator = static_cast<const char *>(memchr(line, '=', length));
+        if (!separator)
+            return false;
+        size_t text_length = static_cast<size_t>(separator - line);
+        memcpy(entry.output_text, line, text_length);
+        entry.output_text[text_length] = '\0';
+        corners = separator + 1;
+    }
+    size_t corners_length = static_cast<size_t>(line + length - corners);
+    if (corners_length == 0)
+        return false;
+    memcpy(entry.corner_sequence, corners, corners_length);
+    entry.corner_sequence[corners_length] = '\0';
+    return true;
+}
+
+// The longest line leaves room for its terminator in both halves of an entry.
+static_assert(MAX_LINE_LENGTH < sizeof(char_entry::output_text), "a line's text fits its entry");
+static_assert(MAX_LINE_LENGTH < sizeof(char_entry::corner_sequence), "a line's corners fit its entry");
+
+} // namespace
+
+/* ---------- loading ---------- */
+
+// Lines past the 255th non-empty one are ignored, and an over-long line is
+// skipped whole: cutting it would make an entry the file never had.
+void load_char_table()
+{
+    editor_state.char_table = nullptr;
+    editor_state.char_table_count = 0;
+
+    std::unique_ptr<char[]> text = read_whole_file(CHAR_TABLE_FILE);
+    if (!text)
+        return;
+    char_entry *table = table_storage();
+    if (!table)
+        return;
+    memset(table, 0, MAX_CHAR_ENTRIES * sizeof(char_entry));
+    editor_state.char_table = table;
+
+    int32_t count = 0;
+    int lines = 0;
+    const char *at = text.get();
+    while (*at && lines < MAX_CHAR_ENTRIES) {
+        size_t length = strcspn(at, "\n");
+        if (length > 0) {
+            lines++;
+            char_entry entry{};
+            if (length <= static_cast<size_t>(MAX_LINE_LENGTH) && parse_line(at, length, entry))
+                table[count++] = entry;
+        }
+        at += length;
+        if (*at == '\n')
+            at++;
+    }
+    editor_state.char_table_count = count;
+}

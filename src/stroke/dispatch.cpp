@@ -1,4 +1,53 @@
 // Token dispatch: a recognised token typed into the document or carried out.
 #include "app/editor.h"
 
-void dispatch_token(const char *) {}   // TODO stroke
+#include <cstring>
+
+namespace {
+
+/* ---------- the command words ---------- */
+
+void shift_to_punctuation() { editor_state.punct_shift = 1; }
+void shift_to_extended() { editor_state.extended_shift = 1; }
+void cursor_left() { move_cursor(MOVE_LEFT); }
+void cursor_right() { move_cursor(MOVE_RIGHT); }
+void cursor_up() { move_cursor(MOVE_UP); }
+void cursor_down() { move_cursor(MOVE_DOWN); }
+
+constexpr struct {
+    const char *word;
+    void (*carry_out)();
+} commands[] = {
+    {"#backspace", backspace},
+    {"#linebreak", insert_line_break},
+    {"#punctuation", shift_to_punctuation},
+    {"#extended", shift_to_extended},
+    {"#cursorleft", cursor_left},
+    {"#cursorright", cursor_right},
+    {"#cursorup", cursor_up},
+    {"#cursordown", cursor_down},
+};
+
+} // namespace
+
+/* ---------- dispatch ---------- */
+
+// A word after '#' that names no command is dropped rather than typed: it is
+// most likely a command misspelt in the table, and typing it would litter the
+// document. A lone '#' is just the character.
+void dispatch_token(const char *token_text)
+{
+    if (strcmp(token_text, NO_TOKEN) == 0)
+        return;
+    if (token_text[0] == '#' && token_text[1] != '\0') {
+        for (const auto &command : commands)
+            if (strcmp(token_text, command.word) == 0) {
+                command.carry_out();
+                return;
+            }
+        return;
+    }
+    // The cursor moves on only past text that really went in.
+    if (insert_text(editor_state.cursor, token_text))
+        editor_state.cursor += static_cast<int32_t>(strlen(token_text));
+}
