@@ -1,21 +1,240 @@
-// Start-up, the frame loop, the screen, the button word and the button commands.
+// Start-up, the frame loop and the screen it draws.
 #include "support/editor_fixture.h"
-#include "platform/platform.h"
 
 #include <SDL.h>
+#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 
 using app_test = editor_test;
 
-TEST_F(app_test, startup_prints_its_progress_lines_in_order)
+namespace {
+
+// One frame of the real loop with the frame's word; the double hands it out.
+void frame(uint32_t word = 0)
 {
-    std::string out = start();
-    EXPECT_EQ(out.rfind("sdl_init\nsurface\nconfig loaded\n", 0), 0u) << out;
-    EXPECT_EQ(out.substr(out.size() - 12), "file loaded\n") << out;
+    platform_double.words.push_back(word);
+    uint32_t buttons = 0;
+    run_frame(buttons);
+}
+
+// Whether any pixel of the box (both corners included) has this colour.
+bool box_has(int x1, int y1, int x2, int y2, uint32_t colour)
+{
+    for (int y = y1; y <= y2; y++)
+        for (int x = x1; x <= x2; x++)
+            if (pixel(x, y) == as_screen(colour))
+                return true;
+    return false;
+}
+
+bool box_is(int x1, int y1, int x2, int y2, uint32_t colour)
+{
+    for (int y = y1; y <= y2; y++)
+        for (int x = x1; x <= x2; x++)
+            if (pixel(x, y) != as_screen(colour))
+                return false;
+    return true;
+}
+
+// The cursor cell of row r, column c: its four corners cyan, the pixels
+// diagonally outside them not (the text drawn inside may cover the rest).
+bool cell_drawn_at(int r, int c)
+{
+    int x1 = 8 * c, y1 = 16 * r + 16, x2 = x1 + 8, y2 = y1 + 16;
+    uint32_t cyan = as_screen(COLOUR_CYAN);
+    return pixel(x1, y1) == cyan && pixel(x2, y1) == cyan && pixel(x1, y2) == cyan &&
+           pixel(x2, y2) == cyan && pixel(x2 + 1, y2 + 1) != cyan &&
+           (x1 == 0 || pixel(x1 - 1, y1) != cyan);
+}
+
+int exit_status_of_frame(uint32_t word)
+{
+    try {
+        frame(word);
+    } catch (const platform_exit_request &request) {
+        return request.status;
+    }
+    return -1;
+}
+
+} // namespace
+
+/* ---------- start-up ---------- */
+
+TEST_F(app_test, startup_prints_its_lines_in_order_with_and_without_a_first_document)
+{
+    EXPECT_EQ(start(), "sdl_init\nsurface\nconfig loaded\nfinding menu.txt\nfile loaded\n");
     EXPECT_EQ(editor_state.gpio_fd, -1);
     EXPECT_STREQ(editor_state.doc_name, "menu.txt");
     EXPECT_STREQ(editor_state.prev_doc_name, "menu.txt");
     EXPECT_EQ(editor_state.cursor_mode, 1);
-    EXPECT_NE(editor_state.screen, nullptr);
+    SDL_Quit();
+
+    reset_editor_state();
+    write_file("menu.txt", "hello\n");
+    write_file("edgechar.cfg", "a=134\n");
+    EXPECT_EQ(start(), "sdl_init\nsurface\nconfig loaded\nfinding menu.txt\nfound menu.txt\n"
+                       "loading menu.txt\nloaded\nfile loaded\n");
+    EXPECT_EQ(editor_state.char_table_count, 1);
+    EXPECT_EQ(grid_content(), "hello\n");
+    EXPECT_EQ(editor_state.cursor, 0);
+    EXPECT_EQ(editor_state.view_top, 0);
+}
+
+TEST_F(app_test, a_display_that_will_not_open_ends_with_status_2)
+{
+    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+    ::testing::internal::CaptureStdout();
+    int status = -1;
+    try {
+        startup();
+    } catch (const platform_exit_request &request) {
+        status = request.status;
+    }
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 2);
+}
+
+/* ---------- the screen ---------- */
+
+TEST_F(app_test, the_first_frame_of_an_empty_document_is_drawn_as_laid_out)
+{
+    start();
+    frame(STICK_RIGHT);
+    EXPECT_EQ(editor_state.cursor, 0);
+    EXPECT_TRUE(box_is(0, 16, 8, 32, COLOUR_CYAN));     // the cursor cell, both corners included
+    EXPECT_TRUE(box_is(9, 17, 319, 18, COLOUR_WHITE));   // nothing right of it
+    EXPECT_TRUE(box_is(0, 33, 270, 190, COLOUR_WHITE));  // no text rows
+    EXPECT_TRUE(box_is(232, 0, 319, 16, COLOUR_BLUE));   // title bar behind the title's end
+    EXPECT_TRUE(box_is(0, 0, 7, 15, COLOUR_BLUE));
+    EXPECT_TRUE(box_has(8, 0, 231, 7, COLOUR_WHITE));    // "Quillet 0.3 - menu.txt"
+    EXPECT_TRUE(box_is(9, 16, 319, 16, COLOUR_BLUE));    // the bar's bottom line, beside the cell
+    EXPECT_TRUE(box_has(8, 196, 8 + 8 * 11 - 1, 203, COLOUR_BLACK)); // "Cursor Mode"
+    EXPECT_TRUE(box_is(8 + 8 * 11, 196, 270, 203, COLOUR_WHITE));
+    EXPECT_TRUE(box_is(292, 212, 300, 220, COLOUR_RED)); // the pad's rest marker
+    EXPECT_TRUE(box_is(0, 208, 270, 215, COLOUR_WHITE)); // no shift indicator
+}
+
+TEST_F(app_test, text_rows_show_each_line_without_its_fill)
+{
+    start();
+    // Row 0: 40 characters that wrap; row 1: the rest of that line; row 2: an
+    // empty line; row 3: a short line.
+    lay_out(std::string(40, 'W') + "x\n\nab\n");
+    frame();
+    EXPECT_TRUE(box_has(312, 19, 319, 26, COLOUR_BLACK)); // a full row reaches x = 319
+    EXPECT_TRUE(box_has(0, 35, 7, 42, COLOUR_BLACK));     // "x"
+    EXPECT_TRUE(box_is(8, 35, 319, 42, COLOUR_WHITE));    // its '\n' and fill are not drawn
+    EXPECT_TRUE(box_is(0, 51, 319, 58, COLOUR_WHITE));    // the empty line draws nothing
+    EXPECT_TRUE(box_has(0, 67, 15, 74, COLOUR_BLACK));    // "ab"
+    EXPECT_TRUE(box_is(16, 67, 319, 74, COLOUR_WHITE));
+}
+
+TEST_F(app_test, the_shift_indicators_and_the_save_notice_show_while_set)
+{
+    start();
+    editor_state.punct_shift = 1;
+    draw_screen();
+    EXPECT_TRUE(box_has(0, 208, 8 * 11 - 1, 215, COLOUR_BLACK));
+    editor_state.punct_shift = 0;
+    editor_state.extended_shift = 1;
+    editor_state.save_failed = 1;
+    draw_screen();
+    EXPECT_TRUE(box_has(0, 208, 8 * 8 - 1, 215, COLOUR_BLACK));
+    EXPECT_TRUE(box_is(8 * 8, 208, 8 * 11, 215, COLOUR_WHITE)); // "Extended" is shorter
+    EXPECT_TRUE(box_has(136, 196, 136 + 8 * 11 - 1, 203, COLOUR_RED));
+}
+
+/* ---------- scrolling and the cursor pull-back ---------- */
+
+TEST_F(app_test, the_view_follows_the_cursor_one_row_per_frame)
+{
+    start();
+    std::string lines;
+    for (int i = 0; i < 12; i++)
+        lines += "line\n";
+    lay_out(lines);
+
+    editor_state.cursor = 400;
+    frame();
+    EXPECT_EQ(editor_state.view_top, 40);
+    EXPECT_TRUE(cell_drawn_at(9, 0)); // the cursor's row drawn as row 9
+
+    editor_state.cursor = 0;
+    editor_state.view_top = 80;
+    frame();
+    EXPECT_EQ(editor_state.view_top, 40);
+    EXPECT_FALSE(box_has(0, 16, 319, 180, COLOUR_CYAN)); // the cursor's row is still above the view
+    frame();
+    EXPECT_EQ(editor_state.view_top, 0);
+    EXPECT_TRUE(cell_drawn_at(0, 0));
+}
+
+TEST_F(app_test, a_cursor_beyond_the_text_is_pulled_back_to_its_end)
+{
+    start();
+    lay_out("abc");
+    editor_state.cursor = 300;
+    frame();
+    EXPECT_EQ(editor_state.cursor, 3);
+}
+
+/* ---------- the quit request ---------- */
+
+TEST_F(app_test, a_quit_request_ends_with_status_1_in_either_mode_before_any_command)
+{
+    for (int mode : {1, 0}) {
+        SCOPED_TRACE(mode);
+        reset_editor_state();
+        reset_platform_double();
+        start();
+        editor_state.cursor_mode = mode;
+        platform_double.events = {SDL_QUIT};
+        EXPECT_EQ(exit_status_of_frame(BTN_SAVE | BTN_MODE), 1);
+        EXPECT_EQ(platform_double.sync_runs, 0);
+        EXPECT_EQ(editor_state.cursor_mode, mode);
+        EXPECT_EQ(platform_double.calls.back(), "exit 1");
+    }
+}
+
+TEST_F(app_test, a_quit_request_behind_another_event_waits_a_frame_in_cursor_mode_only)
+{
+    start();
+    platform_double.events = {SDL_ACTIVEEVENT, SDL_QUIT};
+    EXPECT_EQ(exit_status_of_frame(0), -1); // one event per frame in cursor mode
+    EXPECT_EQ(exit_status_of_frame(0), 1);
+
+    reset_platform_double();
+    editor_state.cursor_mode = 0;
+    platform_double.events = {SDL_ACTIVEEVENT, SDL_QUIT};
+    EXPECT_EQ(exit_status_of_frame(0), 1); // the recognizer empties the queue
+}
+
+/* ---------- the button word ---------- */
+
+TEST_F(app_test, the_button_word_is_read_whole_from_the_device_or_kept)
+{
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_NONBLOCK), 0);
+    editor_state.gpio_fd = ends[0];
+
+    uint32_t word = 0x1234;
+    read_button_word(word); // nothing to read: kept
+    EXPECT_EQ(word, 0x1234u);
+
+    const unsigned char bytes[4] = {0x40, 0x02, 0x00, 0x00}; // native order on a little-endian machine
+    ASSERT_EQ(write(ends[1], bytes, 4), 4);
+    read_button_word(word);
+    uint32_t expected;
+    memcpy(&expected, bytes, 4);
+    EXPECT_EQ(word, expected);
+
+    ASSERT_EQ(write(ends[1], bytes, 2), 2); // half a word: garbage, kept
+    read_button_word(word);
+    EXPECT_EQ(word, expected);
+
+    close(ends[0]);
+    close(ends[1]);
+    editor_state.gpio_fd = -1;
 }

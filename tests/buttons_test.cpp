@@ -1,0 +1,181 @@
+// The button commands and cursor mode, one frame at a time through the double.
+#include "support/editor_fixture.h"
+
+#include <climits>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+class buttons_test : public editor_test {
+protected:
+    void SetUp() override
+    {
+        editor_test::SetUp();
+        start();
+        cwd_before = working_folder();
+    }
+
+    // One frame whose word is `word`; `then` are the words the reads during
+    // the frame (the mode button's release wait) are handed, in order.
+    void frame(uint32_t word, std::initializer_list<uint32_t> then = {})
+    {
+        platform_double.words.push_back(word);
+        platform_double.words.insert(platform_double.words.end(), then);
+        uint32_t buttons = 0;
+        run_frame(buttons);
+    }
+
+    static std::string working_folder()
+    {
+        char here[PATH_MAX];
+        return getcwd(here, sizeof here) ? here : "";
+    }
+
+    std::string cwd_before;
+};
+
+} // namespace
+
+TEST_F(buttons_test, each_command_acts_on_its_own_bits)
+{
+    struct row {
+        const char *what;
+        uint32_t word;
+        int mode_after;        // from cursor mode
+        int saves;
+        size_t launcher_starts;
+    } rows[] = {
+        {"nothing", 0, 1, 0, 0},
+        {"mode", BTN_MODE, 0, 0, 0},
+        {"save", BTN_SAVE, 1, 1, 0},
+        {"quit A alone", BTN_QUIT_A, 1, 0, 0},
+        {"quit B alone", BTN_QUIT_B, 1, 0, 0},
+        {"quit pair", BTN_QUIT_A | BTN_QUIT_B, 1, 0, 1},
+        {"ignored bits", 0xFFF80000u | 0x0003E000u, 1, 0, 0},
+        {"mode and save", BTN_MODE | BTN_SAVE, 0, 1, 0},
+        {"save and quit pair", BTN_SAVE | BTN_QUIT_A | BTN_QUIT_B, 1, 1, 1},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.what);
+        reset_platform_double();
+        editor_state.cursor_mode = 1;
+        frame(r.word, {0});
+        EXPECT_EQ(editor_state.cursor_mode, r.mode_after);
+        EXPECT_EQ(platform_double.sync_runs, r.saves);
+        EXPECT_EQ(platform_double.launcher_starts.size(), r.launcher_starts);
+    }
+}
+
+TEST_F(buttons_test, the_mode_flips_once_per_press_however_long_it_is_held)
+{
+    frame(BTN_MODE, {BTN_MODE, BTN_MODE, BTN_MODE | STICK_UP, 0});
+    EXPECT_EQ(editor_state.cursor_mode, 0);
+    EXPECT_EQ(platform_double.keyboard_reads, 5);
+    EXPECT_EQ(platform_double.frame_waits, 1); // no frame was drawn during the wait
+    frame(BTN_MODE, {0});
+    EXPECT_EQ(editor_state.cursor_mode, 1);
+}
+
+TEST_F(buttons_test, the_save_after_a_mode_switch_waits_for_the_release_and_still_saves)
+{
+    // The save button is let go during the wait; the frame's own word still holds it.
+    frame(BTN_MODE | BTN_SAVE, {BTN_MODE | BTN_SAVE, BTN_MODE, 0});
+    EXPECT_EQ(editor_state.cursor_mode, 0);
+    EXPECT_EQ(platform_double.calls, std::vector<std::string>{"sync"});
+}
+
+TEST_F(buttons_test, a_held_save_button_saves_in_every_frame)
+{
+    for (int i = 0; i < 5; i++)
+        frame(BTN_SAVE);
+    EXPECT_EQ(platform_double.sync_runs, 5);
+}
+
+TEST_F(buttons_test, the_release_wait_ends_when_the_device_stops_answering)
+{
+    // The keyboard source fails at once: the wait's own word stays 0.
+    frame(BTN_MODE);
+    EXPECT_EQ(editor_state.cursor_mode, 0);
+
+    // A device that answers once with the mode button and then falls silent.
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_NONBLOCK), 0);
+    editor_state.gpio_fd = ends[0];
+    uint32_t words[2] = {BTN_MODE, BTN_MODE};
+    ASSERT_EQ(write(ends[1], words, sizeof words), static_cast<ssize_t>(sizeof words));
+    uint32_t buttons = 0;
+    run_frame(buttons);
+    EXPECT_EQ(editor_state.cursor_mode, 1);
+    close(ends[0]);
+    close(ends[1]);
+    editor_state.gpio_fd = -1;
+}
+
+TEST_F(buttons_test, a_launcher_that_does_not_start_leaves_the_working_folder_as_it_was)
+{
+    frame(BTN_QUIT_A | BTN_QUIT_B);
+    ASSERT_EQ(platform_double.launcher_starts.size(), 1u);
+    EXPECT_EQ(platform_double.launcher_starts[0].rfind("/usr/gp2x/gp2xmenu gp2xmenu ", 0), 0u);
+    EXPECT_EQ(working_folder(), cwd_before);
+    // Held on, the attempt is made again in every frame.
+    frame(BTN_QUIT_A | BTN_QUIT_B);
+    EXPECT_EQ(platform_double.launcher_starts.size(), 2u);
+    EXPECT_EQ(working_folder(), cwd_before);
+}
+
+TEST_F(buttons_test, with_no_launcher_on_the_machine_the_quit_pair_ends_the_editor_unsaved)
+{
+    platform_double.launcher_present = false;
+    int status = -1;
+    try {
+        frame(BTN_QUIT_A | BTN_QUIT_B);
+    } catch (const platform_exit_request &request) {
+        status = request.status;
+    }
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(platform_double.sync_runs, 0);
+}
+
+TEST_F(buttons_test, the_stick_moves_the_cursor_in_cursor_mode_only)
+{
+    lay_out("abcdef\nghijkl\nmnopqr\n");
+    struct row {
+        const char *what;
+        uint32_t word;
+        int32_t from, to;
+    } rows[] = {
+        {"right", STICK_RIGHT, 0, 1},
+        {"left", STICK_LEFT, 3, 2},
+        {"down", STICK_DOWN, 2, 42},
+        {"up", STICK_UP, 42, 2},
+        {"up then right", STICK_UP | STICK_RIGHT, 42, 3},
+        {"down then left", STICK_DOWN | STICK_LEFT, 2, 41},
+        {"diagonals alone", STICK_UP_LEFT | STICK_UP_RIGHT | STICK_DOWN_LEFT | STICK_DOWN_RIGHT, 42, 42},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.what);
+        editor_state.cursor = r.from;
+        frame(r.word);
+        EXPECT_EQ(editor_state.cursor, r.to);
+    }
+    editor_state.cursor_mode = 0;
+    editor_state.cursor = 0;
+    frame(STICK_RIGHT);
+    EXPECT_EQ(editor_state.cursor, 0);
+}
+
+TEST_F(buttons_test, either_link_button_or_both_follow_the_link_once_a_frame)
+{
+    for (uint32_t word : {BTN_LINK, BTN_LINK_ALT, BTN_LINK | BTN_LINK_ALT}) {
+        SCOPED_TRACE(word);
+        reset_platform_double();
+        lay_out("[b]\n");
+        strcpy(editor_state.doc_name, "a.txt");
+        editor_state.cursor = 1;
+        frame(word);
+        EXPECT_STREQ(editor_state.doc_name, "b.txt");
+        EXPECT_STREQ(editor_state.prev_doc_name, "a.txt");
+        EXPECT_EQ(platform_double.sync_runs, 1); // the document left was saved once
+    }
+}
