@@ -128,6 +128,7 @@ void backspace();
 void move_cursor(int direction);
 void load_document();
 void save_document();
+bool try_save_document();                  // save_document, telling whether the file now holds the text
 void lowercase_name(char *name);
 void follow_link();
 

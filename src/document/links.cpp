@@ -1,4 +1,118 @@
 // Links between documents: a name in square brackets at the cursor.
+//
+// The link is sought in the text as a whole, not row by row, so a name that
+// wraps into the next row is found like any other; a line break and the fill
+// behind it end a name as a space does.
 #include "app/editor.h"
 
-void follow_link() {}   // TODO links
+#include <cstdio>
+#include <cstring>
+
+/* ---------- finding the link ---------- */
+
+// The offset of the link's '[' when the cursor stands on a link, else -1:
+// on its '[', on its ']', or between the two with no other bracket between
+// the cursor and either of them. A cursor on a ']' needs only a '[' before it.
+static int32_t link_start(const char *text, int32_t length, int32_t c)
+{
+    int32_t right = -1;
+    for (int32_t i = c; i < length; i++)
+        if (text[i] == ']') {
+            right = i;
+            break;
+        }
+    if (right < 0)
+        return -1;
+    for (int32_t i = c + 1; i < right; i++)
+        if (text[i] == '[')
+            return -1;
+
+    int32_t left = -1, closing = -1;
+    for (int32_t i = c < length ? c : length - 1; i >= 0 && (left < 0 || closing < 0); i--) {
+        if (text[i] == '[' && left < 0)
+            left = i;
+        if (text[i] == ']' && closing < 0)
+            closing = i;
+    }
+    if (left < 0)
+        return -1;
+    if (closing >= 0 && closing != c && closing > left)
+        return -1;
+    return left;
+}
+
+/* ---------- the file name ---------- */
+
+// A name that leaves the working folder, or that no file name can hold, is
+// no link.
+static bool safe_in_folder(const char *part)
+{
+    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(part); *p; p++)
+        if (*p == '/' || *p == '\\' || *p < 0x20 || *p == 0x7f)
+            return false;
+    return true;
+}
+
+// Copies at most `limit` characters of the text from `from`, ending before the
+// first of the bytes in `stops` (or at the text's end).
+static void take_part(const char *text, int32_t length, int32_t from, int limit,
+                      const char *stops, char *part)
+{
+    int n = 0;
+    while (n < limit && from + n < length && !strchr(stops, text[from + n]))
+        n++;
+    memcpy(part, text + from, static_cast<size_t>(n));
+    part[n] = '\0';
+}
+
+// Builds "name.ext" from the link whose '[' stands at `left`: the name ends
+// at a ']', a space or a '.', after LINK_NAME_MAX characters at most. False
+// when nothing is left of the name (as in [], [ notes] or [.txt]) or the
+// file would lie outside the working folder.
+static bool link_file_name(const char *text, int32_t length, int32_t left, char *file_name)
+{
+    char name[LINK_NAME_MAX + 1];
+    char extension[LINK_EXT_LENGTH + 1] = "txt";
+
+    // The extension follows the first '.' of the link. A short one ends at
+    // the ']', so that [notes.md] names notes.md; a line end or a space ends
+    // it too.
+    for (int32_t i = left + 1; i < length && text[i] != ']'; i++)
+        if (text[i] == '.') {
+            char given[LINK_EXT_LENGTH + 1];
+            take_part(text, length, i + 1, LINK_EXT_LENGTH, "] \n", given);
+            if (given[0] != '\0')
+                memcpy(extension, given, sizeof given);
+            break;
+        }
+
+    take_part(text, length, left + 1, LINK_NAME_MAX, "] .", name);
+    if (name[0] == '\0' || !safe_in_folder(name) || !safe_in_folder(extension))
+        return false;
+    snprintf(file_name, NAME_SIZE, "%s.%s", name, extension);
+    return true;
+}
+
+/* ---------- following it ---------- */
+
+void follow_link()
+{
+    const char *text = editor_state.text_grid;
+    int32_t length = text_length();
+    int32_t left = link_start(text, length, editor_state.cursor);
+    if (left < 0)
+        return;
+    char file_name[NAME_SIZE] = {};
+    if (!link_file_name(text, length, left, file_name))
+        return;
+
+    // The document being left is saved first; if that fails, the editor
+    // stays on it, or its unsaved text would be lost. A document whose file
+    // was refused at start-up is never saved, so it is simply left.
+    if (!editor_state.save_locked && !try_save_document())
+        return;
+
+    memcpy(editor_state.prev_doc_name, editor_state.doc_name, NAME_SIZE);
+    memcpy(editor_state.doc_name, file_name, NAME_SIZE);
+    load_document();
+}
