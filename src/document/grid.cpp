@@ -1,14 +1,211 @@
 // The text grid: the document in rows of ROW_WIDTH bytes, and its four edits.
+//
+// For a given content there is exactly one layout: a line fills whole rows
+// from column 0, its '\n' is followed by spaces to the end of that row, and
+// only zeros follow the text. Every edit here is therefore worked out on the
+// one line it touches: the line's bytes slide along within their rows, and
+// the line may need one row more or less (or many more, for a long insert).
+// The rows below such a line move by whole rows unchanged, which is one
+// memmove of the rest of the text, however long that rest is.
 #include "app/editor.h"
 
 #include <cstring>
+
+namespace {
+
+/* ---------- positions in the layout ---------- */
+
+constexpr int32_t row_start(int32_t offset) { return offset / ROW_WIDTH * ROW_WIDTH; }
+constexpr int32_t next_row_start(int32_t offset) { return row_start(offset) + ROW_WIDTH; }
+
+// The '\n' that ends the line holding `offset`, or the terminator when that
+// is the last line and it has none. Lines are contiguous bytes from their
+// first row to their '\n', so this is a plain scan.
+int32_t line_end(int32_t offset)
+{
+    return offset + static_cast<int32_t>(strcspn(editor_state.text_grid + offset, "\n"));
+}
+
+// The text length, counted from an offset known to lie within the text, so
+// that a whole-row move reads only the bytes it is about to move.
+int32_t text_end_from(int32_t from)
+{
+    return from + static_cast<int32_t>(strnlen(editor_state.text_grid + from, GRID_SIZE - from));
+}
+
+// Where an edit may happen: on a character, a '\n' or the text end, never in
+// a fill or beyond the text. A grid without a zero in its last byte has no
+// room behind its text at all, and the scans above rely on that zero.
+bool is_edit_point(int32_t offset)
+{
+    const char *grid = editor_state.text_grid;
+    if (offset < 0 || offset >= GRID_SIZE || grid[GRID_SIZE - 1] != 0)
+        return false;
+    if (offset > 0 && grid[offset] == 0 && grid[offset - 1] == 0)
+        return false;
+    return memchr(grid + row_start(offset), '\n', offset % ROW_WIDTH) == nullptr;
+}
+
+// The one text with a '\n' that may be inserted: a '\n' and the spaces up to
+// the end of its row, which is a line break.
+bool is_line_break_text(int32_t offset, const char *text, int32_t length)
+{
+    return text[0] == '\n' && length == ROW_WIDTH - offset % ROW_WIDTH &&
+           strspn(text + 1, " ") == static_cast<size_t>(length - 1);
+}
+
+} // namespace
+
+/* ---------- length ---------- */
 
 int32_t text_length()
 {
     return static_cast<int32_t>(strnlen(editor_state.text_grid, GRID_SIZE));
 }
 
-bool insert_text(int32_t, const char *) { return false; } // TODO grid
-void insert_line_break() {}                                // TODO grid
-void backspace() {}                                        // TODO grid
-void move_cursor(int) {}                                   // TODO grid
+/* ---------- insertion ---------- */
+
+// The rest of the line, from `offset` through its '\n', slides `length`
+// places on. A line break fits the same shape: its text fills the row, so the
+// rest of the line lands at the next row start with its old '\n' and a new
+// fill. Anything that would leave no zero byte behind the text is refused
+// before a byte is written.
+bool insert_text(int32_t offset, const char *text)
+{
+    if (text == nullptr || !is_edit_point(offset))
+        return false;
+    const size_t text_size = strnlen(text, GRID_SIZE);
+    if (text_size >= static_cast<size_t>(GRID_SIZE))
+        return false;
+    const auto length = static_cast<int32_t>(text_size);
+    if (length == 0)
+        return true;
+    if (memchr(text, '\n', text_size) != nullptr && !is_line_break_text(offset, text, length))
+        return false;
+
+    char *grid = editor_state.text_grid;
+    const int32_t end = line_end(offset);
+    if (grid[end] == 0) {
+        // The last line has no '\n': the text simply grows, zeros are behind it.
+        if (end + length >= GRID_SIZE)
+            return false;
+        memmove(grid + offset + length, grid + offset, end - offset);
+        memcpy(grid + offset, text, text_size);
+        return true;
+    }
+
+    const int32_t newline = end + length;
+    const int32_t more_rows = newline / ROW_WIDTH - end / ROW_WIDTH;
+    if (more_rows > 0) {
+        const int32_t below = next_row_start(end);
+        const int32_t text_end = text_end_from(below);
+        if (text_end + more_rows * ROW_WIDTH >= GRID_SIZE)
+            return false;
+        memmove(grid + below + more_rows * ROW_WIDTH, grid + below, text_end - below);
+    }
+    memmove(grid + offset + length, grid + offset, end + 1 - offset);
+    memcpy(grid + offset, text, text_size);
+    memset(grid + newline + 1, ' ', next_row_start(newline) - newline - 1);
+    return true;
+}
+
+void insert_line_break()
+{
+    const int32_t cursor = editor_state.cursor;
+    if (cursor < 0 || cursor >= GRID_SIZE)
+        return;
+    char line_break[ROW_WIDTH + 1] = {};
+    const int32_t length = ROW_WIDTH - cursor % ROW_WIDTH;
+    line_break[0] = '\n';
+    memset(line_break + 1, ' ', length - 1);
+    if (insert_text(cursor, line_break))
+        editor_state.cursor = next_row_start(cursor);
+}
+
+/* ---------- deletion ---------- */
+
+// Deletes the one character before the cursor as the content sees it. After
+// a wrapped row that is the row's last byte; at the start of a line it is the
+// '\n' of the line above, and its fill goes with it, so the line joins the
+// one above. Either way fewer than ROW_WIDTH bytes go, so the line loses at
+// most one row, and the rows below then move up by one.
+void backspace()
+{
+    const int32_t cursor = editor_state.cursor;
+    if (cursor <= 0 || !is_edit_point(cursor))
+        return;
+    char *grid = editor_state.text_grid;
+    int32_t from = cursor - 1;
+    if (cursor % ROW_WIDTH == 0) {
+        const void *newline_above = memchr(grid + cursor - ROW_WIDTH, '\n', ROW_WIDTH);
+        if (newline_above != nullptr)
+            from = static_cast<int32_t>(static_cast<const char *>(newline_above) - grid);
+    }
+    const int32_t gone = cursor - from;
+    const int32_t end = line_end(cursor);
+
+    if (grid[end] == 0) {
+        memmove(grid + from, grid + cursor, end - cursor);
+        memset(grid + end - gone, 0, gone);
+    } else {
+        memmove(grid + from, grid + cursor, end + 1 - cursor);
+        const int32_t newline = end - gone;
+        if (newline / ROW_WIDTH < end / ROW_WIDTH) {
+            const int32_t below = next_row_start(end);
+            const int32_t text_end = text_end_from(below);
+            memmove(grid + below - ROW_WIDTH, grid + below, text_end - below);
+            memset(grid + text_end - ROW_WIDTH, 0, ROW_WIDTH);
+        }
+        memset(grid + newline + 1, ' ', next_row_start(newline) - newline - 1);
+    }
+    editor_state.cursor = from;
+}
+
+/* ---------- cursor movement ---------- */
+
+void move_cursor(int direction)
+{
+    const char *grid = editor_state.text_grid;
+    int32_t cursor = editor_state.cursor;
+    if (cursor < 0 || cursor >= GRID_SIZE)
+        return; // the frame loop brings it back into the text first
+
+    switch (direction) {
+    case MOVE_DOWN: {
+        // Only onto a row that holds text or the text end: the row above it
+        // is then full to its last byte, and the pull-back below keeps the
+        // cursor within the text.
+        const int32_t below = next_row_start(cursor);
+        if (below < GRID_SIZE && grid[below - 1] != 0)
+            cursor += ROW_WIDTH;
+        break;
+    }
+    case MOVE_LEFT:
+        if (cursor > 0)
+            cursor--;
+        break;
+    case MOVE_UP:
+        if (cursor >= ROW_WIDTH)
+            cursor -= ROW_WIDTH;
+        break;
+    case MOVE_RIGHT:
+        if (grid[cursor] == '\n')
+            cursor = next_row_start(cursor);
+        else if (grid[cursor] != 0)
+            cursor++;
+        else
+            cursor = text_length();
+        break;
+    default:
+        break;
+    }
+
+    // Pull back onto the row's '\n' or the text end where the move passed it.
+    const char *row = grid + row_start(cursor);
+    int32_t stop = 0;
+    while (stop < ROW_WIDTH && row[stop] != '\n' && row[stop] != 0)
+        stop++;
+    if (row_start(cursor) + stop < cursor)
+        cursor = row_start(cursor) + stop;
+    editor_state.cursor = cursor;
+}
