@@ -117,8 +117,9 @@ static bool read_whole(int fd, char *into, int32_t size, int32_t &got)
     return true;
 }
 
-// Every line begins a row of its own; CR and NUL bytes are dropped.
-static void lay_out_file(const char *bytes, int32_t size)
+// Every line begins a row of its own; CR and NUL bytes are dropped. False if
+// the grid took less than the whole file, which rows_needed rules out.
+static bool lay_out_file(const char *bytes, int32_t size)
 {
     memset(editor_state.text_grid, 0, GRID_SIZE);
     editor_state.cursor = 0;
@@ -131,12 +132,17 @@ static void lay_out_file(const char *bytes, int32_t size)
             at++;
         }
         editor_state.scratch[length] = '\0';
-        if (length > 0 && insert_text(editor_state.cursor, editor_state.scratch))
-            editor_state.cursor += length;
+        if (!insert_text(editor_state.cursor, editor_state.scratch))
+            return false;
+        editor_state.cursor += length;
+        int32_t before = editor_state.cursor;
         insert_line_break();
+        if (editor_state.cursor == before)
+            return false;
         at++;   // the LF, or the end of the file
     }
     editor_state.scratch[0] = '\0';
+    return true;
 }
 
 void load_document()
@@ -180,9 +186,13 @@ void load_document()
         refuse_document();
         return;
     }
-    lay_out_file(file_bytes, got);
+    bool whole = lay_out_file(file_bytes, got);
     progress("loaded\n");
     open_fresh_document();
+    // The old document is gone by now; the least harm is to show what came
+    // in and never let it be saved over the file that did not fit.
+    if (!whole)
+        editor_state.save_locked = 1;
 }
 
 /* ---------- saving ---------- */

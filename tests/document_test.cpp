@@ -1,0 +1,506 @@
+// Document files: loading, saving, and the failures that must never cost a byte.
+#include "support/child_process.h"
+#include "support/editor_fixture.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <dirent.h>
+#include <functional>
+#include <iterator>
+#include <regex>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+using document_test = editor_test;
+
+namespace {
+
+void set_names(const char *doc, const char *prev)
+{
+    snprintf(editor_state.doc_name, NAME_SIZE, "%s", doc);
+    snprintf(editor_state.prev_doc_name, NAME_SIZE, "%s", prev);
+}
+
+std::string load_printing(const char *name)
+{
+    snprintf(editor_state.doc_name, NAME_SIZE, "%s", name);
+    ::testing::internal::CaptureStdout();
+    load_document();
+    return ::testing::internal::GetCapturedStdout();
+}
+
+std::string save_printing()
+{
+    ::testing::internal::CaptureStdout();
+    save_document();
+    return ::testing::internal::GetCapturedStdout();
+}
+
+// Every entry of the working folder: a temporary left behind shows here.
+std::vector<std::string> folder_listing()
+{
+    std::vector<std::string> names;
+    if (DIR *dir = opendir(".")) {
+        while (dirent *entry = readdir(dir))
+            if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
+                names.push_back(entry->d_name);
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// What stands at a path: a regular file's bytes, or the kind of thing it is.
+std::string snapshot(const std::string &name)
+{
+    struct stat st;
+    if (lstat(name.c_str(), &st) != 0)
+        return "<nothing>";
+    if (S_ISDIR(st.st_mode))
+        return "<folder>";
+    if (S_ISFIFO(st.st_mode))
+        return "<fifo>";
+    return read_file(name);
+}
+
+// The layout every loaded grid must keep: a '\n' is followed by spaces to its
+// row's end, and nothing but zeros follows the text.
+void expect_layout_invariants()
+{
+    const char *grid = editor_state.text_grid;
+    int32_t length = text_length();
+    for (int32_t i = 0; i < length; i++) {
+        if (grid[i] != '\n')
+            continue;
+        for (int32_t j = i + 1; j % ROW_WIDTH != 0; j++)
+            ASSERT_EQ(grid[j], ' ') << "fill of the row at " << i;
+    }
+    for (int32_t i = length; i < GRID_SIZE; i++)
+        ASSERT_EQ(grid[i], '\0') << "behind the text at " << i;
+}
+
+std::string lines_of(int count, const std::string &line)
+{
+    std::string all;
+    for (int i = 0; i < count; i++)
+        all += line + "\n";
+    return all;
+}
+
+} // namespace
+
+/* ---------- names ---------- */
+
+TEST_F(document_test, lowercase_name_folds_only_ascii_capitals)
+{
+    struct { const char *given, *expected; } cases[] = {
+        {"Notes.TXT", "notes.txt"},
+        {"ABCXYZ", "abcxyz"},
+        {"a1-_@[`{z", "a1-_@[`{z"},          // neighbours of 'A'..'Z' stay
+        {"\xC4\xD6X\xE9", "\xC4\xD6x\xE9"},  // bytes from 0x80 up stay
+        {"", ""},
+    };
+    for (auto &c : cases) {
+        char name[NAME_SIZE];
+        snprintf(name, sizeof name, "%s", c.given);
+        lowercase_name(name);
+        EXPECT_STREQ(name, c.expected) << c.given;
+    }
+}
+
+/* ---------- loading and saving ---------- */
+
+TEST_F(document_test, files_come_back_byte_for_byte_after_a_load_and_a_save)
+{
+    const std::string a39(39, 'a'), a40(40, 'b'), a41(41, 'c'), a80(80, 'd'), a45(45, 'e');
+    struct {
+        const char *label;
+        std::string file, saved;
+        int32_t length;   // the loaded text's length: the rows the layout took
+    } cases[] = {
+        {"empty", "", "", 0},
+        {"one line", "hello\n", "hello\n", 40},
+        {"CRLF, no final LF", "ab\r\ncd", "ab\ncd\n", 80},
+        {"no final LF", "x", "x\n", 40},
+        {"39 characters", a39 + "\n", a39 + "\n", 40},
+        {"40 characters", a40 + "\n", a40 + "\n", 80},
+        {"41 characters", a41 + "\n", a41 + "\n", 80},
+        {"45 characters", a45 + "\n", a45 + "\n", 80},
+        {"80 characters", a80 + "\n", a80 + "\n", 120},
+        {"blank lines", "a\n\nb\n", "a\n\nb\n", 120},
+        {"only blank lines", "\n\n\n", "\n\n\n", 120},
+        {"trailing spaces", "ab  \n  \n", "ab  \n  \n", 80},
+        {"bytes from 0x80", "\x80\xff caf\xe9\n", "\x80\xff caf\xe9\n", 40},
+        {"NUL bytes", std::string("a\0b\0\n", 5), "ab\n", 40},
+        {"lone CR", "a\rb\r\n\r", "ab\n\n", 80},
+        {"control bytes", "\t\x01\x1b[0m\n", "\t\x01\x1b[0m\n", 40},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        write_file("doc.txt", c.file);
+        set_names("doc.txt", "menu.txt");
+        editor_state.cursor = 7;
+        editor_state.view_top = 40;
+        load_printing("doc.txt");
+        EXPECT_EQ(text_length(), c.length);
+        EXPECT_EQ(editor_state.cursor, 0);
+        EXPECT_EQ(editor_state.view_top, 0);
+        expect_layout_invariants();
+        save_printing();
+        EXPECT_EQ(read_file("doc.txt"), c.saved);
+    }
+}
+
+TEST_F(document_test, a_crlf_file_lays_each_line_into_a_row_of_its_own)
+{
+    write_file("doc.txt", "ab\r\ncd");
+    load_printing("doc.txt");
+    EXPECT_EQ(std::string(editor_state.text_grid, 80),
+              "ab\n" + std::string(37, ' ') + "cd\n" + std::string(37, ' '));
+}
+
+TEST_F(document_test, saving_writes_each_line_and_never_the_fill)
+{
+    const std::string a40(40, 'a');
+    const char *cases[] = {
+        "", "abc", "a\n", "x\n\n\ny", "ab  \n", "\n",
+        // A text that ends at a row's end: the row below, where the
+        // terminator stands, adds nothing.
+        "0123456789012345678901234567890123456789",
+        "0123456789012345678901234567890123456789\n",
+        "01234567890123456789012345678901234567890123456789 wrapped, no LF",
+    };
+    set_names("menu.txt", "menu.txt");
+    for (const char *content : cases) {
+        lay_out(content);
+        save_printing();
+        EXPECT_EQ(read_file("menu.txt"), content);
+    }
+    EXPECT_EQ(platform_double.sync_runs, static_cast<int>(std::size(cases)));
+    EXPECT_EQ(editor_state.save_failed, 0);
+}
+
+TEST_F(document_test, a_save_replaces_the_file_whole_and_keeps_its_permissions)
+{
+    write_file("menu.txt", std::string(500, 'z'));
+    chmod("menu.txt", 0640);
+    set_names("menu.txt", "menu.txt");
+    lay_out("short\n");
+    std::string out = save_printing();
+    EXPECT_EQ(read_file("menu.txt"), "short\n");
+    struct stat st;
+    ASSERT_EQ(stat("menu.txt", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(folder_listing(), std::vector<std::string>{"menu.txt"});
+    EXPECT_EQ(out, "");   // a save that works says nothing
+    EXPECT_EQ(platform_double.calls, std::vector<std::string>{"sync"});
+}
+
+TEST_F(document_test, loading_reports_its_progress)
+{
+    write_file("empty.txt", "");
+    write_file("some.txt", "x\ny\n");
+    write_file("huge.txt", std::string(MAX_DOC_BYTES + 1, 'h'));
+    struct { const char *name, *expected; } cases[] = {
+        {"Missing.TXT", "finding missing.txt\n"},
+        {"empty.txt", "finding empty.txt\nfound empty.txt\n"},
+        {"some.txt", "finding some.txt\nfound some.txt\nloading some.txt\nloaded\n"},
+        {"huge.txt", "finding huge.txt\nfound huge.txt\n"},
+    };
+    for (auto &c : cases) {
+        set_names("x", "menu.txt");
+        EXPECT_EQ(load_printing(c.name), c.expected) << c.name;
+    }
+}
+
+TEST_F(document_test, the_largest_file_loads_whole)
+{
+    std::string file = lines_of(MAX_DOC_BYTES / 64, std::string(63, 'q'));
+    ASSERT_EQ(file.size(), static_cast<size_t>(MAX_DOC_BYTES));
+    write_file("big.txt", file);
+    load_printing("big.txt");
+    EXPECT_STREQ(editor_state.doc_name, "big.txt");
+    EXPECT_EQ(grid_content(), file);
+}
+
+TEST_F(document_test, a_file_that_fills_every_row_but_the_last_loads)
+{
+    std::string file = lines_of(GRID_ROWS - 1, "");
+    write_file("rows.txt", file);
+    set_names("rows.txt", "menu.txt");
+    load_printing("rows.txt");
+    EXPECT_STREQ(editor_state.doc_name, "rows.txt");
+    EXPECT_EQ(text_length(), (GRID_ROWS - 1) * ROW_WIDTH);
+    EXPECT_EQ(editor_state.save_locked, 0);
+    save_printing();
+    EXPECT_EQ(read_file("rows.txt"), file);
+}
+
+TEST_F(document_test, a_missing_file_opens_an_empty_document_that_the_first_save_creates)
+{
+    lay_out("the old text\n");
+    editor_state.save_failed = 1;
+    set_names("menu.txt", "menu.txt");
+    load_printing("New.Txt");
+    EXPECT_STREQ(editor_state.doc_name, "new.txt");
+    EXPECT_EQ(text_length(), 0);
+    EXPECT_EQ(editor_state.save_failed, 0);   // another document is open now
+    EXPECT_FALSE(file_exists("new.txt"));
+    lay_out("fresh\n");
+    save_printing();
+    EXPECT_EQ(read_file("new.txt"), "fresh\n");
+}
+
+/* ---------- refusals ---------- */
+
+// Each way a file can be there and yet not be loaded. The open document
+// stays open under its own name, and saving it leaves the refused file alone.
+struct refusal {
+    const char *label;
+    std::function<void(const char *)> make;
+};
+
+static const refusal REFUSALS[] = {
+    {"too large", [](const char *n) { write_file(n, std::string(MAX_DOC_BYTES + 1, 'x')); }},
+    {"a folder", [](const char *n) { mkdir(n, 0755); }},
+    {"a FIFO", [](const char *n) { mkfifo(n, 0644); }},
+    {"more lines than rows", [](const char *n) { write_file(n, lines_of(GRID_ROWS, "")); }},
+    {"short lines past the rows", [](const char *n) { write_file(n, lines_of(GRID_ROWS, "a")); }},
+};
+
+TEST_F(document_test, a_file_that_cannot_be_loaded_keeps_the_open_document)
+{
+    for (const refusal &r : REFUSALS) {
+        SCOPED_TRACE(r.label);
+        r.make("target.txt");
+        std::string before = snapshot("target.txt");
+        lay_out("the open text\n");
+        editor_state.cursor = 5;
+        editor_state.save_failed = 1;
+        set_names("target.txt", "open.txt");
+
+        load_printing("target.txt");
+
+        EXPECT_STREQ(editor_state.doc_name, "open.txt");
+        EXPECT_EQ(grid_content(), "the open text\n");
+        EXPECT_EQ(editor_state.cursor, 5);
+        EXPECT_EQ(editor_state.save_failed, 1);   // still the same document
+        EXPECT_EQ(editor_state.save_locked, 0);
+        save_printing();
+        EXPECT_EQ(read_file("open.txt"), "the open text\n");
+        EXPECT_EQ(snapshot("target.txt"), before);
+        remove("target.txt");
+        remove("open.txt");
+    }
+}
+
+TEST_F(document_test, a_file_the_user_may_not_read_is_refused_not_replaced)
+{
+    write_file("secret.txt", "private\n");
+    chmod("secret.txt", 0);
+    chmod(".", 0777);
+    lay_out("the open text\n");
+    set_names("secret.txt", "open.txt");
+    child_report seen = run_in_child(child_identity::unprivileged, [] {
+        load_document();
+        save_document();
+    });
+    ASSERT_TRUE(seen.ran);
+    EXPECT_EQ(seen.doc_name, "open.txt");
+    EXPECT_EQ(seen.content, "the open text\n");
+    EXPECT_EQ(seen.output, "finding secret.txt\n");
+    EXPECT_EQ(read_file("secret.txt"), "private\n");
+    EXPECT_EQ(read_file("open.txt"), "the open text\n");
+}
+
+// At start-up there is no document to fall back on: the editor shows an empty
+// one under the refused name, and never saves over that file.
+TEST_F(document_test, a_refused_first_document_is_never_saved_over)
+{
+    for (const refusal &r : REFUSALS) {
+        SCOPED_TRACE(r.label);
+        reset_editor_state();
+        reset_platform_double();
+        r.make("menu.txt");
+        std::string before = snapshot("menu.txt");
+        start();
+        EXPECT_STREQ(editor_state.doc_name, "menu.txt");
+        EXPECT_EQ(text_length(), 0);
+        EXPECT_EQ(editor_state.save_locked, 1);
+
+        lay_out("[notes] typed over it\n");
+        std::string out = save_printing();
+        EXPECT_EQ(out.rfind("save failed menu.txt", 0), 0u) << out;
+        EXPECT_EQ(editor_state.save_failed, 1);
+        EXPECT_EQ(platform_double.sync_runs, 0);
+        EXPECT_EQ(snapshot("menu.txt"), before);
+        EXPECT_EQ(folder_listing(), std::vector<std::string>{"menu.txt"});
+
+        // A link goes on without saving, and the next document is free again.
+        ::testing::internal::CaptureStdout();
+        follow_link();
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_STREQ(editor_state.doc_name, "notes.txt");
+        EXPECT_EQ(editor_state.save_locked, 0);
+        EXPECT_EQ(editor_state.save_failed, 0);
+        EXPECT_EQ(snapshot("menu.txt"), before);
+        SDL_Quit();
+        remove("menu.txt");
+    }
+}
+
+/* ---------- failed saves ---------- */
+
+// Each failure is made to happen for real; none may change a byte of the
+// file on disk or leave a temporary behind, and the user is told.
+TEST_F(document_test, a_failed_save_leaves_the_old_file_as_it_was)
+{
+    struct {
+        const char *label;
+        bool old_file;                // a document is there before the save
+        child_identity who;
+        std::function<void()> set_up, in_child, tear_down;
+    } cases[] = {
+        {"the write is cut short", true, child_identity::same, [] {},
+         [] {
+             signal(SIGXFSZ, SIG_IGN);
+             rlimit small = {64, 64};
+             setrlimit(RLIMIT_FSIZE, &small);
+         },
+         [] {}},
+        {"a read-only folder", true, child_identity::unprivileged, [] { chmod(".", 0555); }, [] {},
+         [] { chmod(".", 0700); }},
+        {"a read-only folder, a new file", false, child_identity::unprivileged,
+         [] { chmod(".", 0555); }, [] {}, [] { chmod(".", 0700); }},
+        {"a read-only file", true, child_identity::unprivileged,
+         [] { chmod(".", 0777); chmod("doc.txt", 0444); }, [] {}, [] { chmod(".", 0700); }},
+        {"a folder in the document's place", false, child_identity::same,
+         [] { mkdir("doc.txt", 0755); }, [] {}, [] { rmdir("doc.txt"); }},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        if (c.old_file)
+            write_file("doc.txt", "the old content\n");
+        c.set_up();
+        std::string before = snapshot("doc.txt");
+        std::vector<std::string> listing = folder_listing();
+        lay_out(lines_of(10, "a new line that is longer than the limit"));
+        set_names("doc.txt", "doc.txt");
+
+        child_report seen = run_in_child(c.who, [&] {
+            c.in_child();
+            save_document();
+        });
+
+        ASSERT_TRUE(seen.ran);
+        EXPECT_EQ(seen.save_failed, 1);
+        EXPECT_EQ(seen.output.rfind("save failed doc.txt", 0), 0u) << seen.output;
+        EXPECT_EQ(seen.sync_runs, 0);
+        EXPECT_EQ(snapshot("doc.txt"), before);
+        EXPECT_EQ(folder_listing(), listing);
+        c.tear_down();
+        remove("doc.txt");
+    }
+}
+
+TEST_F(document_test, the_failure_notice_lasts_until_a_save_works_or_another_document_opens)
+{
+    set_names("doc.txt", "menu.txt");
+    lay_out("text\n");
+    mkdir("doc.txt", 0755);
+    save_printing();
+    EXPECT_EQ(editor_state.save_failed, 1);
+    save_printing();
+    EXPECT_EQ(editor_state.save_failed, 1);
+    rmdir("doc.txt");
+    save_printing();
+    EXPECT_EQ(editor_state.save_failed, 0);
+    EXPECT_EQ(read_file("doc.txt"), "text\n");
+
+    mkdir("doc.txt", 0755);
+    remove("doc.txt");
+    editor_state.save_failed = 1;
+    load_printing("other.txt");
+    EXPECT_EQ(editor_state.save_failed, 0);
+}
+
+/* ---------- the shipped documents ---------- */
+
+static std::string shipped(const char *name)
+{
+    return read_file(std::string(QUILLET_SOURCE_DIR) + "/data/" + name);
+}
+
+TEST_F(document_test, the_shipped_documents_load_and_save_unchanged)
+{
+    for (const char *name : {"menu.txt", "help.txt"}) {
+        std::string file = shipped(name);
+        ASSERT_FALSE(file.empty()) << name;
+        write_file(name, file);
+        load_printing(name);
+        save_printing();
+        EXPECT_EQ(read_file(name), file) << name;
+    }
+}
+
+TEST_F(document_test, the_menu_fits_the_first_screen_and_links_onwards)
+{
+    write_file("menu.txt", shipped("menu.txt"));
+    start();
+    EXPECT_LE(text_length(), VIEW_BYTES);   // every line in one row, all of them on screen
+    std::string menu = grid_content();
+    for (const char *link : {"[help]", "[notes]", "[todo]"})
+        EXPECT_NE(menu.find(link), std::string::npos) << link;
+}
+
+// The help page teaches strokes: every stroke it names must be one that the
+// character table really gives for that character or command.
+TEST_F(document_test, the_help_page_names_the_strokes_of_the_character_table)
+{
+    std::string table = "\n" + shipped("edgechar.cfg") + "\n";
+    std::string help = shipped("help.txt");
+    auto has_entry = [&](const std::string &output, const std::string &stroke) {
+        return table.find("\n" + output + "=" + stroke + "\n") != std::string::npos;
+    };
+
+    std::istringstream lines(help);
+    std::string line, section;
+    int checked = 0;
+    const std::regex pair(R"((\S) (\d+))");
+    const std::regex command(R"(^ (space|backspace|line break|cursor left|cursor right|cursor up|cursor down|punctuation|capitals) +(\d+)(?: \(or (\d+)\))?)");
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line[0] != ' ') {
+            section = line;
+            continue;
+        }
+        std::smatch m;
+        if (section == "COMMANDS" && std::regex_search(line, m, command)) {
+            std::string word = m[1];
+            const char *output = word == "space" ? " " : word == "backspace" ? "#backspace"
+                               : word == "line break" ? "#linebreak" : word == "cursor left" ? "#cursorleft"
+                               : word == "cursor right" ? "#cursorright" : word == "cursor up" ? "#cursorup"
+                               : word == "cursor down" ? "#cursordown" : word == "punctuation" ? "#punctuation"
+                               : "#extended";
+            for (int g = 2; g <= 3; g++)
+                if (m[g].matched) {
+                    EXPECT_TRUE(has_entry(output, m[g])) << line;
+                    checked++;
+                }
+            continue;
+        }
+        const char *suffix = section.rfind("PUNCTUATION", 0) == 0 ? "5" : "";
+        if (section != "LETTERS" && section != "DIGITS" && !*suffix)
+            continue;
+        for (auto it = std::sregex_iterator(line.begin(), line.end(), pair); it != std::sregex_iterator(); ++it) {
+            EXPECT_TRUE(has_entry((*it)[1], (*it)[2].str() + suffix)) << line;
+            checked++;
+        }
+    }
+    EXPECT_GE(checked, 26 + 10 + 9 + 16);
+}

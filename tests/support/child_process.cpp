@@ -1,0 +1,71 @@
+#include "support/child_process.h"
+#include "platform/platform_double.h"
+#include "support/editor_fixture.h"
+
+#include <gtest/gtest.h>
+#include <cstring>
+#include <grp.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+struct shared_report {
+    int ran;
+    int32_t save_failed;
+    int32_t save_locked;
+    int sync_runs;
+    char doc_name[NAME_SIZE];
+    char output[2048];
+    char content[4096];
+};
+
+constexpr uid_t NOBODY = 65534;
+
+} // namespace
+
+child_report run_in_child(child_identity who, const std::function<void()> &body)
+{
+    void *memory = mmap(nullptr, sizeof(shared_report), PROT_READ | PROT_WRITE,
+                        MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        return {};
+    auto *shared = static_cast<shared_report *>(memory);
+    memset(shared, 0, sizeof *shared);
+
+    fflush(stdout);
+    pid_t pid = fork();
+    if (pid == 0) {
+        // Root passes every permission check: only a plain user can show
+        // what a read-only folder or an unreadable file does.
+        if (who == child_identity::unprivileged && geteuid() == 0) {
+            if (setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0)
+                _exit(3);
+        }
+        ::testing::internal::CaptureStdout();
+        body();
+        std::string out = ::testing::internal::GetCapturedStdout();
+        shared->save_failed = editor_state.save_failed;
+        shared->save_locked = editor_state.save_locked;
+        shared->sync_runs = platform_double.sync_runs;
+        memcpy(shared->doc_name, editor_state.doc_name, NAME_SIZE);
+        strncpy(shared->output, out.c_str(), sizeof shared->output - 1);
+        strncpy(shared->content, grid_content().c_str(), sizeof shared->content - 1);
+        shared->ran = 1;
+        _exit(0);
+    }
+    child_report report;
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && shared->ran) {
+        report.ran = true;
+        report.save_failed = shared->save_failed;
+        report.save_locked = shared->save_locked;
+        report.sync_runs = shared->sync_runs;
+        report.doc_name.assign(shared->doc_name, strnlen(shared->doc_name, NAME_SIZE));
+        report.output = shared->output;
+        report.content = shared->content;
+    }
+    munmap(memory, sizeof(shared_report));
+    return report;
+}

@@ -1,0 +1,26 @@
+// Runs part of a test in a child process, so that what it takes on (a file
+// size limit, the identity of an unprivileged user) ends with it.
+#pragma once
+
+#include "app/editor.h"
+
+#include <functional>
+#include <string>
+
+// What the child saw, copied out before it ended.
+struct child_report {
+    bool ran = false;           // the body ran to its end
+    int32_t save_failed = 0;
+    int32_t save_locked = 0;
+    int sync_runs = 0;
+    std::string doc_name;
+    std::string content;        // the grid's content, as saving would write it
+    std::string output;         // what the body printed on standard output
+};
+
+enum class child_identity {
+    same,          // the test's own user
+    unprivileged,  // a user without root's powers, who is stopped by file permissions
+};
+
+child_report run_in_child(child_identity who, const std::function<void()> &body);
