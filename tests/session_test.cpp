@@ -1,0 +1,387 @@
+// Whole sessions through the real frame loop: the scripts under tests/sessions
+// run in a fresh folder holding the shipped data files, and their documents and
+// screenshots are checked. Also the script tool's own reading and timing.
+#include "support/editor_fixture.h"
+#include "session_script.h"
+
+#include <stb_image.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+/* ---------- screenshots ---------- */
+
+constexpr uint32_t RGB_WHITE = 0xFFFFFF;
+constexpr uint32_t RGB_BLACK = 0x000000;
+constexpr uint32_t RGB_CYAN = 0x00FFFF;
+
+struct screenshot {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;
+    uint32_t at(int x, int y) const
+    {
+        const uint8_t *p = &rgb[(static_cast<size_t>(y) * w + x) * 3];
+        return static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2];
+    }
+};
+
+screenshot load_png(const std::string &name)
+{
+    screenshot shot;
+    int channels = 0;
+    std::unique_ptr<uint8_t, void (*)(void *)> data(stbi_load(name.c_str(), &shot.w, &shot.h, &channels, 3),
+                                                    stbi_image_free);
+    if (!data) {
+        ADD_FAILURE() << "no screenshot " << name;
+        return shot;
+    }
+    shot.rgb.assign(data.get(), data.get() + static_cast<size_t>(shot.w) * shot.h * 3);
+    return shot;
+}
+
+// How many 8-pixel character cells, counted from x = 0, a text in this colour
+// reaches in the 8 pixel rows from y: the cell of its rightmost pixel, plus one.
+// Stops short of the stroke pad, whose outline shares the bottom lines.
+int cells_reached(const screenshot &shot, int y, uint32_t colour, int x_end = 320)
+{
+    int rightmost = -1;
+    for (int yy = y; yy < y + 8; yy++)
+        for (int x = 0; x < x_end; x++)
+            if (shot.at(x, yy) == colour && x > rightmost)
+                rightmost = x;
+    return rightmost < 0 ? 0 : rightmost / 8 + 1;
+}
+
+// Characters shown in text row i (trailing spaces are invisible).
+int row_length(const screenshot &shot, int i)
+{
+    return cells_reached(shot, 19 + 16 * i, RGB_BLACK);
+}
+
+std::vector<int> row_lengths(const screenshot &shot, int rows)
+{
+    std::vector<int> lengths;
+    for (int i = 0; i < rows; i++)
+        lengths.push_back(row_length(shot, i));
+    return lengths;
+}
+
+int title_cells(const screenshot &shot) { return cells_reached(shot, 0, RGB_WHITE); }
+int mode_line_cells(const screenshot &shot) { return cells_reached(shot, 196, RGB_BLACK, 272); }
+int indicator_cells(const screenshot &shot) { return cells_reached(shot, 208, RGB_BLACK, 272); }
+
+// The cursor cell's row and column, or {-1, -1} when none is drawn. A cell's
+// top-left pixel lies above its row's text, so no glyph covers it.
+std::pair<int, int> cursor_cell(const screenshot &shot)
+{
+    for (int r = 0; r < VISIBLE_ROWS; r++)
+        for (int c = 0; c < ROW_WIDTH; c++)
+            if (shot.at(8 * c, 16 * r + 16) == RGB_CYAN)
+                return {r, c};
+    return {-1, -1};
+}
+
+constexpr std::pair<int, int> NO_CURSOR{-1, -1};
+constexpr int EDGEWRITE_MODE_CELLS = 15;  // "Edgewrite Mode" from x = 8
+constexpr int CURSOR_MODE_CELLS = 12;     // "Cursor Mode" from x = 8
+
+std::string shipped(const std::string &name)
+{
+    return read_file(std::string(QUILLET_SOURCE_DIR) + "/data/" + name);
+}
+
+/* ---------- the fixture ---------- */
+
+class session_test : public editor_test {
+protected:
+    void SetUp() override
+    {
+        editor_test::SetUp();
+        for (const auto &entry : std::filesystem::directory_iterator(std::string(QUILLET_SOURCE_DIR) + "/data"))
+            std::filesystem::copy(entry.path(), entry.path().filename());
+    }
+
+    session_result run_text(const std::string &text)
+    {
+        session_script script;
+        std::string error;
+        EXPECT_TRUE(parse_session_script(text, "test.qs", script, error)) << error;
+        return run_captured(script);
+    }
+
+    session_result run_story(const std::string &name)
+    {
+        session_script script;
+        std::string error;
+        EXPECT_TRUE(load_session_script(std::string(QUILLET_SOURCE_DIR) + "/tests/sessions/" + name + ".qs",
+                                        script, error))
+            << error;
+        return run_captured(script);
+    }
+
+    session_result run_captured(const session_script &script)
+    {
+        ::testing::internal::CaptureStdout();
+        session_result result = run_session(script);
+        out_ = ::testing::internal::GetCapturedStdout();
+        return result;
+    }
+
+    std::string out_;  // the editor's progress lines
+};
+
+void expect_ran_out(const session_result &result)
+{
+    EXPECT_EQ(result.error, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.ending, "the script ran out");
+}
+
+} // namespace
+
+/* ---------- user stories ---------- */
+
+TEST_F(session_test, a_sentence_with_capitals_and_punctuation_is_written_and_saved)
+{
+    expect_ran_out(run_story("sentence"));
+    EXPECT_EQ(read_file("menu.txt"), "Hello, World! Is it 9 o'clock?N.");
+
+    screenshot typed = load_png("typed.png");
+    EXPECT_EQ(row_lengths(typed, 3), (std::vector<int>{30, 0, 0}));
+    EXPECT_EQ(cursor_cell(typed), std::pair(0, 30));
+    EXPECT_EQ(mode_line_cells(typed), EDGEWRITE_MODE_CELLS);
+    EXPECT_EQ(indicator_cells(typed), 0);
+    EXPECT_EQ(indicator_cells(load_png("extended.png")), 8);      // "Extended"
+    EXPECT_EQ(indicator_cells(load_png("punctuation.png")), 11);  // "Punctuation"
+}
+
+TEST_F(session_test, backspace_across_a_line_join_fixes_a_typo)
+{
+    expect_ran_out(run_story("typo"));
+    EXPECT_EQ(read_file("menu.txt"), "dog\ncat");
+
+    struct {
+        const char *shot;
+        std::vector<int> rows;
+        std::pair<int, int> cursor;
+    } frames[] = {
+        {"before.png", {4, 3, 0}, {1, 0}},
+        {"joined.png", {7, 0, 0}, {0, 4}},
+        {"fixed.png", {3, 3, 0}, {1, 0}},
+    };
+    for (const auto &f : frames) {
+        screenshot shot = load_png(f.shot);
+        EXPECT_EQ(row_lengths(shot, 3), f.rows) << f.shot;
+        EXPECT_EQ(cursor_cell(shot), f.cursor) << f.shot;
+    }
+}
+
+TEST_F(session_test, lines_break_and_join)
+{
+    expect_ran_out(run_story("lines"));
+    EXPECT_EQ(read_file("menu.txt"), "abcdef\n\nxyz\n");
+
+    struct {
+        const char *shot;
+        std::vector<int> rows;
+        std::pair<int, int> cursor;
+    } frames[] = {
+        {"broken.png", {3, 3, 3, 0}, {1, 0}},
+        {"joined.png", {6, 3, 0, 0}, {0, 3}},
+        {"empty-line.png", {6, 0, 3, 0}, {1, 0}},
+    };
+    for (const auto &f : frames) {
+        screenshot shot = load_png(f.shot);
+        EXPECT_EQ(row_lengths(shot, 4), f.rows) << f.shot;
+        EXPECT_EQ(cursor_cell(shot), f.cursor) << f.shot;
+    }
+}
+
+TEST_F(session_test, the_stick_and_the_cursor_commands_move_the_cursor)
+{
+    expect_ran_out(run_story("moving"));
+    EXPECT_EQ(read_file("menu.txt"), "first lXine\nsecond!\nthird line here\n");
+
+    screenshot stick = load_png("stick.png");
+    EXPECT_EQ(cursor_cell(stick), std::pair(1, 5));
+    EXPECT_EQ(mode_line_cells(stick), CURSOR_MODE_CELLS);
+    EXPECT_EQ(cursor_cell(load_png("commands.png")), std::pair(0, 7));
+    screenshot typed = load_png("typed.png");
+    EXPECT_EQ(cursor_cell(typed), std::pair(1, 7));
+    EXPECT_EQ(row_lengths(typed, 4), (std::vector<int>{11, 7, 15, 0}));
+}
+
+TEST_F(session_test, a_link_leads_to_a_new_document_and_another_leads_back)
+{
+    expect_ran_out(run_story("links"));
+    EXPECT_EQ(read_file("notes.txt"), "Back to the [menu]");
+    EXPECT_EQ(read_file("menu.txt"), shipped("menu.txt"));
+    EXPECT_NE(out_.find("finding notes.txt\n"), std::string::npos) << out_;
+    EXPECT_STREQ(editor_state.doc_name, "menu.txt");
+    EXPECT_STREQ(editor_state.prev_doc_name, "notes.txt");
+
+    // "Quillet 0.3 - " and the name, from x = 8.
+    screenshot menu = load_png("menu.png");
+    screenshot notes = load_png("notes.png");
+    screenshot back = load_png("back.png");
+    EXPECT_EQ(title_cells(menu), 1 + 14 + 8);
+    EXPECT_EQ(title_cells(notes), 1 + 14 + 9);
+    EXPECT_EQ(row_lengths(notes, 10), std::vector<int>(10, 0));
+    EXPECT_EQ(cursor_cell(notes), std::pair(0, 0));
+    EXPECT_EQ(title_cells(back), 1 + 14 + 8);
+    EXPECT_EQ(row_lengths(back, 10), row_lengths(menu, 10));
+    EXPECT_EQ(row_length(back, 8), 18);  // "[notes] your notes"
+    EXPECT_EQ(cursor_cell(back), std::pair(0, 0));
+}
+
+TEST_F(session_test, the_view_follows_the_cursor_one_row_per_frame)
+{
+    expect_ran_out(run_story("scrolling"));
+
+    // Line n holds n letters, so the top row's length is the first line shown.
+    struct {
+        const char *shot;
+        int first_line;
+        std::pair<int, int> cursor;
+    } frames[] = {
+        {"down-9.png", 1, {9, 0}},    {"down-10.png", 1, NO_CURSOR}, {"down-11.png", 2, NO_CURSOR},
+        {"down-12.png", 3, NO_CURSOR}, {"rest-1.png", 4, {9, 0}},    {"rest-2.png", 4, {9, 0}},
+        {"up-12.png", 2, NO_CURSOR},   {"up-rest-1.png", 1, {0, 0}}, {"up-rest-2.png", 1, {0, 0}},
+    };
+    for (const auto &f : frames) {
+        screenshot shot = load_png(f.shot);
+        EXPECT_EQ(row_length(shot, 0), f.first_line) << f.shot;
+        EXPECT_EQ(row_length(shot, 9), f.first_line + 9) << f.shot;
+        EXPECT_EQ(cursor_cell(shot), f.cursor) << f.shot;
+    }
+}
+
+TEST_F(session_test, the_quit_pair_leaves_for_the_launcher_without_saving)
+{
+    session_result result = run_story("quit_pair");
+    EXPECT_EQ(result.error, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.ending, "the editor left for the launcher");
+    ASSERT_EQ(platform_double.launcher_starts.size(), 1u);
+    EXPECT_EQ(platform_double.launcher_starts[0].rfind("/usr/gp2x/gp2xmenu gp2xmenu ", 0), 0u);
+    EXPECT_EQ(read_file("menu.txt"), shipped("menu.txt"));
+
+    // One button of the pair alone: the editor went on writing.
+    screenshot one = load_png("one-button.png");
+    EXPECT_EQ(mode_line_cells(one), EDGEWRITE_MODE_CELLS);
+    EXPECT_EQ(row_length(one, 0), 4 + 34);  // "lost" before the menu's first line
+}
+
+TEST_F(session_test, a_quit_request_ends_the_editor_mid_stroke_without_saving)
+{
+    session_result result = run_story("quit_request");
+    EXPECT_EQ(result.error, "");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.ending, "a quit request ended the editor");
+    EXPECT_EQ(read_file("menu.txt"), shipped("menu.txt"));
+    EXPECT_STREQ(editor_state.stroke, "13");
+    EXPECT_EQ(grid_content().rfind("lostQuillet", 0), 0u);
+}
+
+/* ---------- the script tool ---------- */
+
+// How the steps meet the frames: every read of the buttons takes one word, so
+// the mode button's release wait takes words without drawing a frame.
+TEST_F(session_test, steps_take_one_word_per_read_of_the_buttons)
+{
+    struct {
+        const char *steps;
+        int frames;
+        int cursor_mode;
+        const char *content;
+        const char *stroke;
+    } cases[] = {
+        {"rest 3", 3, 1, "", ""},
+        {"press save", 2, 1, "", ""},
+        {"press mode", 1, 0, "", ""},
+        {"hold mode 5\nrest 1", 1, 0, "", ""},
+        {"press mode 2", 2, 1, "", ""},
+        {"press mode\nstroke 134", 1 + 3 + 4, 0, "a", ""},
+        {"press mode\ncorners 134", 1 + 3, 0, "", "134"},
+        {"press mode\ncorners 13\nrest 3", 1 + 2 + 3, 0, "", "13"},
+        {"press mode\ntype \"A\"", 1 + (2 + 4) + (3 + 4), 0, "A", ""},
+        {"press mode\ntype \"a b\"\ncommand backspace 2", 1 + 7 + 6 + 8 + 2 * 6, 0, "a", ""},
+        {"press mode\ntype \"a\\nb\"", 1 + 7 + 6 + 8, 0, "a\nb", ""},
+        // In cursor mode the stick moves the cursor and writes nothing.
+        {"stroke 134", 3 + 4, 1, "", ""},
+        {"hold 0x0200 1\nrest 1", 1, 0, "", ""},
+    };
+    for (const auto &c : cases) {
+        session_result result = run_text(std::string("write-file menu.txt \"\"\n") + c.steps);
+        expect_ran_out(result);
+        EXPECT_EQ(result.frames, c.frames) << c.steps;
+        EXPECT_EQ(editor_state.cursor_mode, c.cursor_mode) << c.steps;
+        EXPECT_EQ(grid_content(), c.content) << c.steps;
+        EXPECT_STREQ(editor_state.stroke, c.stroke) << c.steps;
+    }
+}
+
+TEST_F(session_test, a_bad_script_is_refused_with_its_line)
+{
+    struct {
+        const char *line;
+        const char *says;
+    } cases[] = {
+        {"hold up", "usage: hold <inputs> <frames>"},
+        {"rest 0", "the number of frames must be a whole number from 1"},
+        {"rest 3x", "the number of frames must be a whole number"},
+        {"hold sideways 2", "unknown input \"sideways\""},
+        {"hold up++right 2", "unknown input \"\""},
+        {"hold 0xZZ 1", "no 32-bit hex word"},
+        {"stroke 1145", "corner 1 twice in a row"},
+        {"stroke 145", "the suffix 5 is not a corner: write the #punctuation stroke first"},
+        {"corners 17", "'7' is no corner digit"},
+        {"type hello", "the text must be in double quotes"},
+        {"type \"abc", "a string is not closed"},
+        {"type \"a\\q\"", "unknown escape \\q"},
+        {"type \"\"", "type needs some text"},
+        {"expect-file \"menu.txt\" \"x\"", "a file name is written without quotes"},
+        {"screenshot", "usage: screenshot <file.png>"},
+        {"quit now", "usage: quit"},
+        {"jump 3", "unknown step \"jump\""},
+    };
+    for (const auto &c : cases) {
+        session_script script;
+        std::string error;
+        EXPECT_FALSE(parse_session_script(std::string("# a comment\n\n") + c.line + "\nrest 1\n", "bad.qs", script,
+                                          error))
+            << c.line;
+        EXPECT_EQ(error.rfind("bad.qs:3: ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.says), std::string::npos) << c.line << " gave: " << error;
+    }
+}
+
+TEST_F(session_test, a_step_that_cannot_be_carried_out_stops_the_session_at_its_line)
+{
+    struct {
+        const char *steps;
+        int status;
+        const char *says;
+    } cases[] = {
+        {"screenshot early.png", SESSION_SCRIPT_ERROR, "test.qs:1: screenshot: no frame has been drawn yet"},
+        {"press mode\ntype \"\\x01\"", SESSION_SCRIPT_ERROR, "test.qs:2: type: no stroke of the character table types \\x01"},
+        {"rest 1\nexpect-file menu.txt \"nope\"", SESSION_EXPECT_FAILED, "test.qs:2: expect-file: menu.txt holds \"Quillet:"},
+        {"expect-file missing.txt \"\"", SESSION_EXPECT_FAILED, "test.qs:1: expect-file: there is no file missing.txt"},
+        {"expect-no-file menu.txt", SESSION_EXPECT_FAILED, "test.qs:1: expect-no-file: menu.txt exists"},
+    };
+    for (const auto &c : cases) {
+        session_result result = run_text(c.steps);
+        EXPECT_EQ(result.status, c.status) << c.steps;
+        EXPECT_EQ(result.error.rfind(c.says, 0), 0u) << c.steps << " gave: " << result.error;
+    }
+}
+
+TEST_F(session_test, type_needs_the_character_table)
+{
+    std::filesystem::remove(CHAR_TABLE_FILE);
+    session_result result = run_text("press mode\ntype \"a\"");
+    EXPECT_EQ(result.status, SESSION_SCRIPT_ERROR);
+    EXPECT_NE(result.error.find("(the table is empty or missing)"), std::string::npos) << result.error;
+}

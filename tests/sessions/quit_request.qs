@@ -1,0 +1,7 @@
+# A quit request from the window system ends the editor at once, in the middle
+# of a stroke, without saving what was typed.
+press mode
+type "lost"
+corners 13
+quit
+rest 5
