@@ -52,7 +52,7 @@ int main(int argc, char **argv)
     fflush(stdout);
     if (!result.error.empty())
         fprintf(stderr, "%s\n", result.error.c_str());
-    fprintf(stderr, "quillet_session: %s after %d frames (status %d)\n", result.ending.c_str(), result.frames,
-            result.status);
+    fprintf(stderr, "quillet_session: %s after %d frame%s (status %d)\n", result.ending.c_str(), result.frames,
+            result.frames == 1 ? "" : "s", result.status);
     return result.status;
 }
