@@ -6,6 +6,30 @@
 #include <cstdio>
 #include <cstring>
 
+namespace {
+
+// The checker runs after every step of long randomized runs over a full
+// grid, so the byte scans go through memcmp against constant blocks.
+constexpr int32_t ZERO_BLOCK = 4096;
+const char zero_block[ZERO_BLOCK] = {};
+constexpr char fill_row[] = "                                        ";
+static_assert(sizeof fill_row == ROW_WIDTH + 1, "one row of fill spaces");
+
+int32_t first_non_zero(const char *grid, int32_t from)
+{
+    for (int32_t block = from; block < GRID_SIZE; block += ZERO_BLOCK) {
+        const int32_t size = block + ZERO_BLOCK <= GRID_SIZE ? ZERO_BLOCK : GRID_SIZE - block;
+        if (memcmp(grid + block, zero_block, size) == 0)
+            continue;
+        for (int32_t i = block; i < block + size; i++)
+            if (grid[i] != 0)
+                return i;
+    }
+    return GRID_SIZE;
+}
+
+} // namespace
+
 const char *check_grid_layout()
 {
     static char fault[128];
@@ -16,11 +40,11 @@ const char *check_grid_layout()
 
     // A NUL inside the text shows up here too: the text seems to end at it,
     // and what really follows it is not zero.
-    for (int32_t i = length; i < GRID_SIZE; i++)
-        if (grid[i] != 0) {
-            snprintf(fault, sizeof fault, "byte %d behind the text end %d is not zero", i, length);
-            return fault;
-        }
+    const int32_t stray = first_non_zero(grid, length);
+    if (stray < GRID_SIZE) {
+        snprintf(fault, sizeof fault, "byte %d behind the text end %d is not zero", stray, length);
+        return fault;
+    }
 
     // A row with a '\n' has only fill behind it, up to its end and within
     // the text. That also rules out a second '\n' in a row, and a line that
@@ -30,8 +54,10 @@ const char *check_grid_layout()
         const void *newline = memchr(row, '\n', ROW_WIDTH);
         if (newline == nullptr)
             continue;
-        for (auto col = static_cast<int32_t>(static_cast<const char *>(newline) - row) + 1;
-             col < ROW_WIDTH; col++)
+        const auto fill = static_cast<int32_t>(static_cast<const char *>(newline) - row) + 1;
+        if (memcmp(row + fill, fill_row, ROW_WIDTH - fill) == 0)
+            continue;
+        for (int32_t col = fill; col < ROW_WIDTH; col++)
             if (row[col] != ' ') {
                 snprintf(fault, sizeof fault, "row %d, column %d: 0x%02x in the fill behind the '\\n'",
                          start / ROW_WIDTH, col, static_cast<unsigned char>(row[col]));
