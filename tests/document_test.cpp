@@ -14,6 +14,7 @@
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -428,6 +429,41 @@ TEST_F(document_test, the_failure_notice_lasts_until_a_save_works_or_another_doc
     editor_state.save_failed = 1;
     load_printing("other.txt");
     EXPECT_EQ(editor_state.save_failed, 0);
+}
+
+// A save killed halfway leaves its temporary; the next open or save of that
+// document clears it, and nothing else.
+TEST_F(document_test, temporaries_of_a_save_that_died_are_cleared_and_nothing_else)
+{
+    pid_t dead = fork();
+    if (dead == 0)
+        _exit(0);
+    waitpid(dead, nullptr, 0);
+    const std::string gone = std::to_string(dead);
+    struct { std::string name; bool stays; } entries[] = {
+        {".doc.txt." + gone + ".3.tmp", false},
+        {".doc.txt." + std::to_string(getpid()) + ".0.tmp", false},
+        {".doc.txt.1.7.tmp", true},                  // its writer is still running
+        {".other.txt." + gone + ".3.tmp", true},     // another document's
+        {".doc.txt." + gone + ".3.tmp.keep", true},
+        {".doc.txt.tmp", true},
+        {"doc.txt.bak", true},
+    };
+    for (const char *step : {"load", "save"}) {
+        SCOPED_TRACE(step);
+        write_file("doc.txt", "text\n");
+        for (auto &e : entries)
+            write_file(e.name, "left over");
+        set_names("doc.txt", "menu.txt");
+        if (std::string(step) == "load")
+            load_printing("doc.txt");
+        else
+            save_printing();
+        for (auto &e : entries) {
+            EXPECT_EQ(file_exists(e.name), e.stays) << e.name;
+            remove(e.name.c_str());
+        }
+    }
 }
 
 /* ---------- the shipped documents ---------- */

@@ -9,9 +9,12 @@
 #include "platform/platform.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,6 +59,37 @@ void lowercase_name(char *name)
     for (; *name; name++)
         if (*name >= 'A' && *name <= 'Z')
             *name = static_cast<char>(*name - 'A' + 'a');
+}
+
+/* ---------- temporaries ---------- */
+
+// A save that was cut off by a power loss or a kill leaves its temporary
+// behind. Once the process that wrote it is gone, it is only litter: the
+// document itself is either the old text or the new one, whole.
+static void remove_stale_temporaries()
+{
+    std::unique_ptr<DIR, int (*)(DIR *)> folder(opendir("."), closedir);
+    if (!folder)
+        return;
+    char prefix[NAME_SIZE + 2];
+    snprintf(prefix, sizeof prefix, ".%s.", editor_state.doc_name);
+    size_t prefix_length = strlen(prefix);
+    while (dirent *entry = readdir(folder.get())) {
+        const char *name = entry->d_name;
+        if (strncmp(name, prefix, prefix_length) != 0)
+            continue;
+        long pid = 0;
+        unsigned count = 0;
+        int used = 0;
+        // Only the exact shape create_temporary gives: ".name.pid.count.tmp".
+        if (sscanf(name + prefix_length, "%ld.%u.tmp%n", &pid, &count, &used) != 2 || used == 0 ||
+            name[prefix_length + static_cast<size_t>(used)] != '\0' || pid <= 0)
+            continue;
+        bool writer_gone = pid == static_cast<long>(getpid()) ||
+                           (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH);
+        if (writer_gone)
+            unlink(name);
+    }
 }
 
 /* ---------- loading ---------- */
@@ -167,6 +201,7 @@ void load_document()
         return;
     }
     progress("found %s\n", editor_state.doc_name);
+    remove_stale_temporaries();
 
     struct stat st;
     if (fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > MAX_DOC_BYTES) {
@@ -271,6 +306,7 @@ bool try_save_document()
     if (exists && access(editor_state.doc_name, W_OK) != 0)
         return save_failed_because(errno);
 
+    remove_stale_temporaries();
     int32_t size = gather_content();
 
     char temporary[NAME_SIZE + 40];

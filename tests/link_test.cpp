@@ -1,0 +1,235 @@
+// Links: which bracketed names the cursor follows, the file names they give,
+// and what becomes of the document being left.
+#include "support/child_process.h"
+#include "support/editor_fixture.h"
+
+#include <SDL.h>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+using link_test = editor_test;
+
+namespace {
+
+struct link_case {
+    const char *label;
+    std::string text;     // laid out as the loader would
+    int32_t cursor;       // grid offset
+    const char *opens;    // the document opened, or nullptr: no link
+};
+
+std::string follow_printing()
+{
+    ::testing::internal::CaptureStdout();
+    follow_link();
+    return ::testing::internal::GetCapturedStdout();
+}
+
+void open_menu(const std::string &text, int32_t cursor)
+{
+    snprintf(editor_state.doc_name, NAME_SIZE, "menu.txt");
+    snprintf(editor_state.prev_doc_name, NAME_SIZE, "menu.txt");
+    lay_out(text);
+    editor_state.cursor = cursor;
+}
+
+// A followed link saves the document being left and opens the target; no
+// link changes nothing at all, not even the file on disk.
+void check_link(const link_case &c)
+{
+    SCOPED_TRACE(std::string(c.label) + ": " + c.text);
+    reset_platform_double();
+    remove("menu.txt");
+    open_menu(c.text, c.cursor);
+    std::string content = grid_content();
+
+    std::string out = follow_printing();
+
+    if (c.opens) {
+        EXPECT_STREQ(editor_state.doc_name, c.opens);
+        EXPECT_STREQ(editor_state.prev_doc_name, "menu.txt");
+        EXPECT_EQ(read_file("menu.txt"), content);
+        EXPECT_EQ(platform_double.sync_runs, 1);
+        EXPECT_EQ(out, std::string("finding ") + c.opens + "\n");
+        EXPECT_EQ(text_length(), 0);
+        EXPECT_EQ(editor_state.cursor, 0);
+        EXPECT_EQ(editor_state.view_top, 0);
+    } else {
+        EXPECT_STREQ(editor_state.doc_name, "menu.txt");
+        EXPECT_EQ(grid_content(), content);
+        EXPECT_EQ(editor_state.cursor, c.cursor);
+        EXPECT_FALSE(file_exists("menu.txt"));
+        EXPECT_EQ(platform_double.sync_runs, 0);
+        EXPECT_EQ(out, "");
+    }
+    remove(editor_state.doc_name);
+}
+
+} // namespace
+
+/* ---------- where the cursor stands ---------- */
+
+TEST_F(link_test, the_cursor_follows_the_link_it_stands_on)
+{
+    const std::string wrapped = std::string(39, 'x') + "[notes] y";   // '[' ends row 0
+    const link_case cases[] = {
+        {"on the name", "see [notes] now", 6, "notes.txt"},
+        {"on the '['", "see [notes] now", 4, "notes.txt"},
+        {"on the ']'", "see [notes] now", 10, "notes.txt"},
+        {"before the link", "see [notes] now", 0, nullptr},
+        {"after the link", "see [notes] now", 12, nullptr},
+        {"between two links", "[a] [b]", 3, nullptr},
+        {"on a ']' with another before", "[a] b]", 5, "a.txt"},
+        {"the inner of two '['", "[[a]", 1, "a.txt"},
+        {"the outer of two '['", "[[a]", 0, nullptr},
+        {"a link on the next line", "[a]\n[b]", 41, "b.txt"},
+        {"the name wraps into the next row", wrapped, 41, "notes.txt"},
+        {"the '[' at a row's end", wrapped, 39, "notes.txt"},
+        {"at the text end", "[notes]", 7, nullptr},
+        {"no ']' at all", "[notes", 2, nullptr},
+        {"no text", "", 0, nullptr},
+    };
+    for (const link_case &c : cases)
+        check_link(c);
+}
+
+/* ---------- the file name ---------- */
+
+TEST_F(link_test, a_link_names_a_file_of_eight_characters_and_an_extension)
+{
+    const link_case cases[] = {
+        {"plain", "[notes]", 1, "notes.txt"},
+        {"capitals", "[Notes.TXT]", 1, "notes.txt"},
+        {"cut at eight", "[chapter12]", 1, "chapter1.txt"},
+        {"long name, extension", "[verylongname.doc]", 1, "verylong.doc"},
+        {"ends at a space", "[my notes]", 1, "my.txt"},
+        {"space, then extension", "[my notes.doc]", 1, "my.doc"},
+        {"two-letter extension", "[notes.md]", 1, "notes.md"},
+        {"two-letter extension, text after", "[notes.md] and more", 1, "notes.md"},
+        {"one-letter extension", "[x.c]", 1, "x.c"},
+        {"extension ends at a space", "[a.b c]", 1, "a.b"},
+        {"extension ends at the line end", "[ab.c\nd]", 41, "ab.c"},
+        {"long extension cut at three", "[a.text]", 1, "a.tex"},
+        {"empty extension", "[notes.]", 1, "notes.txt"},
+        {"bytes from 0x80", "[caf\xe9]", 1, "caf\xe9.txt"},
+        {"empty", "[]", 0, nullptr},
+        {"empty, on the ']'", "[]", 1, nullptr},
+        {"leading space", "[ notes]", 2, nullptr},
+    };
+    for (const link_case &c : cases)
+        check_link(c);
+}
+
+// Every document lives in the working folder: a link can name no other.
+TEST_F(link_test, a_link_never_leaves_the_working_folder)
+{
+    const link_case cases[] = {
+        {"parent folder", "[../up]", 1, nullptr},
+        {"hidden file", "[.profile]", 1, nullptr},
+        {"only an extension", "[.txt]", 1, nullptr},
+        {"slash in the name", "[a/b]", 1, nullptr},
+        {"absolute path", "[/etc/pw]", 1, nullptr},
+        {"backslash in the name", "[a\\b]", 1, nullptr},
+        {"slash in the extension", "[a.t/x]", 1, nullptr},
+        {"backslash in the extension", "[a.\\x]", 1, nullptr},
+        {"tab in the name", "[a\tb]", 1, nullptr},
+        {"escape in the name", "[a\x1b" "b]", 1, nullptr},
+        {"DEL in the name", "[a\x7f]", 1, nullptr},
+        {"control byte in the extension", "[a.x\x01]", 1, nullptr},
+        {"a line break in the name", "[ab\ncd]", 42, nullptr},
+    };
+    for (const link_case &c : cases)
+        check_link(c);
+}
+
+/* ---------- the document being left ---------- */
+
+TEST_F(link_test, a_followed_link_opens_the_file_that_is_there)
+{
+    write_file("notes.txt", "first\r\nsecond\n");
+    open_menu("go [Notes] now\n", 5);
+    std::string out = follow_printing();
+    EXPECT_EQ(out, "finding notes.txt\nfound notes.txt\nloading notes.txt\nloaded\n");
+    EXPECT_STREQ(editor_state.doc_name, "notes.txt");
+    EXPECT_EQ(grid_content(), "first\nsecond\n");
+    EXPECT_EQ(read_file("menu.txt"), "go [Notes] now\n");
+}
+
+TEST_F(link_test, a_link_to_the_open_document_saves_and_reloads_it)
+{
+    open_menu("edited [menu]", 9);
+    follow_printing();
+    EXPECT_STREQ(editor_state.doc_name, "menu.txt");
+    EXPECT_EQ(grid_content(), "edited [menu]\n");
+    EXPECT_EQ(read_file("menu.txt"), "edited [menu]");
+    EXPECT_EQ(editor_state.cursor, 0);
+}
+
+TEST_F(link_test, a_target_that_is_refused_leaves_the_saved_document_open)
+{
+    write_file("big.txt", std::string(MAX_DOC_BYTES + 1, 'b'));
+    open_menu("[big] text", 2);
+    follow_printing();
+    EXPECT_STREQ(editor_state.doc_name, "menu.txt");
+    EXPECT_STREQ(editor_state.prev_doc_name, "menu.txt");
+    EXPECT_EQ(grid_content(), "[big] text");
+    EXPECT_EQ(editor_state.cursor, 2);
+    EXPECT_EQ(read_file("menu.txt"), "[big] text");
+    EXPECT_EQ(read_file("big.txt").size(), static_cast<size_t>(MAX_DOC_BYTES + 1));
+}
+
+// Its unsaved text would be lost if the editor moved on.
+TEST_F(link_test, a_document_that_cannot_be_saved_is_not_left)
+{
+    struct {
+        const char *label;
+        std::function<void()> set_up, in_child;
+    } cases[] = {
+        {"a folder in its place", [] { mkdir("menu.txt", 0755); }, [] {}},
+        {"the write is cut short", [] { write_file("menu.txt", "old\n"); },
+         [] {
+             signal(SIGXFSZ, SIG_IGN);
+             rlimit small = {48, 48};   // room for the notice, not for the text
+             setrlimit(RLIMIT_FSIZE, &small);
+         }},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        c.set_up();
+        std::string text = "a long line of text to go [notes] and on past the limit that the write is held to";
+        open_menu(text, 28);
+        child_report seen = run_in_child(child_identity::same, [&] {
+            c.in_child();
+            follow_link();
+        });
+        ASSERT_TRUE(seen.ran);
+        EXPECT_EQ(seen.doc_name, "menu.txt");
+        EXPECT_EQ(seen.content, text);
+        EXPECT_EQ(seen.save_failed, 1);
+        EXPECT_EQ(seen.output.rfind("save failed menu.txt", 0), 0u) << seen.output;
+        EXPECT_EQ(seen.output.find("finding"), std::string::npos) << seen.output;
+        EXPECT_FALSE(file_exists("notes.txt"));
+        remove("menu.txt");
+    }
+}
+
+// Held down, the link button acts in every frame: a document that begins
+// with a link is left again at once.
+TEST_F(link_test, a_held_link_button_follows_the_links_one_frame_after_another)
+{
+    write_file("menu.txt", "[notes]\n");
+    write_file("notes.txt", "[todo] next\n");
+    start();
+    platform_double.words = {BTN_LINK, BTN_LINK | BTN_LINK_ALT};
+    uint32_t buttons = 0;
+    ::testing::internal::CaptureStdout();
+    run_frame(buttons);
+    EXPECT_STREQ(editor_state.doc_name, "notes.txt");
+    run_frame(buttons);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_STREQ(editor_state.doc_name, "todo.txt");
+    EXPECT_STREQ(editor_state.prev_doc_name, "notes.txt");
+    EXPECT_EQ(platform_double.sync_runs, 2);
+    EXPECT_EQ(read_file("notes.txt"), "[todo] next\n");
+}
