@@ -26,11 +26,24 @@ int32_t line_end(int32_t offset)
     return offset + static_cast<int32_t>(strcspn(editor_state.text_grid + offset, "\n"));
 }
 
-// The text length, counted from an offset known to lie within the text, so
-// that a whole-row move reads only the bytes it is about to move.
+// The text end, from an offset at or before it. Every byte of the text is
+// non-zero and every byte behind it is zero, so one probe tells on which side
+// of the end it lies, and halving finds the end in 19 probes: a whole-row
+// move then costs the move alone, not a scan of the same bytes before it.
+// The last byte of the grid is zero (is_edit_point checks it).
 int32_t text_end_from(int32_t from)
 {
-    return from + static_cast<int32_t>(strnlen(editor_state.text_grid + from, GRID_SIZE - from));
+    const char *grid = editor_state.text_grid;
+    int32_t low = from;
+    int32_t high = GRID_SIZE - 1;
+    while (low < high) {
+        const int32_t middle = low + (high - low) / 2;
+        if (grid[middle] == 0)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return low;
 }
 
 // Where an edit may happen: on a character, a '\n' or the text end, never in
