@@ -10,8 +10,7 @@
 
 #include <SDL.h>
 #include <SDL_gfxPrimitives.h>
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
+#include <stb_image_write.h>
 
 #include <climits>
 #include <cstdio>
