@@ -10,7 +10,6 @@
 #include <dirent.h>
 #include <functional>
 #include <iterator>
-#include <regex>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -383,6 +382,8 @@ TEST_F(document_test, a_failed_save_leaves_the_old_file_as_it_was)
          [] { chmod(".", 0777); chmod("doc.txt", 0444); }, [] {}, [] { chmod(".", 0700); }},
         {"a folder in the document's place", false, child_identity::same,
          [] { mkdir("doc.txt", 0755); }, [] {}, [] { rmdir("doc.txt"); }},
+        {"a FIFO in the document's place", false, child_identity::same,
+         [] { mkfifo("doc.txt", 0644); }, [] {}, [] {}},
     };
     for (auto &c : cases) {
         SCOPED_TRACE(c.label);
@@ -500,43 +501,56 @@ TEST_F(document_test, the_menu_fits_the_first_screen_and_links_onwards)
 TEST_F(document_test, the_help_page_names_the_strokes_of_the_character_table)
 {
     std::string table = "\n" + shipped("edgechar.cfg") + "\n";
-    std::string help = shipped("help.txt");
     auto has_entry = [&](const std::string &output, const std::string &stroke) {
         return table.find("\n" + output + "=" + stroke + "\n") != std::string::npos;
     };
+    auto is_stroke = [](const std::string &word) {
+        return !word.empty() && word.find_first_not_of("1234") == std::string::npos;
+    };
+    struct { const char *label, *output; } commands[] = {
+        {"space", " "}, {"backspace", "#backspace"}, {"line break", "#linebreak"},
+        {"cursor left", "#cursorleft"}, {"cursor right", "#cursorright"},
+        {"cursor up", "#cursorup"}, {"cursor down", "#cursordown"},
+        {"punctuation", "#punctuation"}, {"capitals", "#extended"},
+    };
 
-    std::istringstream lines(help);
+    std::istringstream lines(shipped("help.txt"));
     std::string line, section;
     int checked = 0;
-    const std::regex pair(R"((\S) (\d+))");
-    const std::regex command(R"(^ (space|backspace|line break|cursor left|cursor right|cursor up|cursor down|punctuation|capitals) +(\d+)(?: \(or (\d+)\))?)");
     while (std::getline(lines, line)) {
         if (!line.empty() && line[0] != ' ') {
             section = line;
             continue;
         }
-        std::smatch m;
-        if (section == "COMMANDS" && std::regex_search(line, m, command)) {
-            std::string word = m[1];
-            const char *output = word == "space" ? " " : word == "backspace" ? "#backspace"
-                               : word == "line break" ? "#linebreak" : word == "cursor left" ? "#cursorleft"
-                               : word == "cursor right" ? "#cursorright" : word == "cursor up" ? "#cursorup"
-                               : word == "cursor down" ? "#cursordown" : word == "punctuation" ? "#punctuation"
-                               : "#extended";
-            for (int g = 2; g <= 3; g++)
-                if (m[g].matched) {
-                    EXPECT_TRUE(has_entry(output, m[g])) << line;
-                    checked++;
+        std::vector<std::string> words;
+        std::istringstream split(line);
+        for (std::string w; split >> w;)
+            words.push_back(w);
+        if (section == "COMMANDS") {
+            // " backspace    32" or " space        14 (or 23)"
+            for (auto &c : commands) {
+                if (line.rfind(std::string(" ") + c.label + " ", 0) != 0)
+                    continue;
+                for (std::string w : words) {
+                    w.erase(std::remove_if(w.begin(), w.end(), [](char ch) { return ch == '(' || ch == ')' || ch == ','; }), w.end());
+                    if (is_stroke(w)) {
+                        EXPECT_TRUE(has_entry(c.output, w)) << line;
+                        checked++;
+                    }
                 }
+            }
             continue;
         }
-        const char *suffix = section.rfind("PUNCTUATION", 0) == 0 ? "5" : "";
-        if (section != "LETTERS" && section != "DIGITS" && !*suffix)
+        // " a 134    b 2141": a character, then its stroke.
+        std::string suffix = section.rfind("PUNCTUATION", 0) == 0 ? "5" : "";
+        if (section != "LETTERS" && section != "DIGITS" && suffix.empty())
             continue;
-        for (auto it = std::sregex_iterator(line.begin(), line.end(), pair); it != std::sregex_iterator(); ++it) {
-            EXPECT_TRUE(has_entry((*it)[1], (*it)[2].str() + suffix)) << line;
-            checked++;
-        }
+        for (size_t i = 0; i + 1 < words.size(); i++)
+            if (words[i].size() == 1 && is_stroke(words[i + 1])) {
+                EXPECT_TRUE(has_entry(words[i], words[i + 1] + suffix)) << line;
+                checked++;
+                i++;
+            }
     }
-    EXPECT_GE(checked, 26 + 10 + 9 + 16);
+    EXPECT_GE(checked, 26 + 10 + 11 + 16);
 }
