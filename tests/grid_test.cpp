@@ -292,6 +292,7 @@ TEST_F(grid_test, move_cursor_steps_and_pulls_back_onto_the_row)
         {"right on a '\\n'", "abc\ndef", 3, MOVE_RIGHT, at(1, 0)},
         {"right onto a '\\n'", "abc\ndef", 2, MOVE_RIGHT, 3},
         {"right at the text end", "abc", 3, MOVE_RIGHT, 3},
+        {"right at a text end in column 39", letters(39), 39, MOVE_RIGHT, 39},
         {"right on the empty last line", "abc\n", at(1, 0), MOVE_RIGHT, at(1, 0)},
         {"right across a wrapped row end", letters(45), 39, MOVE_RIGHT, at(1, 0)},
         {"up from column 30 onto a shorter line's '\\n'", "abc\n" + letters(35), at(1, 30), MOVE_UP, 3},
