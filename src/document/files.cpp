@@ -257,6 +257,8 @@ static bool write_all(int fd, const char *bytes, int32_t size)
         ssize_t n = write(fd, bytes + done, static_cast<size_t>(size - done));
         if (n < 0 && errno == EINTR)
             continue;
+        if (n == 0)
+            errno = EIO;   // a write that takes nothing and says nothing
         if (n <= 0)
             return false;
         done += static_cast<int32_t>(n);
@@ -279,32 +281,29 @@ static bool create_temporary(char *name, size_t size, int &fd)
     return false;
 }
 
-static bool save_failed_because(int error)
+static bool save_failed_because(const char *reason)
 {
     editor_state.save_failed = 1;
-    progress("save failed %s: %s\n", editor_state.doc_name, strerror(error));
+    progress("save failed %s: %s\n", editor_state.doc_name, reason);
     return false;
 }
 
 // Writes the grid to its file; true when the file now holds the document.
 bool try_save_document()
 {
-    if (editor_state.save_locked) {
-        editor_state.save_failed = 1;
-        progress("save failed %s: the file was not loaded\n", editor_state.doc_name);
-        return false;
-    }
+    if (editor_state.save_locked)
+        return save_failed_because("the file was not loaded");
 
     // Only a regular file is replaced: a folder or a device in the document's
     // place is not ours to swap away. A file the user made read-only stays so.
     struct stat old_file;
     bool exists = stat(editor_state.doc_name, &old_file) == 0;
     if (!exists && errno != ENOENT)
-        return save_failed_because(errno);
+        return save_failed_because(strerror(errno));
     if (exists && !S_ISREG(old_file.st_mode))
-        return save_failed_because(EISDIR);
+        return save_failed_because("not a regular file");
     if (exists && access(editor_state.doc_name, W_OK) != 0)
-        return save_failed_because(errno);
+        return save_failed_because(strerror(errno));
 
     remove_stale_temporaries();
     int32_t size = gather_content();
@@ -312,7 +311,7 @@ bool try_save_document()
     char temporary[NAME_SIZE + 40];
     int fd = -1;
     if (!create_temporary(temporary, sizeof temporary, fd))
-        return save_failed_because(errno);
+        return save_failed_because(strerror(errno));
     file_descriptor file(fd);
     if (exists) {
         // The new file takes the old one's place, so it takes its permissions
@@ -332,7 +331,7 @@ bool try_save_document()
         if (written)
             error = errno;
         unlink(temporary);
-        return save_failed_because(error);
+        return save_failed_because(strerror(error));
     }
 
     // The rename itself lives in the folder, and is only durable once the
@@ -340,7 +339,7 @@ bool try_save_document()
     // their renames are durable as they are.
     file_descriptor folder(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.fd < 0 || (fsync(folder.fd) != 0 && errno != EINVAL))
-        return save_failed_because(errno);
+        return save_failed_because(strerror(errno));
 
     platform_run_sync(SYNC_PATH, SYNC_ARG);
     editor_state.save_failed = 0;
