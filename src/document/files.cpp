@@ -107,12 +107,17 @@ static void refuse_document()
 
 // Another document is now open: what was said about the last one's saves no
 // longer applies.
-static void open_fresh_document()
+static void forget_save_state()
 {
-    editor_state.cursor = 0;
-    editor_state.view_top = 0;
     editor_state.save_failed = 0;
     editor_state.save_locked = 0;
+}
+
+static void open_at_top()
+{
+    forget_save_state();
+    editor_state.cursor = 0;
+    editor_state.view_top = 0;
 }
 
 static int32_t rows_needed(const char *bytes, int32_t size)
@@ -196,8 +201,10 @@ void load_document()
             refuse_document();
             return;
         }
+        // The cursor and the view stay where they were: the frame loop
+        // brings them back into the empty text.
         memset(editor_state.text_grid, 0, GRID_SIZE);
-        open_fresh_document();
+        forget_save_state();
         return;
     }
     progress("found %s\n", editor_state.doc_name);
@@ -211,7 +218,7 @@ void load_document()
     int32_t size = static_cast<int32_t>(st.st_size);
     if (size == 0) {
         memset(editor_state.text_grid, 0, GRID_SIZE);
-        open_fresh_document();
+        open_at_top();
         return;
     }
 
@@ -223,7 +230,7 @@ void load_document()
     }
     bool whole = lay_out_file(file_bytes, got);
     progress("loaded\n");
-    open_fresh_document();
+    open_at_top();
     // The old document is gone by now; the least harm is to show what came
     // in and never let it be saved over the file that did not fit.
     if (!whole)
