@@ -1,0 +1,27 @@
+# `cmake --build <build> --target package-card` lays out the folder a user
+# copies to the console's card: the editor as quillet.gpe (the launcher starts
+# *.gpe programs) with the files it reads from its working folder beside it.
+# The launcher starts a program in its own folder, so that folder is the
+# working folder.
+set(QUILLET_CARD_DIR ${CMAKE_BINARY_DIR}/card/quillet)
+set(QUILLET_CARD_DATA edgechar.cfg menu.txt help.txt)
+
+set(card_files ${QUILLET_CARD_DIR}/quillet.gpe)
+foreach(name ${QUILLET_CARD_DATA})
+  list(APPEND card_files ${QUILLET_CARD_DIR}/${name})
+  add_custom_command(OUTPUT ${QUILLET_CARD_DIR}/${name}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${QUILLET_CARD_DIR}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/data/${name} ${QUILLET_CARD_DIR}/${name}
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/data/${name}
+    COMMENT "card: ${name}")
+endforeach()
+
+add_custom_command(OUTPUT ${QUILLET_CARD_DIR}/quillet.gpe
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${QUILLET_CARD_DIR}
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:quillet> ${QUILLET_CARD_DIR}/quillet.gpe
+  # The card is small and the console never debugs: no symbols.
+  COMMAND ${CMAKE_STRIP} ${QUILLET_CARD_DIR}/quillet.gpe
+  DEPENDS quillet
+  COMMENT "card: quillet.gpe")
+
+add_custom_target(package-card DEPENDS ${card_files})

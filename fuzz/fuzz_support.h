@@ -1,0 +1,39 @@
+// What every fuzz target shares: a working folder of its own, a quiet
+// standard output, a loud stop on a broken promise, and the document's
+// content as saving sees it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Makes a fresh working folder (on a memory file system where there is one,
+// since saves flush to storage) and moves into it; removed at exit.
+void enter_fuzz_folder(const char *target);
+// The path of the folder that enter_fuzz_folder made.
+const std::string &fuzz_folder();
+
+// Reports the broken promise and aborts, so that libFuzzer keeps the input.
+[[noreturn]] void fuzz_fault(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+// Stops on any fault that the grid's layout check finds; `step` says where.
+void require_grid_layout(const char *step);
+
+// The grid's content as a saved file holds it: each row up to its '\n'.
+std::string grid_content();
+// Where the grid offset `offset` (not inside a fill) lies in that content.
+int32_t content_index(int32_t offset);
+// The grid offset of content index `index`, at most the content's length.
+int32_t grid_offset(int32_t index);
+
+// Lays `content` (with no NUL bytes) into the grid as the loader does: each
+// line from a row start, wrapped every ROW_WIDTH characters, the last one
+// ended too when `end_last` is set. The cursor ends at 0.
+void lay_out_lines(std::string_view content, bool end_last);
+
+void write_bytes(const char *name, const uint8_t *data, size_t size);
+std::string read_bytes(const char *name);
+// The names in the current folder, "." and ".." left out, sorted.
+std::string folder_names(const char *folder = ".");
+// Removes every entry of the current folder.
+void empty_folder();
