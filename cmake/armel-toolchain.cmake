@@ -32,5 +32,7 @@ if(QUILLET_ARM_SYSROOT)
 endif()
 
 # Test discovery and ctest run the ARM executables through user-mode qemu,
-# with the armel C and C++ libraries as the loader's root.
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm -L /usr/arm-linux-gnueabi)
+# with the armel C and C++ libraries as the loader's root, on an ARM926: the
+# console's own ARM920T (ARMv4T) cannot run Debian's ARMv5T libraries, and
+# this is the nearest core that can.
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm -cpu arm926 -L /usr/arm-linux-gnueabi)
