@@ -53,6 +53,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     reset_editor_state();
     model m;
     size_t at = 0;
+    // One input in sixteen starts on a grid with at most 16 rows to spare,
+    // so that edits run into its end and must be refused whole. Each step
+    // then checks half a megabyte, so such inputs are kept short.
+    if (size > 0 && data[0] >= 0xF0) {
+        size = std::min(size, static_cast<size_t>(64));
+        const std::string row(ROW_WIDTH - 1, 'g');
+        for (int32_t rows = GRID_ROWS - 1 - (data[at++] & 0x0F); rows > 0; rows--)
+            m.content += row + '\n';
+        lay_out_lines(m.content, false);
+        require_model(m, "filling the grid");
+    }
     while (at < size) {
         uint8_t op = data[at++];
         start_frame();
@@ -86,12 +97,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             }
             break;
         }
-        case 4:
+        case 4: {
+            // It says nothing when it is refused at the grid's end; the
+            // content then keeps its length.
             step = "insert_line_break";
+            size_t before = grid_content().size();
             insert_line_break();
-            m.content.insert(static_cast<size_t>(m.cursor), 1, '\n');
-            m.cursor += 1;
+            if (grid_content().size() != before) {
+                m.content.insert(static_cast<size_t>(m.cursor), 1, '\n');
+                m.cursor += 1;
+            }
             break;
+        }
         case 5:
             step = "backspace";
             backspace();

@@ -78,12 +78,12 @@ void require_grid_layout(const char *step)
 // text's end.
 static int32_t row_content(int32_t start, int32_t length)
 {
-    int32_t n = 0;
-    while (n < ROW_WIDTH && start + n < length) {
-        if (editor_state.text_grid[start + n++] == '\n')
-            break;
-    }
-    return n;
+    int32_t n = std::min(ROW_WIDTH, length - start);
+    if (n <= 0)
+        return 0;
+    const char *row = editor_state.text_grid + start;
+    const void *newline = memchr(row, '\n', static_cast<size_t>(n));
+    return newline ? static_cast<int32_t>(static_cast<const char *>(newline) - row) + 1 : n;
 }
 
 std::string grid_content()
