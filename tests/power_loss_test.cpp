@@ -5,9 +5,11 @@
 // document again.
 #include "support/editor_fixture.h"
 
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <random>
 #include <set>
@@ -118,16 +120,16 @@ TEST_F(power_loss_test, a_killed_save_leaves_the_old_or_the_new_text_and_no_temp
 
         if (folder_entries().size() > 1)
             left_temporaries++;
-        // The editor opens the document again, as after a restart, and saves.
+        // The editor opens the document again, as after a restart: what the
+        // dead save left is gone, and the text is the one on disk.
         memcpy(editor_state.doc_name, DOCUMENT.c_str(), DOCUMENT.size() + 1);
         memcpy(editor_state.prev_doc_name, DOCUMENT.c_str(), DOCUMENT.size() + 1);
         ::testing::internal::CaptureStdout();
         load_document();
-        save_document();
         ::testing::internal::GetCapturedStdout();
-        ASSERT_EQ(read_file(DOCUMENT), on_disk) << "trial " << trial;
         ASSERT_EQ(folder_entries(), std::set<std::string>{DOCUMENT})
             << "trial " << trial << ": a temporary file is left beside the document";
+        ASSERT_EQ(grid_content(), on_disk) << "trial " << trial;
 
         // Every trial starts from the same old text.
         lay_out(texts[1]);
