@@ -53,13 +53,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     reset_editor_state();
     model m;
     size_t at = 0;
-    // One input in sixteen starts on a grid with at most 16 rows to spare,
-    // so that edits run into its end and must be refused whole. Each step
-    // then checks half a megabyte, so such inputs are kept short.
-    if (size > 0 && data[0] >= 0xF0) {
-        size = std::min(size, static_cast<size_t>(64));
+    // One input in sixty-four starts on a grid with at most four rows to
+    // spare, so that edits run into its end and must be refused whole. Each
+    // step then checks half a megabyte, so such inputs are kept short.
+    if (size > 0 && data[0] >= 0xFC) {
+        size = std::min(size, static_cast<size_t>(24));
         const std::string row(ROW_WIDTH - 1, 'g');
-        for (int32_t rows = GRID_ROWS - 1 - (data[at++] & 0x0F); rows > 0; rows--)
+        for (int32_t rows = GRID_ROWS - 1 - (data[at++] & 0x03); rows > 0; rows--)
             m.content += row + '\n';
         lay_out_lines(m.content, false);
         require_model(m, "filling the grid");

@@ -32,8 +32,12 @@ static void remove_fuzz_folder()
 
 void enter_fuzz_folder(const char *target)
 {
+    // scripts/fuzz names a folder of its own, which it removes even when a
+    // finding aborts the target before it can clean up.
     struct stat st;
-    const char *base = stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) ? "/dev/shm" : "/tmp";
+    const char *base = getenv("QUILLET_FUZZ_TMPDIR");
+    if (!base || !*base)
+        base = stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) ? "/dev/shm" : "/tmp";
     std::string pattern = std::string(base) + "/quillet-fuzz-" + target + "-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');

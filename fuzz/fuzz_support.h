@@ -7,8 +7,9 @@
 #include <string>
 #include <string_view>
 
-// Makes a fresh working folder (on a memory file system where there is one,
-// since saves flush to storage) and moves into it; removed at exit.
+// Makes a fresh working folder and moves into it; removed at exit. It lies in
+// $QUILLET_FUZZ_TMPDIR when that is set, else on a memory file system where
+// there is one, since saves flush to storage.
 void enter_fuzz_folder(const char *target);
 // The path of the folder that enter_fuzz_folder made.
 const std::string &fuzz_folder();
