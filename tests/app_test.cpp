@@ -62,6 +62,18 @@ int exit_status_of_frame(uint32_t word)
 
 /* ---------- start-up ---------- */
 
+TEST(app_state_test, the_record_starts_in_cursor_mode_with_all_else_zero)
+{
+    // What the editor's own static record holds at process start, before
+    // anything (tests included) resets it.
+    static editor_state_t at_start;
+    EXPECT_EQ(at_start.cursor_mode, 1);
+    EXPECT_EQ(at_start.cursor, 0);
+    EXPECT_EQ(at_start.char_table, nullptr);
+    EXPECT_EQ(at_start.text_grid[0], 0);
+    EXPECT_EQ(at_start.stroke[0], 0);
+}
+
 TEST_F(app_test, startup_prints_its_lines_in_order_with_and_without_a_first_document)
 {
     EXPECT_EQ(start(), "sdl_init\nsurface\nconfig loaded\nfinding menu.txt\nfile loaded\n");

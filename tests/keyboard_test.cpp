@@ -1,9 +1,11 @@
 // The desktop keyboard standing in for the console's stick and buttons.
 #include "platform/keyboard.h"
+#include "platform/platform.h"
 #include "app/editor.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <initializer_list>
 #include <vector>
 
@@ -66,4 +68,76 @@ TEST(keyboard_test, a_short_key_array_reads_as_released)
 {
     uint8_t keys[4] = {1, 1, 1, 1};
     EXPECT_EQ(keyboard_word(keys, 4), 0u);
+}
+
+/* ---------- the keyboard read on SDL's queue ---------- */
+
+namespace {
+
+class keyboard_queue_test : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0);
+        ASSERT_NE(SDL_SetVideoMode(320, 240, 16, 0), nullptr);
+        uint32_t flushed;
+        platform_keyboard_word(flushed);
+    }
+    void TearDown() override { SDL_Quit(); }
+
+    // A key that went down and up again before the next read: the queue has
+    // its events, the key state already says released.
+    static void tap(SDLKey key)
+    {
+        for (Uint8 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+            SDL_Event event{};
+            event.type = type;
+            event.key.keysym.sym = key;
+            SDL_PushEvent(&event);
+        }
+    }
+
+    static void push_quit()
+    {
+        SDL_Event event{};
+        event.type = SDL_QUIT;
+        SDL_PushEvent(&event);
+    }
+};
+
+} // namespace
+
+TEST_F(keyboard_queue_test, a_tap_between_two_reads_counts_once)
+{
+    tap(SDLK_SPACE);
+    uint32_t word = 0;
+    ASSERT_TRUE(platform_keyboard_word(word));
+    EXPECT_EQ(word, BTN_MODE);
+    ASSERT_TRUE(platform_keyboard_word(word));
+    EXPECT_EQ(word, 0u);
+}
+
+TEST_F(keyboard_queue_test, a_tap_taken_by_the_event_poll_still_reaches_the_next_read)
+{
+    tap(SDLK_END);
+    int type = 0;
+    ASSERT_TRUE(platform_poll_event(type));
+    EXPECT_EQ(type, SDL_KEYDOWN);
+    uint32_t word = 0;
+    platform_keyboard_word(word);
+    EXPECT_EQ(word, STICK_DOWN_LEFT);
+}
+
+TEST_F(keyboard_queue_test, a_quit_request_outlives_a_flood_of_key_events)
+{
+    push_quit();
+    for (int i = 0; i < 200; i++) {
+        tap(SDLK_LEFT);
+        uint32_t word;
+        platform_keyboard_word(word);
+    }
+    int type = 0;
+    ASSERT_TRUE(platform_poll_event(type));
+    EXPECT_EQ(type, SDL_QUIT);
 }

@@ -81,7 +81,7 @@ struct char_entry {
 static_assert(sizeof(char_entry) == 512, "a character table entry is a 512-byte record");
 
 struct editor_state_t {
-    int32_t cursor_mode;          // 1: the stick moves the cursor, 0: the stick writes strokes
+    int32_t cursor_mode = 1;      // 1: the stick moves the cursor, 0: the stick writes strokes
     int32_t cursor;               // byte offset of the cursor in text_grid
     int32_t view_top;             // byte offset of the first visible row, a multiple of ROW_WIDTH
     char text_grid[GRID_SIZE];    // the document, in rows of ROW_WIDTH bytes

@@ -14,8 +14,9 @@ editor_state_t editor_state;
 
 void reset_editor_state()
 {
-    // The record is a megabyte: clear it in place, never through a temporary on the stack.
-    memset(&editor_state, 0, sizeof editor_state);
+    // The record is a megabyte: clear it in place, never through a temporary
+    // on the stack, then give it the one value that does not start at zero.
+    memset(static_cast<void *>(&editor_state), 0, sizeof editor_state);
     editor_state.cursor_mode = 1;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/keyboard.h"
 
 #include <SDL.h>
+#include <bitset>
 #include <cerrno>
 #include <cstdlib>
 #include <spawn.h>
@@ -12,19 +13,34 @@
 
 extern char **environ;
 
+// Keys pressed since the last keyboard read. A tap shorter than a frame is
+// down and up again before the next read looks at the key state, so every
+// key press taken off the queue, wherever that happens, is kept for it.
+static std::bitset<SDLK_LAST> pressed_since_read;
+
+static void note_key_press(const SDL_Event &event)
+{
+    if (event.type == SDL_KEYDOWN && event.key.keysym.sym < SDLK_LAST)
+        pressed_since_read.set(event.key.keysym.sym);
+}
+
 bool platform_keyboard_word(uint32_t &word)
 {
     // The key state refreshes only when events are pumped; the mode button's
     // release wait reads without the frame's event poll, so pump here.
     SDL_PumpEvents();
-    // Key and mouse events are read as state, never as events: drop them so
-    // the queue never fills up and a quit request always finds room in it.
-    SDL_Event dropped;
-    while (SDL_PeepEvents(&dropped, 1, SDL_GETEVENT, SDL_ALLEVENTS & ~SDL_QUITMASK) > 0) {
-    }
+    // Key and mouse events are read as state, never as events: take them off
+    // the queue so it never fills up and a quit request always finds room.
+    SDL_Event event;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_ALLEVENTS & ~SDL_QUITMASK) > 0)
+        note_key_press(event);
     int count = 0;
-    const Uint8 *keys = SDL_GetKeyState(&count);
-    word = keyboard_word(keys, count);
+    const Uint8 *state = SDL_GetKeyState(&count);
+    uint8_t keys[SDLK_LAST] = {};
+    for (int key = 0; key < SDLK_LAST; key++)
+        keys[key] = (key < count && state[key]) || pressed_since_read.test(static_cast<size_t>(key));
+    pressed_since_read.reset();
+    word = keyboard_word(keys, SDLK_LAST);
     return true;
 }
 
@@ -33,6 +49,7 @@ bool platform_poll_event(int &type)
     SDL_Event event;
     if (!SDL_PollEvent(&event))
         return false;
+    note_key_press(event);
     type = event.type;
     return true;
 }
