@@ -208,6 +208,21 @@ struct edit_case {
     int32_t cursor_after;
 };
 
+// Each case laid out afresh, edited at its cursor, and compared whole.
+template <size_t N>
+void check_edits(const edit_case (&cases)[N], void (*edit)())
+{
+    for (const edit_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_editor_state();
+        lay_out(c.before);
+        editor_state.cursor = c.cursor;
+        edit();
+        EXPECT_TRUE(laid_out_as(c.after));
+        EXPECT_EQ(editor_state.cursor, c.cursor_after);
+    }
+}
+
 TEST_F(grid_test, insert_line_break_splits_the_line_and_moves_to_the_next_row)
 {
     const edit_case cases[] = {
@@ -226,15 +241,7 @@ TEST_F(grid_test, insert_line_break_splits_the_line_and_moves_to_the_next_row)
          at(1, 0)},
         {"on a '\\n' in column 39", letters(39) + "\nz\n", 39, letters(39) + "\n\nz\n", at(1, 0)},
     };
-    for (const edit_case &c : cases) {
-        SCOPED_TRACE(c.name);
-        reset_editor_state();
-        lay_out(c.before);
-        editor_state.cursor = c.cursor;
-        insert_line_break();
-        EXPECT_TRUE(laid_out_as(c.after));
-        EXPECT_EQ(editor_state.cursor, c.cursor_after);
-    }
+    check_edits(cases, insert_line_break);
 }
 
 /* ---------- backspace ---------- */
@@ -261,15 +268,7 @@ TEST_F(grid_test, backspace_deletes_the_one_character_before_the_cursor)
          4},
         {"a space in front of the cursor is content", "a  b\n", 3, "a b\n", 2},
     };
-    for (const edit_case &c : cases) {
-        SCOPED_TRACE(c.name);
-        reset_editor_state();
-        lay_out(c.before);
-        editor_state.cursor = c.cursor;
-        backspace();
-        EXPECT_TRUE(laid_out_as(c.after));
-        EXPECT_EQ(editor_state.cursor, c.cursor_after);
-    }
+    check_edits(cases, backspace);
 }
 
 /* ---------- move_cursor ---------- */
