@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Another document is open, as when the file is reached through a link.
     strcpy(editor_state.prev_doc_name, OPEN_BEFORE);
     strcpy(editor_state.doc_name, DOCUMENT);
-    lay_out_lines(OPEN_TEXT, true);
+    lay_out(OPEN_TEXT, true);
     editor_state.cursor = 3;
     load_document();
 

@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const std::string row(ROW_WIDTH - 1, 'g');
         for (int32_t rows = GRID_ROWS - 1 - (data[at++] & 0x03); rows > 0; rows--)
             m.content += row + '\n';
-        lay_out_lines(m.content, false);
+        lay_out(m.content, false);
         require_model(m, "filling the grid");
     }
     while (at < size) {

@@ -1,7 +1,9 @@
 // What every fuzz target shares: a working folder of its own, a quiet
 // standard output, a loud stop on a broken promise, and the document's
-// content as saving sees it.
+// content as saving sees it (support/grid_model.h).
 #pragma once
+
+#include "support/grid_model.h"
 
 #include <cstdint>
 #include <string>
@@ -19,18 +21,6 @@ const std::string &fuzz_folder();
 
 // Stops on any fault that the grid's layout check finds; `step` says where.
 void require_grid_layout(const char *step);
-
-// The grid's content as a saved file holds it: each row up to its '\n'.
-std::string grid_content();
-// Where the grid offset `offset` (not inside a fill) lies in that content.
-int32_t content_index(int32_t offset);
-// The grid offset of content index `index`, at most the content's length.
-int32_t grid_offset(int32_t index);
-
-// Lays `content` (with no NUL bytes) into the grid as the loader does: each
-// line from a row start, wrapped every ROW_WIDTH characters, the last one
-// ended too when `end_last` is set. The cursor ends at 0.
-void lay_out_lines(std::string_view content, bool end_last);
 
 void write_bytes(const char *name, const uint8_t *data, size_t size);
 std::string read_bytes(const char *name);

@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (size_t i = 2; i < size; i++)
         if (data[i] != '\0' && data[i] != '\r')
             content += static_cast<char>(data[i]);
-    lay_out_lines(content, false);
+    lay_out(content, false);
     require_grid_layout("laying out");
     int32_t index = (data[0] | data[1] << 8) % static_cast<int32_t>(content.size() + 1);
     editor_state.cursor = grid_offset(index);

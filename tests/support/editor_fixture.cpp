@@ -59,35 +59,6 @@ bool file_exists(const std::string &name)
     return lstat(name.c_str(), &st) == 0;
 }
 
-std::string grid_content()
-{
-    std::string out;
-    const char *grid = editor_state.text_grid;
-    int32_t length = text_length();
-    for (int32_t row = 0; row <= length / ROW_WIDTH; row++) {
-        for (int32_t i = row * ROW_WIDTH; i < (row + 1) * ROW_WIDTH && i < length; i++) {
-            out += grid[i];
-            if (grid[i] == '\n')
-                break;
-        }
-    }
-    return out;
-}
-
-void lay_out(std::string_view content)
-{
-    memset(editor_state.text_grid, 0, GRID_SIZE);
-    size_t at = 0;
-    for (char c : content) {
-        editor_state.text_grid[at++] = c;
-        if (c == '\n')
-            while (at % ROW_WIDTH != 0)
-                editor_state.text_grid[at++] = ' ';
-    }
-    editor_state.cursor = 0;
-    editor_state.view_top = 0;
-}
-
 uint32_t pixel(int x, int y)
 {
     SDL_Surface *s = editor_state.screen;

@@ -4,6 +4,7 @@
 
 #include "app/editor.h"
 #include "platform/platform_double.h"
+#include "support/grid_model.h"
 
 #include <gtest/gtest.h>
 #include <cstdint>
@@ -27,11 +28,6 @@ void write_file(const std::string &name, std::string_view content);
 std::string read_file(const std::string &name);
 bool file_exists(const std::string &name);
 
-// The grid's content as saving writes it: each row up to its '\n'.
-std::string grid_content();
-// Fills the grid from a content string the way the loader lays it out,
-// without touching files; the cursor ends at offset 0.
-void lay_out(std::string_view content);
 
 // The screen's pixel as stored, and an SDL_gfx colour (0xRRGGBBAA) as the
 // screen stores it, so that the two can be compared.
