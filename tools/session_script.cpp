@@ -4,9 +4,9 @@
 
 #include "app/editor.h"
 #include "platform/platform_double.h"
+#include "surface_png.h"
 
 #include <SDL.h>
-#include <stb_image_write.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -528,20 +528,8 @@ void take_screenshot(const session_step &step)
         fail(step, SESSION_SCRIPT_ERROR, "screenshot: no frame has been drawn yet (rest 1 first)");
     if (screen->format->BytesPerPixel != 2)
         fail(step, SESSION_SCRIPT_ERROR, "screenshot: the screen is not the 16-bit one");
-    std::vector<unsigned char> rgb(static_cast<size_t>(screen->w) * screen->h * 3);
-    if (SDL_MUSTLOCK(screen))
-        SDL_LockSurface(screen);
-    for (int y = 0; y < screen->h; y++) {
-        auto row = reinterpret_cast<const Uint16 *>(static_cast<const Uint8 *>(screen->pixels) + y * screen->pitch);
-        for (int x = 0; x < screen->w; x++) {
-            unsigned char *out = &rgb[(static_cast<size_t>(y) * screen->w + x) * 3];
-            SDL_GetRGB(row[x], screen->format, &out[0], &out[1], &out[2]);
-        }
-    }
-    if (SDL_MUSTLOCK(screen))
-        SDL_UnlockSurface(screen);
     std::string path = screenshot_path(step.name);
-    if (!stbi_write_png(path.c_str(), screen->w, screen->h, 3, rgb.data(), screen->w * 3))
+    if (!write_surface_png(screen, path.c_str()))
         fail(step, SESSION_SCRIPT_ERROR, "screenshot: cannot write " + path);
 }
 

@@ -7,10 +7,10 @@
 // writing. One cell per entry, grouped into letters, digits, punctuation,
 // capitals, and space with the commands.
 #include "app/editor.h"
+#include "surface_png.h"
 
 #include <SDL.h>
 #include <SDL_gfxPrimitives.h>
-#include <stb_image_write.h>
 
 #include <climits>
 #include <cstdio>
@@ -211,18 +211,6 @@ void draw_chart(SDL_Surface *chart, SDL_Surface *scratch, const std::vector<grou
     }
 }
 
-bool write_png(SDL_Surface *chart, const char *path)
-{
-    std::vector<unsigned char> rgb(static_cast<size_t>(chart->w) * chart->h * 3);
-    const auto *pixels = static_cast<const Uint32 *>(chart->pixels);
-    for (int y = 0; y < chart->h; y++)
-        for (int x = 0; x < chart->w; x++) {
-            Uint8 *out = &rgb[(static_cast<size_t>(y) * chart->w + x) * 3];
-            SDL_GetRGB(pixels[y * (chart->pitch / 4) + x], chart->format, &out[0], &out[1], &out[2]);
-        }
-    return stbi_write_png(path, chart->w, chart->h, 3, rgb.data(), chart->w * 3) != 0;
-}
-
 /* ---------- reading the table ---------- */
 
 // The loader reads "edgechar.cfg" from the working folder, so the table is
@@ -279,7 +267,7 @@ int main(int argc, char **argv)
         return 1;
     }
     draw_chart(chart, scratch, groups);
-    bool written = write_png(chart, argv[2]);
+    bool written = write_surface_png(chart, argv[2]);
     SDL_FreeSurface(scratch);
     SDL_FreeSurface(chart);
     if (!written) {
