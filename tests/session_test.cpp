@@ -83,6 +83,23 @@ std::pair<int, int> cursor_cell(const screenshot &shot)
     return {-1, -1};
 }
 
+// A screenshot's text rows (as many as `rows` lists) and its cursor cell.
+struct expected_screen {
+    const char *shot;
+    std::vector<int> rows;
+    std::pair<int, int> cursor;
+};
+
+template <size_t N>
+void expect_screens(const expected_screen (&screens)[N])
+{
+    for (const expected_screen &e : screens) {
+        screenshot shot = load_png(e.shot);
+        EXPECT_EQ(row_lengths(shot, static_cast<int>(e.rows.size())), e.rows) << e.shot;
+        EXPECT_EQ(cursor_cell(shot), e.cursor) << e.shot;
+    }
+}
+
 constexpr std::pair<int, int> NO_CURSOR{-1, -1};
 constexpr int EDGEWRITE_MODE_CELLS = 15;  // "Edgewrite Mode" from x = 8
 constexpr int CURSOR_MODE_CELLS = 12;     // "Cursor Mode" from x = 8
@@ -162,20 +179,12 @@ TEST_F(session_test, backspace_across_a_line_join_fixes_a_typo)
     expect_ran_out(run_story("typo"));
     EXPECT_EQ(read_file("menu.txt"), "dog\ncat");
 
-    struct {
-        const char *shot;
-        std::vector<int> rows;
-        std::pair<int, int> cursor;
-    } frames[] = {
+    const expected_screen frames[] = {
         {"before.png", {4, 3, 0}, {1, 0}},
         {"joined.png", {7, 0, 0}, {0, 4}},
         {"fixed.png", {3, 3, 0}, {1, 0}},
     };
-    for (const auto &f : frames) {
-        screenshot shot = load_png(f.shot);
-        EXPECT_EQ(row_lengths(shot, 3), f.rows) << f.shot;
-        EXPECT_EQ(cursor_cell(shot), f.cursor) << f.shot;
-    }
+    expect_screens(frames);
 }
 
 TEST_F(session_test, lines_break_and_join)
@@ -183,20 +192,12 @@ TEST_F(session_test, lines_break_and_join)
     expect_ran_out(run_story("lines"));
     EXPECT_EQ(read_file("menu.txt"), "abcdef\n\nxyz\n");
 
-    struct {
-        const char *shot;
-        std::vector<int> rows;
-        std::pair<int, int> cursor;
-    } frames[] = {
+    const expected_screen frames[] = {
         {"broken.png", {3, 3, 3, 0}, {1, 0}},
         {"joined.png", {6, 3, 0, 0}, {0, 3}},
         {"empty-line.png", {6, 0, 3, 0}, {1, 0}},
     };
-    for (const auto &f : frames) {
-        screenshot shot = load_png(f.shot);
-        EXPECT_EQ(row_lengths(shot, 4), f.rows) << f.shot;
-        EXPECT_EQ(cursor_cell(shot), f.cursor) << f.shot;
-    }
+    expect_screens(frames);
 }
 
 TEST_F(session_test, the_stick_and_the_cursor_commands_move_the_cursor)
