@@ -158,6 +158,29 @@ TEST_F(app_test, the_shift_indicators_and_the_save_notice_show_while_set)
     EXPECT_TRUE(box_has(136, 196, 136 + 8 * 11 - 1, 203, COLOUR_RED));
 }
 
+// A passing notice covers a lasting state for its forty frames, then the
+// lasting state shows again; the newest passing notice replaces the last.
+TEST_F(app_test, a_passing_notice_stays_forty_frames_over_a_lasting_state)
+{
+    start();
+    editor_state.save_failed = 1;
+    show_notice("Saved", COLOUR_BLUE);
+    show_notice("? 1243", COLOUR_BLACK);
+    // Shown between frames, as a frame's own step would have done in the last one.
+    for (int i = 1; i < NOTICE_FRAMES; i++) {
+        frame();
+        ASSERT_TRUE(box_has(NOTICE_X, NOTICE_Y, NOTICE_X + 8 * 6 - 1, NOTICE_Y + 7, COLOUR_BLACK)) << i;
+        ASSERT_FALSE(box_has(NOTICE_X, NOTICE_Y, 271, NOTICE_Y + 7, COLOUR_RED)) << i;
+        ASSERT_FALSE(box_has(NOTICE_X, NOTICE_Y, 271, NOTICE_Y + 7, COLOUR_BLUE)) << i;
+    }
+    frame();
+    EXPECT_TRUE(box_has(NOTICE_X, NOTICE_Y, NOTICE_X + 8 * 11 - 1, NOTICE_Y + 7, COLOUR_RED));
+    EXPECT_FALSE(box_has(NOTICE_X, NOTICE_Y, 271, NOTICE_Y + 7, COLOUR_BLACK));
+    editor_state.save_failed = 0;
+    frame();
+    EXPECT_TRUE(box_is(NOTICE_X, NOTICE_Y, 271, NOTICE_Y + 7, COLOUR_WHITE));
+}
+
 /* ---------- scrolling and the cursor pull-back ---------- */
 
 TEST_F(app_test, the_view_follows_the_cursor_one_row_per_frame)

@@ -72,6 +72,19 @@ constexpr uint32_t COLOUR_CYAN = 0x00FFFFFF;
 constexpr uint32_t COLOUR_BLACK = 0x000000FF;
 constexpr uint32_t COLOUR_RED = 0xFF0000FF;
 
+/* ---------- what the editor adds to the screen ---------- */
+
+// The fixed elements keep their pixels; everything added lives where they
+// leave the screen empty (the README has the picture of it).
+constexpr int UNSAVED_MARK_X = 240;    // title bar right of the title, y 0-15, up to x 319
+constexpr int SUGGESTION_Y = 182;      // the band under the text rows, y 177-195
+constexpr int NOTICE_X = 136;          // right of the mode line, y 196-203, up to x 271
+constexpr int NOTICE_Y = 196;
+constexpr int PREVIEW_X = 136;         // right of the indicator, y 208-215, up to x 271
+constexpr int PREVIEW_Y = 208;
+constexpr int NOTICE_CHARS = 17;       // of the font's 8 pixels, x 136-271
+constexpr int32_t NOTICE_FRAMES = 40;  // a passing notice stays about two seconds
+
 /* ---------- the state record ---------- */
 
 struct char_entry {
@@ -98,6 +111,9 @@ struct editor_state_t {
     int32_t gpio_fd;              // the button device, or -1
     int32_t save_failed;          // the last save failed: the screen says so until one succeeds
     int32_t save_locked;          // the open document's file was refused at start-up: never overwrite it
+    char notice[NOTICE_CHARS + 1];// a passing notice, drawn right of the mode line
+    uint32_t notice_colour;
+    int32_t notice_frames;        // frames it still stays; 0: none, a lasting state shows instead
 };
 
 extern editor_state_t editor_state;
@@ -118,6 +134,8 @@ void handle_buttons(uint32_t buttons);
 void cursor_mode_step(uint32_t buttons);
 void leave_to_launcher();
 [[noreturn]] void quit_editor();           // a quit request: SDL_Quit, then exit status 1, nothing saved
+void show_notice(const char *text, uint32_t colour);  // a passing notice, newest wins
+void clear_notice();
 
 /* ---------- text document (src/document) ---------- */
 

@@ -19,6 +19,8 @@ void frame_loop()
 void run_frame(uint32_t &buttons)
 {
     read_button_word(buttons);
+    if (editor_state.notice_frames > 0)
+        editor_state.notice_frames--;
 
     // A step of the last frame may have left the cursor beyond the text.
     int32_t length = text_length();
@@ -57,6 +59,35 @@ void present_frame()
 {
     platform_frame_wait(FRAME_DELAY_MS);
     SDL_Flip(editor_state.screen);
+}
+
+/* ---------- notices ---------- */
+
+// One line right of the mode line says what the editor did or could not do.
+// A passing notice ("Saved", a stroke not understood) stays about two
+// seconds, and the newest one wins; a lasting state (a save that failed)
+// stands there whenever no passing notice does, until the state ends.
+void show_notice(const char *text, uint32_t colour)
+{
+    snprintf(editor_state.notice, sizeof editor_state.notice, "%s", text);
+    editor_state.notice_colour = colour;
+    editor_state.notice_frames = NOTICE_FRAMES;
+}
+
+void clear_notice()
+{
+    editor_state.notice[0] = '\0';
+    editor_state.notice_frames = 0;
+}
+
+static void draw_notice(SDL_Surface *screen)
+{
+    if (editor_state.notice_frames > 0) {
+        stringColor(screen, NOTICE_X, NOTICE_Y, editor_state.notice, editor_state.notice_colour);
+        return;
+    }
+    if (editor_state.save_failed)
+        stringColor(screen, NOTICE_X, NOTICE_Y, "Save failed", COLOUR_RED);
 }
 
 /* ---------- drawing ---------- */
@@ -110,8 +141,7 @@ void draw_screen()
 
     stringColor(screen, 8, 196, editor_state.cursor_mode == 0 ? "Edgewrite Mode" : "Cursor Mode",
                 COLOUR_BLACK);
-    if (editor_state.save_failed)
-        stringColor(screen, 136, 196, "Save failed", COLOUR_RED);
+    draw_notice(screen);
     if (editor_state.punct_shift)
         stringColor(screen, 0, 208, "Punctuation", COLOUR_BLACK);
     if (editor_state.extended_shift)
