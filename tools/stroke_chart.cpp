@@ -168,7 +168,9 @@ void draw_cell(SDL_Surface *chart, SDL_Surface *scratch, const char_entry &e, in
     memcpy(editor_state.stroke, e.corner_sequence, corners);
     editor_state.stroke[corners] = '\0';
     boxColor(scratch, 0, 0, 319, 239, COLOUR_WHITE);
-    draw_stroke_pad(scratch);
+    start_paint();
+    draw_stroke_pad();
+    paint_onto(scratch, editor_state.frame_paint);
     int pad_x = x + (CELL_WIDTH - PAD_SPAN * SCALE) / 2;
     int pad_y = y + 22;
     blit_scaled(scratch, PAD_LEFT, PAD_TOP, PAD_SPAN, PAD_SPAN, chart, pad_x, pad_y);

@@ -85,6 +85,33 @@ constexpr int PREVIEW_Y = 208;
 constexpr int NOTICE_CHARS = 17;       // of the font's 8 pixels, x 136-271
 constexpr int32_t NOTICE_FRAMES = 40;  // a passing notice stays about two seconds
 
+/* ---------- the paint list ---------- */
+
+// A frame is first written down as the SDL_gfx calls that draw it; the calls
+// that differ from the frame on screen tell which rectangles to paint again.
+// Room for a trace of the longest stroke, a line a corner, beside the rest of the frame.
+constexpr int MAX_PAINT_COMMANDS = STROKE_SIZE + 64;
+constexpr int PAINT_TEXT_SIZE = 48;    // a text row of ROW_WIDTH characters, the title, a notice
+constexpr int MAX_DIRTY_RECTS = 8;
+
+enum paint_kind : uint8_t { PAINT_BOX, PAINT_OUTLINE, PAINT_LINE, PAINT_TEXT };
+
+struct paint_command {
+    paint_kind kind;
+    int16_t x1, y1, x2, y2;           // corners, both included; a text's x2 and y2 are unused
+    uint32_t colour;
+    char text[PAINT_TEXT_SIZE];       // zero-padded, so two commands compare as bytes
+};
+
+struct paint_list {
+    int32_t count;
+    paint_command commands[MAX_PAINT_COMMANDS];
+};
+
+struct screen_rect {
+    int16_t x, y, w, h;
+};
+
 /* ---------- the state record ---------- */
 
 struct char_entry {
@@ -114,6 +141,12 @@ struct editor_state_t {
     char notice[NOTICE_CHARS + 1];// a passing notice, drawn right of the mode line
     uint32_t notice_colour;
     int32_t notice_frames;        // frames it still stays; 0: none, a lasting state shows instead
+    paint_list frame_paint;       // the frame being drawn
+    paint_list shown_paint;       // the frame on screen
+    int32_t screen_shown;         // shown_paint is what the screen holds
+    int32_t redraw_all;           // paint every frame whole, as a check of painting only changes
+    screen_rect dirty[MAX_DIRTY_RECTS]; // what this frame painted, for present_frame to show
+    int32_t dirty_count;
 };
 
 extern editor_state_t editor_state;
@@ -126,8 +159,16 @@ void progress(const char *format, ...)     // a progress line on standard output
 void startup();
 [[noreturn]] void frame_loop();
 void run_frame(uint32_t &buttons);         // one frame, steps 1 to 9
-void draw_screen();
+void draw_screen();                        // the whole frame, painted whole
+void draw_changes();                       // the whole frame, painting only what changed on screen
 void present_frame();
+void start_paint();                        // an empty frame_paint
+void paint_box(int x1, int y1, int x2, int y2, uint32_t colour);
+void paint_outline(int x1, int y1, int x2, int y2, uint32_t colour);
+void paint_line(int x1, int y1, int x2, int y2, uint32_t colour);
+void paint_text(int x, int y, const char *text, uint32_t colour);
+void paint_onto(SDL_Surface *surface, const paint_list &list);  // every command, in order
+void paint_changes();                      // frame_paint onto the screen where it differs from shown_paint
 void read_button_word(uint32_t &word);
 bool try_read_button_word(uint32_t &word); // false when the read failed and the word was kept
 void handle_buttons(uint32_t buttons);
@@ -160,4 +201,4 @@ void load_char_table();
 token next_token(uint32_t buttons);
 void record_corner(uint32_t buttons);
 void dispatch_token(const char *token_text);
-void draw_stroke_pad(SDL_Surface *screen);
+void draw_stroke_pad();                    // into frame_paint

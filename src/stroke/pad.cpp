@@ -2,7 +2,6 @@
 #include "app/editor.h"
 
 #include <SDL.h>
-#include <SDL_gfxPrimitives.h>
 
 namespace {
 
@@ -22,26 +21,26 @@ point corner_of(char digit)
     }
 }
 
-void draw_marker(SDL_Surface *screen, point p)
+void draw_marker(point p)
 {
-    boxColor(screen, p.x - 4, p.y - 4, p.x + 4, p.y + 4, COLOUR_RED);
+    paint_box(p.x - 4, p.y - 4, p.x + 4, p.y + 4, COLOUR_RED);
 }
 
 } // namespace
 
-void draw_stroke_pad(SDL_Surface *screen)
+void draw_stroke_pad()
 {
-    rectangleColor(screen, 280, 200, 312, 232, COLOUR_BLACK);
+    paint_outline(280, 200, 312, 232, COLOUR_BLACK);
     const char *stroke = editor_state.stroke;
     if (stroke[0] == '\0') {
-        draw_marker(screen, {296, 216});
+        draw_marker({296, 216});
         return;
     }
     point pen = corner_of(stroke[0]);
     for (const char *digit = stroke + 1; *digit; digit++) {
         point next = corner_of(*digit);
-        lineColor(screen, pen.x, pen.y, next.x, next.y, COLOUR_RED);
+        paint_line(pen.x, pen.y, next.x, next.y, COLOUR_RED);
         pen = next;
     }
-    draw_marker(screen, pen);
+    draw_marker(pen);
 }
