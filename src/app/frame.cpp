@@ -57,7 +57,7 @@ void quit_editor()
 
 void present_frame()
 {
-    platform_frame_wait(FRAME_DELAY_MS);
+    platform_frame_wait(FRAME_DELAY_MS, sample_stick);
     SDL_Flip(editor_state.screen);
 }
 
@@ -146,4 +146,5 @@ void draw_screen()
         stringColor(screen, 0, 208, "Punctuation", COLOUR_BLACK);
     if (editor_state.extended_shift)
         stringColor(screen, 0, 208, "Extended", COLOUR_BLACK);
+    draw_stroke_preview(screen);
 }

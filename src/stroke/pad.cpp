@@ -27,12 +27,22 @@ void draw_marker(SDL_Surface *screen, point p)
     boxColor(screen, p.x - 4, p.y - 4, p.x + 4, p.y + 4, COLOUR_RED);
 }
 
+// Where the stroke began, as the chart marks it: a ring in the title bar's
+// blue, drawn first so that the outline, the trace and the end marker keep
+// every pixel they have without it.
+constexpr uint32_t COLOUR_START = COLOUR_BLUE;
+constexpr Sint16 START_RING_RADIUS = 8;   // clear of the end marker on the same corner
+
 } // namespace
 
 void draw_stroke_pad(SDL_Surface *screen)
 {
-    rectangleColor(screen, 280, 200, 312, 232, COLOUR_BLACK);
     const char *stroke = editor_state.stroke;
+    if (stroke[0] != '\0') {
+        point start = corner_of(stroke[0]);
+        circleColor(screen, start.x, start.y, START_RING_RADIUS, COLOUR_START);
+    }
+    rectangleColor(screen, 280, 200, 312, 232, COLOUR_BLACK);
     if (stroke[0] == '\0') {
         draw_marker(screen, {296, 216});
         return;
@@ -44,4 +54,17 @@ void draw_stroke_pad(SDL_Surface *screen)
         pen = next;
     }
     draw_marker(screen, pen);
+}
+
+/* ---------- live recognition ---------- */
+
+// Right of the indicator line: what the open stroke would give if it ended
+// now, so a missed corner shows before it types the wrong thing.
+void draw_stroke_preview(SDL_Surface *screen)
+{
+    char text[NOTICE_CHARS + 1];
+    uint32_t colour;
+    stroke_preview(text, sizeof text, colour);
+    if (text[0] != '\0')
+        stringColor(screen, PREVIEW_X, PREVIEW_Y, text, colour);
 }
