@@ -183,5 +183,6 @@ void queue_stick_presses();                // the platform's stick words of a de
 // "no match"; empty when no stroke is open. Its colour goes in `colour`.
 void stroke_preview(char *text, int size, uint32_t &colour);
 void draw_stroke_preview(SDL_Surface *screen);
+const char *command_name(const char *word);  // "#linebreak" -> "line break"
 void dispatch_token(const char *token_text);
 void draw_stroke_pad(SDL_Surface *screen);

@@ -207,7 +207,9 @@ token next_token(uint32_t buttons)
 
 /* ---------- live recognition ---------- */
 
-static const char *command_name(const char *word)
+// A command word as the screen and the help name it; "nothing" for a word
+// that names no command, which dispatch drops.
+const char *command_name(const char *word)
 {
     static constexpr struct {
         const char *word, *name;
