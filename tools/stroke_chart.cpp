@@ -28,17 +28,16 @@ namespace {
 /* ---------- layout ---------- */
 
 constexpr int SCALE = 2;                 // the pad is drawn at twice its size on screen
-constexpr int PAD_LEFT = 276;            // the pad with its markers, 4 pixels beyond the outline
-constexpr int PAD_TOP = 196;
-constexpr int PAD_SPAN = 41;
+constexpr int PAD_LEFT = 272;            // the pad with its start ring, 8 pixels beyond the outline
+constexpr int PAD_TOP = 192;
+constexpr int PAD_SPAN = 48;             // to the screen's last column and row
 constexpr int CELL_WIDTH = 100;
-constexpr int CELL_HEIGHT = 124;
+constexpr int CELL_HEIGHT = 138;
 constexpr int COLUMNS = 12;
 constexpr int MARGIN = 16;
 constexpr int HEADING_HEIGHT = 28;
 constexpr int CHART_WIDTH = 2 * MARGIN + COLUMNS * CELL_WIDTH;
 constexpr uint32_t COLOUR_GREY = 0x808080FF;
-constexpr uint32_t COLOUR_START = 0x0000FFFF;   // the start ring, in the title bar's blue
 
 struct group {
     const char *title;
@@ -110,15 +109,6 @@ void blit_scaled(SDL_Surface *from, int x, int y, int width, int height, SDL_Sur
         }
 }
 
-// The pad's corner of a digit, on the chart.
-void corner_on_chart(char digit, int pad_x, int pad_y, int &x, int &y)
-{
-    int cx = (digit == '3' || digit == '4') ? 312 : 280;
-    int cy = (digit == '2' || digit == '3') ? 200 : 232;
-    x = pad_x + (cx - PAD_LEFT) * SCALE;
-    y = pad_y + (cy - PAD_TOP) * SCALE;
-}
-
 std::string label_of(const char *text)
 {
     if (strcmp(text, " ") == 0)
@@ -151,12 +141,6 @@ void draw_cell(SDL_Surface *chart, SDL_Surface *scratch, const char_entry &e, in
     int pad_x = x + (CELL_WIDTH - PAD_SPAN * SCALE) / 2;
     int pad_y = y + 22;
     blit_scaled(scratch, PAD_LEFT, PAD_TOP, PAD_SPAN, PAD_SPAN, chart, pad_x, pad_y);
-    if (corners > 0) {
-        int sx, sy;
-        corner_on_chart(editor_state.stroke[0], pad_x, pad_y, sx, sy);
-        for (Sint16 r = 11; r <= 13; r++)
-            circleColor(chart, static_cast<Sint16>(sx), static_cast<Sint16>(sy), r, COLOUR_START);
-    }
 
     std::string digits = e.corner_sequence;
     stringColor(chart, static_cast<Sint16>(x + (CELL_WIDTH - 8 * static_cast<int>(digits.size())) / 2),
