@@ -5,6 +5,8 @@
 #include "support/stroke_script.h"
 
 #include <deque>
+#include <fcntl.h>
+#include <unistd.h>
 #include <string>
 
 namespace {
@@ -106,6 +108,33 @@ TEST_F(writing_test, a_stroke_ends_at_most_once_per_frame)
     }
     platform_double.clock_ms = t;
     EXPECT_EQ(run_next_token(". . . ."), "i i i -");
+}
+
+// The console's path: a device that answers every read with the stick's
+// level, here a pipe holding one word per read, frame reads and the wait's
+// reads alike, in order.
+TEST_F(writing_test, the_button_device_is_read_between_frames_too)
+{
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    fcntl(ends[0], F_SETFL, O_NONBLOCK);
+    editor_state.gpio_fd = ends[0];
+    platform_double.sample_source = nullptr;
+    std::string script = "11344 44..." + REST + "33322 22221" + REST + ".....";
+    for (char c : script)
+        if (c != ' ') {
+            uint32_t word = c == '.' ? 0 : frames_of(std::string(1, c)).at(0);
+            ASSERT_EQ(write(ends[1], &word, sizeof word), static_cast<ssize_t>(sizeof word));
+        }
+    for (size_t frame = 0; frame < script.size() / 5 + 1; frame++) {
+        uint32_t buttons = 0;
+        run_frame(buttons);
+    }
+    EXPECT_EQ(grid_content(), "af");
+    EXPECT_EQ(platform_double.keyboard_reads, 0);
+    close(ends[0]);
+    close(ends[1]);
+    editor_state.gpio_fd = -1;
 }
 
 /* ---------- capitals ---------- */
