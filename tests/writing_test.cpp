@@ -250,7 +250,7 @@ int pixels_of(int x1, int y1, int x2, int y2, uint32_t colour)
 // The preview and the notice each keep to their own line right of the
 // fixed elements, which keep every pixel: the mode line, the indicator, the
 // pad's outline and trace.
-TEST_F(writing_test, preview_notice_and_start_ring_are_drawn_in_their_own_places)
+TEST_F(writing_test, preview_notice_and_start_frame_are_drawn_in_their_own_places)
 {
     const int preview_right = PREVIEW_X + 8 * NOTICE_CHARS - 1, notice_right = NOTICE_X + 8 * NOTICE_CHARS - 1;
     frames("11333 3...." + REST + "11");
@@ -258,9 +258,10 @@ TEST_F(writing_test, preview_notice_and_start_ring_are_drawn_in_their_own_places
     EXPECT_GT(pixels_of(PREVIEW_X, PREVIEW_Y, preview_right, PREVIEW_Y + 7, COLOUR_BLACK), 0) << "\"...\"";
     EXPECT_EQ(pixels_of(PREVIEW_X + 8 * 3, PREVIEW_Y, preview_right, PREVIEW_Y + 7, COLOUR_BLACK), 0);
     EXPECT_GT(pixels_of(0, 208, 63, 215, COLOUR_BLACK), 0) << "the indicator stays";
-    EXPECT_EQ(pixel(272, 232), as_screen(COLOUR_BLUE)) << "the ring on the first corner";
+    EXPECT_EQ(pixel(273, 232), as_screen(COLOUR_BLUE)) << "the start frame round the first corner";
+    EXPECT_EQ(pixel(287, 225), as_screen(COLOUR_BLUE));
     EXPECT_EQ(pixel(280, 232), as_screen(COLOUR_RED)) << "the end marker over it";
-    EXPECT_EQ(pixel(288, 232), as_screen(COLOUR_BLACK)) << "the outline over the ring";
+    EXPECT_EQ(pixel(287, 232), as_screen(COLOUR_BLACK)) << "the outline over it";
 
     frames("222.. 44444");
     ASSERT_STREQ(editor_state.stroke, "124");
@@ -278,6 +279,6 @@ TEST_F(writing_test, preview_notice_and_start_ring_are_drawn_in_their_own_places
     EXPECT_EQ(pixels_of(NOTICE_X + 8 * 7, NOTICE_Y, notice_right, NOTICE_Y + 7, COLOUR_RED), 0);
     EXPECT_GT(pixels_of(8, 196, 8 + 8 * 14 - 1, 203, COLOUR_BLACK), 0) << "the mode line stays";
     EXPECT_EQ(pixels_of(0, 208, 95, 215, COLOUR_BLACK), 0) << "the shift is gone";
-    EXPECT_EQ(pixel(272, 232), as_screen(COLOUR_WHITE)) << "no ring without a stroke";
+    EXPECT_EQ(pixel(273, 232), as_screen(COLOUR_WHITE)) << "no start frame without a stroke";
 }
 

@@ -28,9 +28,9 @@ namespace {
 /* ---------- layout ---------- */
 
 constexpr int SCALE = 2;                 // the pad is drawn at twice its size on screen
-constexpr int PAD_LEFT = 272;            // the pad with its start ring, 8 pixels beyond the outline
-constexpr int PAD_TOP = 192;
-constexpr int PAD_SPAN = 48;             // to the screen's last column and row
+constexpr int PAD_LEFT = 273;            // the pad with its start frame, 7 pixels beyond the outline
+constexpr int PAD_TOP = 193;
+constexpr int PAD_SPAN = 47;
 constexpr int CELL_WIDTH = 100;
 constexpr int CELL_HEIGHT = 138;
 constexpr int COLUMNS = 12;
@@ -151,7 +151,7 @@ void draw_chart(SDL_Surface *chart, SDL_Surface *scratch, const std::vector<grou
 {
     boxColor(chart, 0, 0, static_cast<Sint16>(chart->w - 1), static_cast<Sint16>(chart->h - 1), COLOUR_WHITE);
     stringColor(chart, MARGIN, MARGIN,
-                "Quillet strokes: start at the blue ring, move corner to corner, end at the red square, rest.",
+                "Quillet strokes: start in the blue frame, move corner to corner, end at the red square, rest.",
                 COLOUR_BLACK);
     stringColor(chart, MARGIN, MARGIN + 12,
                 "Corner digits: 1 bottom-left (stick down-left), 2 top-left, 3 top-right, 4 bottom-right.",

@@ -27,11 +27,12 @@ void draw_marker(SDL_Surface *screen, point p)
     boxColor(screen, p.x - 4, p.y - 4, p.x + 4, p.y + 4, COLOUR_RED);
 }
 
-// Where the stroke began, as the chart marks it: a ring in the title bar's
-// blue, drawn first so that the outline, the trace and the end marker keep
-// every pixel they have without it.
+// Where the stroke began, as the chart shows it: a frame in the title bar's
+// blue round the first corner, wider than the end marker so that a stroke
+// ending where it began shows both, and drawn first so that the outline,
+// the trace and the end marker keep every pixel they have without it.
 constexpr uint32_t COLOUR_START = COLOUR_BLUE;
-constexpr Sint16 START_RING_RADIUS = 8;   // clear of the end marker on the same corner
+constexpr Sint16 START_FRAME_REACH = 7;
 
 } // namespace
 
@@ -40,7 +41,8 @@ void draw_stroke_pad(SDL_Surface *screen)
     const char *stroke = editor_state.stroke;
     if (stroke[0] != '\0') {
         point start = corner_of(stroke[0]);
-        circleColor(screen, start.x, start.y, START_RING_RADIUS, COLOUR_START);
+        rectangleColor(screen, start.x - START_FRAME_REACH, start.y - START_FRAME_REACH,
+                       start.x + START_FRAME_REACH, start.y + START_FRAME_REACH, COLOUR_START);
     }
     rectangleColor(screen, 280, 200, 312, 232, COLOUR_BLACK);
     if (stroke[0] == '\0') {
