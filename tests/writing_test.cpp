@@ -108,6 +108,7 @@ TEST_F(writing_test, a_stroke_ends_at_most_once_per_frame)
     }
     platform_double.clock_ms = t;
     EXPECT_EQ(run_next_token(". . . ."), "i i i -");
+    EXPECT_EQ(editor_state.token_ms, t - 500 + 260) << "the time of the read that ended it";
 }
 
 // The console's path: a device that answers every read with the stick's

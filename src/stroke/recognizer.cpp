@@ -130,8 +130,10 @@ static bool begins_an_entry(const char *corners, char suffix)
 /* ---------- the end of a stroke ---------- */
 
 // A shift applies to this one stroke, whether or not it then matches; a
-// stroke that matches nothing says so, with its corners.
-static void end_stroke(token &result)
+// stroke that matches nothing says so, with its corners. A token is stamped
+// with the read that ended its stroke, which may lie a frame before the
+// frame that hands it on.
+static void end_stroke(token &result, uint32_t at_ms)
 {
     char suffix = pending_suffix();
     editor_state.punct_shift = 0;
@@ -144,6 +146,7 @@ static void end_stroke(token &result)
         size_t length = strnlen(output, TOKEN_SIZE - 1);
         memcpy(result.text, output, length);
         result.text[length] = '\0';
+        editor_state.token_ms = at_ms;
     } else {
         char notice[NOTICE_CHARS + 1];
         snprintf(notice, sizeof notice, "? %.*s", NOTICE_CHARS - 2, editor_state.stroke);
@@ -178,7 +181,7 @@ static void take_queued_reads(token &result)
             record_corner(read.word);
         } else if (editor_state.stroke[0] != '\0' &&
                    read.at_ms - editor_state.stick_moved_ms >= STROKE_REST_MS) {
-            end_stroke(result);
+            end_stroke(result, read.at_ms);
             break;
         }
     }
