@@ -73,14 +73,20 @@ static char pending_suffix()
     return 0;
 }
 
-// The first entry with exactly these corners and this suffix (0: none).
+// Whether what follows an entry's corners is the suffix of that set and
+// nothing more (suffix 0: the base set, nothing at all).
+static bool ends_in_set(const char *after_corners, char suffix)
+{
+    return after_corners[0] == suffix && (suffix == 0 || after_corners[1] == '\0');
+}
+
+// The first entry with exactly these corners in this set.
 static const char_entry *entry_for(const char *corners, char suffix)
 {
     size_t length = strlen(corners);
     for (int32_t i = 0; i < editor_state.char_table_count; i++) {
         const char *sequence = editor_state.char_table[i].corner_sequence;
-        if (strncmp(sequence, corners, length) == 0 && sequence[length] == suffix &&
-            (suffix == 0 || sequence[length + 1] == '\0'))
+        if (strncmp(sequence, corners, length) == 0 && ends_in_set(sequence + length, suffix))
             return &editor_state.char_table[i];
     }
     return nullptr;
@@ -119,9 +125,9 @@ static bool begins_an_entry(const char *corners, char suffix)
         size_t rest = strspn(sequence + length, "1234");
         if (rest == 0)
             continue;
-        char tail = sequence[length + rest];
-        bool capital = suffix == '6' && tail == 0 && is_small_letter(entry.output_text);
-        if ((tail == suffix && (suffix == 0 || sequence[length + rest + 1] == '\0')) || capital)
+        const char *after = sequence + length + rest;
+        bool capital = suffix == '6' && ends_in_set(after, 0) && is_small_letter(entry.output_text);
+        if (ends_in_set(after, suffix) || capital)
             return true;
     }
     return false;
