@@ -114,10 +114,14 @@ TEST_F(paint_test, a_frame_paints_only_the_rectangles_that_changed)
     EXPECT_EQ(editor_state.dirty[0].y, 196);
     EXPECT_EQ(editor_state.dirty[0].h, 8);
 
-    frame(STICK_UP_RIGHT);   // a corner on the pad: the rest marker goes, the end marker comes
-    ASSERT_EQ(editor_state.dirty_count, 2);
+    // A corner on the pad: the rest marker goes, the trace's marks come, and
+    // the live preview says what the stroke would give.
+    frame(STICK_UP_RIGHT);
+    ASSERT_GE(editor_state.dirty_count, 2);
     for (int i = 0; i < editor_state.dirty_count; i++) {
-        EXPECT_GE(editor_state.dirty[i].x, 276);
-        EXPECT_GE(editor_state.dirty[i].y, 196);
+        const screen_rect &r = editor_state.dirty[i];
+        bool on_pad = r.x >= 272 && r.y >= 192;
+        bool preview = r.x >= PREVIEW_X && r.y == PREVIEW_Y && r.h == 8;
+        EXPECT_TRUE(on_pad || preview) << r.x << "," << r.y << " " << r.w << "x" << r.h;
     }
 }

@@ -112,6 +112,20 @@ struct screen_rect {
     int16_t x, y, w, h;
 };
 
+/* ---------- the stick between frames ---------- */
+
+// The stick is read between frames too, so a corner held for less than a
+// frame is still seen; a stroke then ends after a rest measured in time, as
+// long as the resting frames took when only frames were read.
+constexpr int STICK_SAMPLE_MS = 10;
+constexpr uint32_t STROKE_REST_MS = (IDLE_LIMIT + 1) * FRAME_DELAY_MS;
+constexpr int STICK_QUEUE_SIZE = 64;   // samples not yet seen by the recognizer
+
+struct stick_sample {
+    uint32_t word;   // the button word of that read
+    uint32_t at_ms;  // on the platform's clock
+};
+
 /* ---------- the state record ---------- */
 
 struct char_entry {
@@ -129,7 +143,10 @@ struct editor_state_t {
     char doc_name[NAME_SIZE];     // the open document's file name
     char prev_doc_name[NAME_SIZE];// the document shown before it, to fall back to
     char stroke[STROKE_SIZE];     // corner digits of the stroke being written
-    int32_t idle_frames;          // consecutive stroke-mode frames with the stick at rest
+    uint32_t stick_moved_ms;      // when the stick was last seen away from rest
+    stick_sample stick_queue[STICK_QUEUE_SIZE]; // reads since the recognizer last looked, oldest first
+    int32_t stick_queue_count;
+    uint32_t token_ms;            // when the stroke of the last token ended, on the platform's clock
     int32_t punct_shift;          // the next stroke is looked up in the punctuation set
     int32_t extended_shift;       // the next stroke is looked up in the extended set
     char_entry *char_table;       // null until the character table is loaded
@@ -200,5 +217,14 @@ struct token {
 void load_char_table();
 token next_token(uint32_t buttons);
 void record_corner(uint32_t buttons);
+void queue_stick_sample(uint32_t word, uint32_t at_ms);  // a read between frames, for the next next_token
+void sample_stick();                       // reads the stick once during the frame wait
+void queue_stick_presses();                // the platform's stick words of a desktop's key presses
+// What the open stroke would give if it ended now: the text it types in
+// quotes, a command by its name, "..." while it only begins some entry, or
+// "no match"; empty when no stroke is open. Its colour goes in `colour`.
+void stroke_preview(char *text, int size, uint32_t &colour);
+void draw_stroke_preview();                // into frame_paint
+const char *command_name(const char *word);  // "#linebreak" -> "line break"
 void dispatch_token(const char *token_text);
 void draw_stroke_pad();                    // into frame_paint

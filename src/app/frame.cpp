@@ -58,7 +58,7 @@ void quit_editor()
 // nothing shows nothing new.
 void present_frame()
 {
-    platform_frame_wait(FRAME_DELAY_MS);
+    platform_frame_wait(FRAME_DELAY_MS, sample_stick);
     if (editor_state.dirty_count == 0)
         return;
     SDL_Rect rects[MAX_DIRTY_RECTS];
@@ -153,6 +153,7 @@ static void record_screen()
         paint_text(0, 208, "Punctuation", COLOUR_BLACK);
     if (editor_state.extended_shift)
         paint_text(0, 208, "Extended", COLOUR_BLACK);
+    draw_stroke_preview();
 }
 
 void draw_screen()

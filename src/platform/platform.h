@@ -16,8 +16,18 @@ bool platform_keyboard_word(uint32_t &word);
 // Takes one pending window-system event; false when there was none.
 bool platform_poll_event(int &type);
 
-// The pause at the end of every frame.
-void platform_frame_wait(int milliseconds);
+// The pause at the end of every frame, spent in slices of STICK_SAMPLE_MS
+// (src/app/editor.h): `sample` is called after every slice but the last, so
+// the stick is read between frames. The pause as a whole keeps its length.
+void platform_frame_wait(int milliseconds, void (*sample)());
+
+// Milliseconds on a clock that never goes back; only differences count.
+uint32_t platform_clock_ms();
+
+// The stick words seen since the last call where there is no button device
+// to read between frames: on a desktop, the word of every diagonal key press,
+// in the order pressed. Fills at most `room` words; returns how many.
+int platform_stick_samples(uint32_t *words, int room);
 
 // Ends the process with this exit status.
 [[noreturn]] void platform_exit(int status);
