@@ -56,6 +56,10 @@ constexpr uint32_t BTN_QUIT_A = 0x00000400;
 constexpr uint32_t BTN_QUIT_B = 0x00000800;
 constexpr uint32_t BTN_LINK = 0x00001000;
 constexpr uint32_t BTN_LINK_ALT = 0x00040000;
+constexpr uint32_t BTN_ACCEPT_1 = 0x00002000;  // accept the first suggested word
+constexpr uint32_t BTN_ACCEPT_2 = 0x00004000;  // the second
+constexpr uint32_t BTN_ACCEPT_3 = 0x00008000;  // the third
+constexpr uint32_t ACCEPT_MASK = BTN_ACCEPT_1 | BTN_ACCEPT_2 | BTN_ACCEPT_3;
 
 /* ---------- cursor moves ---------- */
 
@@ -78,12 +82,31 @@ constexpr uint32_t COLOUR_RED = 0xFF0000FF;
 // leave the screen empty (the README has the picture of it).
 constexpr int UNSAVED_MARK_X = 240;    // title bar right of the title, y 0-15, up to x 319
 constexpr int SUGGESTION_Y = 182;      // the band under the text rows, y 177-195
+constexpr int SUGGESTION_X = 4;        // the first of three slots side by side
+constexpr int SUGGESTION_WIDTH = 104;  // a slot: its button's digit, then the word
+constexpr int SUGGESTION_CHARS = 11;   // of a word shown in a slot
 constexpr int NOTICE_X = 136;          // right of the mode line, y 196-203, up to x 271
 constexpr int NOTICE_Y = 196;
 constexpr int PREVIEW_X = 136;         // right of the indicator, y 208-215, up to x 271
 constexpr int PREVIEW_Y = 208;
 constexpr int NOTICE_CHARS = 17;       // of the font's 8 pixels, x 136-271
 constexpr int32_t NOTICE_FRAMES = 40;  // a passing notice stays about two seconds
+
+/* ---------- word completion ---------- */
+
+constexpr const char *WORD_LIST_FILE = "words.txt";
+constexpr int WORD_SIZE = 32;          // a word of at most 31 characters and its terminator
+constexpr int SUGGESTION_COUNT = 3;
+constexpr int MAX_LIST_WORDS = 65536;  // lines of the word list beyond these are not read
+constexpr int DOC_WORD_SLOTS = 4096;   // the document's words, a hash table
+constexpr int MAX_DOC_WORDS = 3072;    // kept under three quarters full, so probes stay short
+
+struct word_list;                      // the loaded list, src/words/word_list.cpp
+
+struct doc_word {
+    char text[WORD_SIZE];              // lower case; empty: a free slot
+    int32_t count;                     // times the document holds it
+};
 
 /* ---------- the state record ---------- */
 
@@ -114,6 +137,17 @@ struct editor_state_t {
     char notice[NOTICE_CHARS + 1];// a passing notice, drawn right of the mode line
     uint32_t notice_colour;
     int32_t notice_frames;        // frames it still stays; 0: none, a lasting state shows instead
+    // Word completion.
+    const word_list *words;       // the word list, null when there is none
+    doc_word doc_words[DOC_WORD_SLOTS]; // the words of the open document
+    int32_t doc_word_count;       // slots in use
+    int32_t doc_word_total;       // words gathered, repeats included
+    int32_t doc_words_ready;      // doc_words holds the document named doc_words_of
+    char doc_words_of[NAME_SIZE];
+    char suggestions[SUGGESTION_COUNT][WORD_SIZE]; // whole words as accepting would leave them
+    int32_t suggestion_count;
+    uint32_t accept_held;         // the accept bits of the last frame: a held button accepts once
+    int32_t accept_end;           // the cursor right behind the space an accept typed; 0: none
 };
 
 extern editor_state_t editor_state;
@@ -161,3 +195,16 @@ token next_token(uint32_t buttons);
 void record_corner(uint32_t buttons);
 void dispatch_token(const char *token_text);
 void draw_stroke_pad(SDL_Surface *screen);
+
+/* ---------- word completion (src/words) ---------- */
+
+void load_word_list();
+long word_list_bytes();                    // memory the loaded list takes
+int32_t word_before(int32_t at, char *word); // the word ending at `at`, its length; 0: none
+void gather_document_words();
+void add_document_word(const char *word);
+void find_suggestions(const char *prefix);
+void update_suggestions();                 // every frame, before drawing
+void accept_buttons(uint32_t buttons);
+void accept_suggestion(int slot);
+void before_typing(const char *token_text);

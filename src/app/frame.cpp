@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <SDL_gfxPrimitives.h>
 #include <cstdio>
+#include <cstring>
 
 /* ---------- the frame loop ---------- */
 
@@ -44,6 +45,7 @@ void run_frame(uint32_t &buttons)
     }
     if (editor_state.cursor_mode == 1)
         cursor_mode_step(buttons);
+    update_suggestions();
 
     draw_screen();
     present_frame();
@@ -88,6 +90,24 @@ static void draw_notice(SDL_Surface *screen)
     }
     if (editor_state.save_failed)
         stringColor(screen, NOTICE_X, NOTICE_Y, "Save failed", COLOUR_RED);
+}
+
+/* ---------- word suggestions ---------- */
+
+// Each slot shows the digit of its button, then the word; a word too long
+// for its slot ends in '~'.
+static void draw_suggestions(SDL_Surface *screen)
+{
+    for (int i = 0; i < editor_state.suggestion_count; i++) {
+        const auto x = static_cast<Sint16>(SUGGESTION_X + i * SUGGESTION_WIDTH);
+        const char digit[2] = {static_cast<char>('1' + i), '\0'};
+        stringColor(screen, x, SUGGESTION_Y, digit, COLOUR_BLUE);
+        char shown[SUGGESTION_CHARS + 1];
+        snprintf(shown, sizeof shown, "%s", editor_state.suggestions[i]);
+        if (strlen(editor_state.suggestions[i]) > static_cast<size_t>(SUGGESTION_CHARS))
+            shown[SUGGESTION_CHARS - 1] = '~';
+        stringColor(screen, static_cast<Sint16>(x + 12), SUGGESTION_Y, shown, COLOUR_BLACK);
+    }
 }
 
 /* ---------- drawing ---------- */
@@ -138,6 +158,7 @@ void draw_screen()
         draw_text_row(screen, i);
 
     draw_stroke_pad(screen);
+    draw_suggestions(screen);
 
     stringColor(screen, 8, 196, editor_state.cursor_mode == 0 ? "Edgewrite Mode" : "Cursor Mode",
                 COLOUR_BLACK);
