@@ -150,12 +150,13 @@ TEST_F(words_test, each_button_accepts_its_word_once_per_press_in_both_modes)
 {
     struct row {
         uint32_t button;
-        const char *expected;
+        const char *expected;      // after the first press
+        const char *pressed_again; // after the next word's first letter and a second press
     } rows[] = {
-        {BTN_ACCEPT_1, "Thus "},
-        {BTN_ACCEPT_2, "Thumb "},
-        {BTN_ACCEPT_3, "Thunder "},
-        {BTN_ACCEPT_3 | BTN_ACCEPT_2, "Thumb "},  // of two pressed at once, the first
+        {BTN_ACCEPT_1, "Thus ", "Thus thus "},
+        {BTN_ACCEPT_2, "Thumb ", "Thumb thumb "},
+        {BTN_ACCEPT_3, "Thunder ", "Thunder thunder "},
+        {BTN_ACCEPT_3 | BTN_ACCEPT_2, "Thumb ", "Thumb thumb "},  // of two pressed at once, the first
     };
     for (int mode : {1, 0})
         for (const row &r : rows) {
@@ -169,16 +170,19 @@ TEST_F(words_test, each_button_accepts_its_word_once_per_press_in_both_modes)
             editor_state.cursor = 3;
             frame();
             EXPECT_EQ(editor_state.suggestion_count, 3);
-            // Held for three frames, then pressed again with another held.
             frame(r.button);
-            frame(r.button);
-            frame(r.button | BTN_ACCEPT_1);
             EXPECT_EQ(grid_content(), r.expected + "\n"s);   // the loader ends the line
             EXPECT_EQ(editor_state.cursor, static_cast<int32_t>(strlen(r.expected)));
             EXPECT_EQ(editor_state.suggestion_count, 0);
+            frame(r.button);
+            // Still held while the next word begins: a held button accepts once.
+            dispatch_token("t");
+            frame(r.button);
+            EXPECT_EQ(editor_state.suggestion_count, 3);
+            EXPECT_EQ(grid_content(), r.expected + "t\n"s);
             frame();
-            frame(r.button);   // no word being written: nothing to accept
-            EXPECT_EQ(grid_content(), r.expected + "\n"s);
+            frame(r.button);
+            EXPECT_EQ(grid_content(), r.pressed_again + "\n"s);
         }
 }
 
