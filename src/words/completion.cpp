@@ -132,14 +132,35 @@ namespace {
 constexpr int64_t ZIPF_SUM = 11;
 constexpr int64_t PRIOR_WORDS = 1000;
 
+// The document's three commonest words for the prefix are all it can offer:
+// a word less common than they are ranks behind them too. Picking them by
+// their counts leaves a division for just those three, which the console's
+// processor does in software.
 void offer_document_words(candidates &found, const char *prefix)
 {
     const size_t length = strlen(prefix);
+    const doc_word *top[SUGGESTION_COUNT];
+    int count = 0;
+    auto ahead = [](const doc_word &a, const doc_word *b) {
+        return a.count > b->count || (a.count == b->count && strcmp(a.text, b->text) < 0);
+    };
+    for (const doc_word &entry : editor_state.doc_words) {
+        if (entry.text[0] != prefix[0] || strncmp(entry.text, prefix, length) != 0 || entry.text[length] == '\0')
+            continue;
+        int at = count;
+        while (at > 0 && ahead(entry, top[at - 1]))
+            at--;
+        if (at >= SUGGESTION_COUNT)
+            continue;
+        if (count < SUGGESTION_COUNT)
+            count++;
+        for (int k = count - 1; k > at; k--)
+            top[k] = top[k - 1];
+        top[at] = &entry;
+    }
     const int64_t words = editor_state.doc_word_total + PRIOR_WORDS;
-    for (const doc_word &entry : editor_state.doc_words)
-        if (entry.text[0] == prefix[0] && strncmp(entry.text, prefix, length) == 0 &&
-            entry.text[length] != '\0')
-            offer(found, words / (ZIPF_SUM * entry.count), entry.text);
+    for (int i = 0; i < count; i++)
+        offer(found, words / (ZIPF_SUM * top[i]->count), top[i]->text);
 }
 
 } // namespace
@@ -149,6 +170,10 @@ bool offer(candidates &found, int64_t rank, const char *word)
     auto better = [](int64_t r, const char *w, const candidate &c) {
         return r < c.rank || (r == c.rank && strcmp(w, c.word) < 0);
     };
+    // Worse than the last of a full set: neither new among them nor a
+    // better rank for one of them.
+    if (found.count == SUGGESTION_COUNT && rank > found.best[SUGGESTION_COUNT - 1].rank)
+        return true;
     for (int i = 0; i < found.count; i++)
         if (strcmp(found.best[i].word, word) == 0) {
             if (rank >= found.best[i].rank)
