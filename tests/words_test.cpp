@@ -40,24 +40,6 @@ void open_document(std::string text)
 
 constexpr const char *TH_WORDS = "the\nthey\nthere\nthen\nthink\n";
 
-bool box_has(int x1, int y1, int x2, int y2, uint32_t colour)
-{
-    for (int y = y1; y <= y2; y++)
-        for (int x = x1; x <= x2; x++)
-            if (pixel(x, y) == as_screen(colour))
-                return true;
-    return false;
-}
-
-bool box_is(int x1, int y1, int x2, int y2, uint32_t colour)
-{
-    for (int y = y1; y <= y2; y++)
-        for (int x = x1; x <= x2; x++)
-            if (pixel(x, y) != as_screen(colour))
-                return false;
-    return true;
-}
-
 } // namespace
 
 /* ---------- what is suggested ---------- */
