@@ -146,7 +146,7 @@ enum class words_from { none, list, document, both };
 
 void forget_document_words()
 {
-    memset(editor_state.doc_words, 0, sizeof editor_state.doc_words);
+    memset(editor_state.doc_word_slots, 0, sizeof editor_state.doc_word_slots);
     editor_state.doc_word_count = 0;
 }
 

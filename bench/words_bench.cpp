@@ -34,7 +34,8 @@ void load_the_word_list(benchmark::State &state)
     for (auto _ : state)
         use_shipped_list();
     state.counters["list_bytes"] = static_cast<double>(word_list_bytes());
-    state.counters["document_words_bytes"] = static_cast<double>(sizeof editor_state.doc_words);
+    state.counters["document_words_bytes"] =
+        static_cast<double>(sizeof editor_state.doc_words + sizeof editor_state.doc_word_slots);
 }
 
 // The largest document that loads, of prose, laid into the grid whole.

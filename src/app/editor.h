@@ -98,13 +98,15 @@ constexpr const char *WORD_LIST_FILE = "words.txt";
 constexpr int WORD_SIZE = 32;          // a word of at most 31 characters and its terminator
 constexpr int SUGGESTION_COUNT = 3;
 constexpr int MAX_LIST_WORDS = 65536;  // lines of the word list beyond these are not read
-constexpr int DOC_WORD_SLOTS = 4096;   // the document's words, a hash table
-constexpr int MAX_DOC_WORDS = 3072;    // kept under three quarters full, so probes stay short
+constexpr int MAX_DOC_WORDS = 3072;    // distinct words of the document that are kept
+constexpr int DOC_WORD_SLOTS = 4096;   // their hash table, never more than three quarters full
+static_assert(MAX_DOC_WORDS <= INT16_MAX && 4 * MAX_DOC_WORDS <= 3 * DOC_WORD_SLOTS,
+              "the hash table holds 16-bit indices and always has free slots");
 
 struct word_list;                      // the loaded list, src/words/word_list.cpp
 
 struct doc_word {
-    char text[WORD_SIZE];              // lower case; empty: a free slot
+    char text[WORD_SIZE];              // lower case
     int32_t count;                     // times the document holds it
 };
 
@@ -139,8 +141,9 @@ struct editor_state_t {
     int32_t notice_frames;        // frames it still stays; 0: none, a lasting state shows instead
     // Word completion.
     const word_list *words;       // the word list, null when there is none
-    doc_word doc_words[DOC_WORD_SLOTS]; // the words of the open document
-    int32_t doc_word_count;       // slots in use
+    doc_word doc_words[MAX_DOC_WORDS]; // the words of the open document, as they came
+    int32_t doc_word_count;
+    int16_t doc_word_slots[DOC_WORD_SLOTS]; // hash table of doc_words: index + 1, 0 for a free slot
     int32_t doc_word_total;       // words gathered, repeats included
     int32_t doc_words_ready;      // doc_words holds the document named doc_words_of
     char doc_words_of[NAME_SIZE];

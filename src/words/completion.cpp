@@ -85,28 +85,25 @@ void add_document_word(const char *word)
         return;
 
     uint32_t slot = word_hash(key) % DOC_WORD_SLOTS;
-    for (;;) {
-        doc_word &entry = editor_state.doc_words[slot];
-        if (entry.text[0] == '\0')
-            break;
+    for (; editor_state.doc_word_slots[slot] != 0; slot = (slot + 1) % DOC_WORD_SLOTS) {
+        doc_word &entry = editor_state.doc_words[editor_state.doc_word_slots[slot] - 1];
         if (strcmp(entry.text, key) == 0) {
             entry.count++;
             return;
         }
-        slot = (slot + 1) % DOC_WORD_SLOTS;
     }
     if (editor_state.doc_word_count >= MAX_DOC_WORDS)
         return;
-    doc_word &entry = editor_state.doc_words[slot];
+    doc_word &entry = editor_state.doc_words[editor_state.doc_word_count++];
     memcpy(entry.text, key, length + 1);
     entry.count = 1;
-    editor_state.doc_word_count++;
+    editor_state.doc_word_slots[slot] = static_cast<int16_t>(editor_state.doc_word_count);
 }
 
 // The whole text once, when a document opens.
 void gather_document_words()
 {
-    memset(editor_state.doc_words, 0, sizeof editor_state.doc_words);
+    memset(editor_state.doc_word_slots, 0, sizeof editor_state.doc_word_slots);
     editor_state.doc_word_count = 0;
     editor_state.doc_word_total = 0;
     const char *grid = editor_state.text_grid;
@@ -144,7 +141,8 @@ void offer_document_words(candidates &found, const char *prefix)
     auto ahead = [](const doc_word &a, const doc_word *b) {
         return a.count > b->count || (a.count == b->count && strcmp(a.text, b->text) < 0);
     };
-    for (const doc_word &entry : editor_state.doc_words) {
+    for (int32_t i = 0; i < editor_state.doc_word_count; i++) {
+        const doc_word &entry = editor_state.doc_words[i];
         if (entry.text[0] != prefix[0] || strncmp(entry.text, prefix, length) != 0 || entry.text[length] == '\0')
             continue;
         int at = count;
