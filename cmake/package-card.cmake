@@ -4,7 +4,7 @@
 # The launcher starts a program in its own folder, so that folder is the
 # working folder.
 set(QUILLET_CARD_DIR ${CMAKE_BINARY_DIR}/card/quillet)
-set(QUILLET_CARD_DATA edgechar.cfg menu.txt help.txt)
+set(QUILLET_CARD_DATA edgechar.cfg menu.txt help.txt words.txt)
 
 set(card_files ${QUILLET_CARD_DIR}/quillet.gpe)
 foreach(name ${QUILLET_CARD_DATA})

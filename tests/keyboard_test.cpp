@@ -58,6 +58,10 @@ TEST(keyboard_test, keys_give_the_bits_the_console_would)
         {{SDLK_KP_ENTER}, BTN_LINK_ALT},
         {{SDLK_ESCAPE}, BTN_QUIT_A | BTN_QUIT_B},
         {{SDLK_s, SDLK_KP3}, BTN_SAVE | STICK_DOWN_RIGHT},
+        // The main row's 1 2 3 accept the suggested words; the keypad's are the stick.
+        {{SDLK_1}, BTN_ACCEPT_1},
+        {{SDLK_2}, BTN_ACCEPT_2},
+        {{SDLK_3}, BTN_ACCEPT_3},
     };
     for (const row &r : rows) {
         SCOPED_TRACE(testing::Message() << "expected " << std::hex << r.word);

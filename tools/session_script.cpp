@@ -40,6 +40,9 @@ constexpr input_name INPUT_NAMES[] = {
     {"quit-b", BTN_QUIT_B},
     {"link", BTN_LINK},
     {"link-alt", BTN_LINK_ALT},
+    {"accept-1", BTN_ACCEPT_1},
+    {"accept-2", BTN_ACCEPT_2},
+    {"accept-3", BTN_ACCEPT_3},
 };
 
 // The diagonal that reaches each corner digit, '1' to '4'.

@@ -78,6 +78,7 @@ void handle_buttons(uint32_t buttons)
         leave_to_launcher();
     if (buttons & (BTN_LINK | BTN_LINK_ALT))
         follow_link();
+    accept_buttons(buttons);
 }
 
 // The launcher runs from its own folder. If it does not start, the editor goes

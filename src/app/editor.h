@@ -56,6 +56,10 @@ constexpr uint32_t BTN_QUIT_A = 0x00000400;
 constexpr uint32_t BTN_QUIT_B = 0x00000800;
 constexpr uint32_t BTN_LINK = 0x00001000;
 constexpr uint32_t BTN_LINK_ALT = 0x00040000;
+constexpr uint32_t BTN_ACCEPT_1 = 0x00002000;  // accept the first suggested word
+constexpr uint32_t BTN_ACCEPT_2 = 0x00004000;  // the second
+constexpr uint32_t BTN_ACCEPT_3 = 0x00008000;  // the third
+constexpr uint32_t ACCEPT_MASK = BTN_ACCEPT_1 | BTN_ACCEPT_2 | BTN_ACCEPT_3;
 
 /* ---------- cursor moves ---------- */
 
@@ -78,6 +82,9 @@ constexpr uint32_t COLOUR_RED = 0xFF0000FF;
 // leave the screen empty (the README has the picture of it).
 constexpr int UNSAVED_MARK_X = 240;    // title bar right of the title, y 0-15, up to x 319
 constexpr int SUGGESTION_Y = 182;      // the band under the text rows, y 177-195
+constexpr int SUGGESTION_X = 4;        // the first of three slots side by side
+constexpr int SUGGESTION_WIDTH = 104;  // a slot: its button's digit, then the word
+constexpr int SUGGESTION_CHARS = 11;   // of a word shown in a slot
 constexpr int NOTICE_X = 136;          // right of the mode line, y 196-203, up to x 271
 constexpr int NOTICE_Y = 196;
 constexpr int PREVIEW_X = 136;         // right of the indicator, y 208-215, up to x 271
@@ -126,6 +133,24 @@ struct stick_sample {
     uint32_t at_ms;  // on the platform's clock
 };
 
+/* ---------- word completion ---------- */
+
+constexpr const char *WORD_LIST_FILE = "words.txt";
+constexpr int WORD_SIZE = 32;          // a word of at most 31 characters and its terminator
+constexpr int SUGGESTION_COUNT = 3;
+constexpr int MAX_LIST_WORDS = 65536;  // lines of the word list beyond these are not read
+constexpr int MAX_DOC_WORDS = 3072;    // distinct words of the document that are kept
+constexpr int DOC_WORD_SLOTS = 4096;   // their hash table, never more than three quarters full
+static_assert(MAX_DOC_WORDS <= INT16_MAX && 4 * MAX_DOC_WORDS <= 3 * DOC_WORD_SLOTS,
+              "the hash table holds 16-bit indices and always has free slots");
+
+struct word_list;                      // the loaded list, src/words/word_list.cpp
+
+struct doc_word {
+    char text[WORD_SIZE];              // lower case
+    int32_t count;                     // times the document holds it
+};
+
 /* ---------- the state record ---------- */
 
 struct char_entry {
@@ -164,6 +189,18 @@ struct editor_state_t {
     int32_t redraw_all;           // paint every frame whole, as a check of painting only changes
     screen_rect dirty[MAX_DIRTY_RECTS]; // what this frame painted, for present_frame to show
     int32_t dirty_count;
+    // Word completion.
+    const word_list *words;       // the word list, null when there is none
+    doc_word doc_words[MAX_DOC_WORDS]; // the words of the open document, as they came
+    int32_t doc_word_count;
+    int16_t doc_word_slots[DOC_WORD_SLOTS]; // hash table of doc_words: index + 1, 0 for a free slot
+    int32_t doc_word_total;       // words gathered, repeats included
+    int32_t doc_words_ready;      // doc_words holds the document named doc_words_of
+    char doc_words_of[NAME_SIZE];
+    char suggestions[SUGGESTION_COUNT][WORD_SIZE]; // whole words as accepting would leave them
+    int32_t suggestion_count;
+    uint32_t accept_held;         // the accept bits of the last frame: a held button accepts once
+    int32_t accept_end;           // the cursor right behind the space an accept typed; 0: none
 };
 
 extern editor_state_t editor_state;
@@ -228,3 +265,16 @@ void draw_stroke_preview();                // into frame_paint
 const char *command_name(const char *word);  // "#linebreak" -> "line break"
 void dispatch_token(const char *token_text);
 void draw_stroke_pad();                    // into frame_paint
+
+/* ---------- word completion (src/words) ---------- */
+
+void load_word_list();
+long word_list_bytes();                    // memory the loaded list takes
+int32_t word_before(int32_t at, char *word); // the word ending at `at`, its length; 0: none
+void gather_document_words();
+void add_document_word(const char *word);
+void find_suggestions(const char *prefix);
+void update_suggestions();                 // every frame, before drawing
+void accept_buttons(uint32_t buttons);
+void accept_suggestion(int slot);
+void before_typing(const char *token_text);

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 #include <cstdio>
+#include <cstring>
 
 /* ---------- the frame loop ---------- */
 
@@ -43,6 +44,7 @@ void run_frame(uint32_t &buttons)
     }
     if (editor_state.cursor_mode == 1)
         cursor_mode_step(buttons);
+    update_suggestions();
 
     draw_changes();
     present_frame();
@@ -98,6 +100,24 @@ static void draw_notice()
         paint_text(NOTICE_X, NOTICE_Y, "Save failed", COLOUR_RED);
 }
 
+/* ---------- word suggestions ---------- */
+
+// Each slot shows the digit of its button, then the word; a word too long
+// for its slot ends in '~'.
+static void draw_suggestions()
+{
+    for (int i = 0; i < editor_state.suggestion_count; i++) {
+        const int x = SUGGESTION_X + i * SUGGESTION_WIDTH;
+        const char digit[2] = {static_cast<char>('1' + i), '\0'};
+        paint_text(x, SUGGESTION_Y, digit, COLOUR_BLUE);
+        char shown[SUGGESTION_CHARS + 1];
+        snprintf(shown, sizeof shown, "%s", editor_state.suggestions[i]);
+        if (strlen(editor_state.suggestions[i]) > static_cast<size_t>(SUGGESTION_CHARS))
+            shown[SUGGESTION_CHARS - 1] = '~';
+        paint_text(x + 12, SUGGESTION_Y, shown, COLOUR_BLACK);
+    }
+}
+
 /* ---------- drawing ---------- */
 
 // Row i of the view as the screen shows it: any leading '\n' skipped, then up
@@ -146,6 +166,7 @@ static void record_screen()
         draw_text_row(i);
 
     draw_stroke_pad();
+    draw_suggestions();
 
     paint_text(8, 196, editor_state.cursor_mode == 0 ? "Edgewrite Mode" : "Cursor Mode", COLOUR_BLACK);
     draw_notice();

@@ -25,6 +25,8 @@ constexpr key_bits KEY_MAP[] = {
     {SDLK_s, BTN_SAVE},
     {SDLK_RETURN, BTN_LINK},        {SDLK_KP_ENTER, BTN_LINK_ALT},
     {SDLK_ESCAPE, BTN_QUIT_A | BTN_QUIT_B},
+    {SDLK_1, BTN_ACCEPT_1},         {SDLK_2, BTN_ACCEPT_2},
+    {SDLK_3, BTN_ACCEPT_3},
 };
 
 bool held(const uint8_t *keys, int count, SDLKey key)
