@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -47,6 +48,10 @@ constexpr uint32_t CORNER_MASKS[] = {STICK_DOWN_LEFT, STICK_UP_LEFT, STICK_UP_RI
 
 // Generous, so that a script cannot ask for a run that never ends by mistake.
 constexpr long MAX_COUNT = 1000000;
+
+// Frames in a row that take no input from the script before the session is
+// stopped: an editor that no longer reads it would otherwise run for ever.
+constexpr int MAX_FRAMES_WITHOUT_INPUT = 100;
 
 /* ---------- reading a line ---------- */
 
@@ -352,6 +357,9 @@ struct session_run {
     std::deque<const session_step *> actions; // due at the end of the current frame
     int frames = 0;
     int quit_frame = -1;                     // the frame at whose end a quit request was made
+    int reads = 0;                           // of the script's words in this frame
+    int frames_without_input = 0;
+    std::function<void()> after_frame;
 };
 
 session_run run;
@@ -607,6 +615,7 @@ void carry_out_actions()
 bool next_script_word(uint32_t &word)
 {
     expand_to_next_word();
+    run.reads++;
     word = 0;
     if (!run.words.empty()) {
         word = run.words.front();
@@ -619,8 +628,15 @@ bool next_script_word(uint32_t &word)
 void end_of_frame()
 {
     run.frames++;
+    if (run.after_frame)
+        run.after_frame();
     if (run.quit_frame >= 0 && run.frames > run.quit_frame)
         throw session_failure{SESSION_EXPECT_FAILED, run.script->path + ": the editor went on after a quit request"};
+    run.frames_without_input = run.reads == 0 ? run.frames_without_input + 1 : 0;
+    run.reads = 0;
+    if (run.frames_without_input >= MAX_FRAMES_WITHOUT_INPUT)
+        throw session_failure{SESSION_SCRIPT_ERROR, run.script->path + ": the editor read no input for " +
+                                                        std::to_string(MAX_FRAMES_WITHOUT_INPUT) + " frames"};
     expand_to_next_word();
     carry_out_actions();
     if (run.words.empty() && run.next_step == run.script->steps.size() && run.quit_frame < 0)
@@ -639,7 +655,8 @@ std::string ending_of(int status)
 
 } // namespace
 
-session_result run_session(const session_script &script, const std::string &screenshot_folder)
+session_result run_session(const session_script &script, const std::string &screenshot_folder,
+                           const std::function<void()> &after_frame)
 {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -648,6 +665,7 @@ session_result run_session(const session_script &script, const std::string &scre
     run = session_run{};
     run.script = &script;
     run.screenshot_folder = screenshot_folder;
+    run.after_frame = after_frame;
     platform_double.word_source = next_script_word;
     platform_double.on_frame_wait = end_of_frame;
     // On a desktop the quit pair ends the editor: there is no launcher to start.

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,5 +67,7 @@ struct session_result {
 // Runs the editor in the working folder: the steps before the first input run
 // first, then start-up and the frame loop, until the editor ends or the script
 // runs out. Relative screenshot names are taken from screenshot_folder when
-// it is not empty. Leaves SDL shut down and the editor's state as it ended.
-session_result run_session(const session_script &script, const std::string &screenshot_folder = "");
+// it is not empty; after_frame, when given, runs at the end of every frame.
+// Leaves SDL shut down and the editor's state as it ended.
+session_result run_session(const session_script &script, const std::string &screenshot_folder = "",
+                           const std::function<void()> &after_frame = {});

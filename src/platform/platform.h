@@ -28,3 +28,7 @@ void platform_start_launcher(const char *path, const char *arg0);
 
 // Runs the system's sync program as a child and waits for it to end.
 void platform_run_sync(const char *path, const char *arg0);
+
+// Opens the console's button device for non-blocking reads; -1 where there
+// is none (a desktop, or a test, which never opens the real device).
+int platform_open_button_device();

@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 
 #include <climits>
+#include <fcntl.h>
 #include <unistd.h>
 
 platform_double_t platform_double;
@@ -61,4 +62,12 @@ void platform_run_sync(const char *, const char *)
 {
     platform_double.sync_runs++;
     platform_double.calls.push_back("sync");
+}
+
+int platform_open_button_device()
+{
+    platform_double.button_device_opens++;
+    if (platform_double.button_device.empty())
+        return -1;
+    return open(platform_double.button_device.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
 }

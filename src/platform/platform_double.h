@@ -22,6 +22,10 @@ struct platform_double_t {
     std::vector<std::string> launcher_starts; // "path arg0 working-folder" of each attempt
     int sync_runs = 0;
     std::vector<std::string> calls;        // "sync", "launcher", "exit N", in order
+    // The button device start-up opens: none unless a test names a stand-in
+    // (a file or a FIFO of its own). The console's real path is never opened.
+    std::string button_device;
+    int button_device_opens = 0;
 };
 
 extern platform_double_t platform_double;
