@@ -98,15 +98,28 @@ TEST_F(buttons_test, the_release_wait_ends_when_the_device_stops_answering)
     frame(BTN_MODE);
     EXPECT_EQ(editor_state.cursor_mode, 0);
 
-    // A device that answers once with the mode button and then falls silent.
+    frame(0);
+
+    // A device that answers twice with the mode button and then falls
+    // silent: every later frame keeps the last word, mode bit and all, and
+    // yet the press flips the mode once, until a word without it arrives.
     int ends[2];
     ASSERT_EQ(pipe2(ends, O_NONBLOCK), 0);
     editor_state.gpio_fd = ends[0];
     uint32_t words[2] = {BTN_MODE, BTN_MODE};
     ASSERT_EQ(write(ends[1], words, sizeof words), static_cast<ssize_t>(sizeof words));
     uint32_t buttons = 0;
+    for (int i = 0; i < 5; i++) {
+        run_frame(buttons);
+        EXPECT_EQ(buttons, BTN_MODE);
+        EXPECT_EQ(editor_state.cursor_mode, 1) << "frame " << i;
+    }
+    uint32_t released = 0, pressed = BTN_MODE;
+    ASSERT_EQ(write(ends[1], &released, sizeof released), static_cast<ssize_t>(sizeof released));
     run_frame(buttons);
-    EXPECT_EQ(editor_state.cursor_mode, 1);
+    ASSERT_EQ(write(ends[1], &pressed, sizeof pressed), static_cast<ssize_t>(sizeof pressed));
+    run_frame(buttons);
+    EXPECT_EQ(editor_state.cursor_mode, 0);
     close(ends[0]);
     close(ends[1]);
     editor_state.gpio_fd = -1;

@@ -55,7 +55,10 @@ TEST(keyboard_test, keys_give_the_bits_the_console_would)
         {{SDLK_s}, BTN_SAVE},
         {{SDLK_RETURN}, BTN_LINK},
         {{SDLK_KP_ENTER}, BTN_LINK_ALT},
-        {{SDLK_ESCAPE}, BTN_QUIT_A | BTN_QUIT_B},
+        // Leaving unsaved takes a chord: neither key alone makes the pair.
+        {{SDLK_ESCAPE}, BTN_QUIT_A},
+        {{SDLK_q}, BTN_QUIT_B},
+        {{SDLK_ESCAPE, SDLK_q}, BTN_QUIT_A | BTN_QUIT_B},
         {{SDLK_s, SDLK_KP3}, BTN_SAVE | STICK_DOWN_RIGHT},
     };
     for (const row &r : rows) {

@@ -53,8 +53,9 @@ void check_link(const link_case &c)
         EXPECT_EQ(platform_double.sync_runs, 1);
         EXPECT_EQ(out, std::string("finding ") + c.opens + "\n");
         EXPECT_EQ(text_length(), 0);
-        // A new document: the next frame brings the cursor back into its empty text.
-        EXPECT_EQ(editor_state.cursor, c.cursor);
+        // A new document opens at the top, its cursor cell in view.
+        EXPECT_EQ(editor_state.cursor, 0);
+        EXPECT_EQ(editor_state.view_top, 0);
     } else {
         EXPECT_STREQ(editor_state.doc_name, "menu.txt");
         EXPECT_EQ(grid_content(), content);

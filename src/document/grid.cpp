@@ -108,9 +108,10 @@ bool insert_text(int32_t offset, const char *text)
     const int32_t end = line_end(offset);
     if (grid[end] == 0) {
         // The last line has no '\n': the text simply grows, zeros are behind
-        // it. It stays out of the last row, where the LF that loading adds to
-        // such a line would leave no zero behind the text.
-        if (end + length >= TEXT_LIMIT)
+        // it. Only a line break may take it to the last row's start: a line
+        // left without one there would gain an LF on loading, and its row.
+        const bool ends_in_break = offset == end && text[0] == '\n';
+        if (end + length > TEXT_LIMIT - (ends_in_break ? 0 : 1))
             return grid_is_full();
         memmove(grid + offset + length, grid + offset, end - offset);
         memcpy(grid + offset, text, text_size);
