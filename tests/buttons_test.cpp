@@ -1,8 +1,11 @@
 // The button commands and cursor mode, one frame at a time through the double.
+#include "support/child_process.h"
 #include "support/editor_fixture.h"
 
 #include <climits>
+#include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -191,4 +194,20 @@ TEST_F(buttons_test, either_link_button_or_both_follow_the_link_once_a_frame)
         EXPECT_STREQ(editor_state.prev_doc_name, "a.txt");
         EXPECT_EQ(platform_double.sync_runs, 1); // the document left was saved once
     }
+}
+
+// A folder the user may enter but not read: the editor must still find its
+// way back when the launcher does not start.
+TEST_F(buttons_test, a_launcher_that_does_not_start_returns_even_to_an_unreadable_folder)
+{
+    chmod(".", 0711);
+    ASSERT_EQ(mkdir("inside", 0711), 0);   // others may enter it, not list it
+    child_report seen = run_in_child(child_identity::unprivileged, [] {
+        if (chdir("inside") != 0)
+            return;
+        leave_to_launcher();
+        printf("%s\n", working_folder().c_str());
+    });
+    ASSERT_TRUE(seen.ran);
+    EXPECT_EQ(seen.output, cwd_before + "/inside\n");
 }

@@ -234,3 +234,40 @@ TEST_F(link_test, a_held_link_button_follows_the_links_one_frame_after_another)
     EXPECT_EQ(platform_double.sync_runs, 2);
     EXPECT_EQ(read_file("notes.txt"), "[todo] next\n");
 }
+
+/* ---------- links to the open document ---------- */
+
+// Over the old load limit: the link saves and opens it again, and no lock
+// follows, so every later save still works.
+TEST_F(link_test, a_link_to_a_large_open_document_never_locks_it)
+{
+    std::string text = "[menu]\n";
+    while (text.size() <= 40000)
+        text += "a line of text that fills the document up\n";
+    open_menu(text, 1);
+    follow_printing();
+    EXPECT_STREQ(editor_state.doc_name, "menu.txt");
+    EXPECT_EQ(editor_state.save_locked, 0);
+    EXPECT_EQ(editor_state.cursor, 0);
+    EXPECT_EQ(read_file("menu.txt"), text);
+    insert_text(0, "more ");
+    EXPECT_TRUE(try_save_document());
+    EXPECT_EQ(read_file("menu.txt"), "more " + text);
+}
+
+TEST_F(link_test, leaving_a_locked_document_with_edits_says_they_were_not_saved)
+{
+    mkdir("menu.txt", 0755);   // a first document that cannot be loaded
+    snprintf(editor_state.doc_name, NAME_SIZE, "menu.txt");
+    snprintf(editor_state.prev_doc_name, NAME_SIZE, "menu.txt");
+    ::testing::internal::CaptureStdout();
+    load_document();
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_EQ(editor_state.save_locked, 1);
+    EXPECT_STREQ(editor_state.notice, "Not a plain file");
+    insert_text(0, "[notes]");
+    editor_state.cursor = 1;
+    follow_printing();
+    EXPECT_STREQ(editor_state.doc_name, "notes.txt");
+    EXPECT_STREQ(editor_state.notice, "Edits not saved");
+}
