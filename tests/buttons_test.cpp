@@ -130,9 +130,10 @@ TEST_F(buttons_test, the_release_wait_ends_when_the_device_stops_answering)
 
 TEST_F(buttons_test, a_launcher_that_does_not_start_leaves_the_working_folder_as_it_was)
 {
+    platform_double.launcher_folder = "/";   // a folder every machine has, unlike the launcher's
     frame(BTN_QUIT_A | BTN_QUIT_B);
     ASSERT_EQ(platform_double.launcher_starts.size(), 1u);
-    EXPECT_EQ(platform_double.launcher_starts[0].rfind("/usr/gp2x/gp2xmenu gp2xmenu ", 0), 0u);
+    EXPECT_EQ(platform_double.launcher_starts[0], "/usr/gp2x/gp2xmenu gp2xmenu /");
     EXPECT_EQ(working_folder(), cwd_before);
     // Held on, the attempt is made again in every frame.
     frame(BTN_QUIT_A | BTN_QUIT_B);
@@ -202,6 +203,7 @@ TEST_F(buttons_test, a_launcher_that_does_not_start_returns_even_to_an_unreadabl
 {
     chmod(".", 0711);
     ASSERT_EQ(mkdir("inside", 0711), 0);   // others may enter it, not list it
+    platform_double.launcher_folder = "/";   // a folder every machine has, unlike the launcher's
     child_report seen = run_in_child(child_identity::unprivileged, [] {
         if (chdir("inside") != 0)
             return;

@@ -68,8 +68,7 @@ void leave_to_launcher()
 {
     remove_recovery_file();
     int here = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    [[maybe_unused]] int moved = chdir(LAUNCHER_DIR);
-    platform_start_launcher(LAUNCHER_PATH, LAUNCHER_ARG);
+    platform_start_launcher(LAUNCHER_DIR, LAUNCHER_PATH, LAUNCHER_ARG);
     if (here >= 0) {
         [[maybe_unused]] int back = fchdir(here);
         close(here);

@@ -47,8 +47,10 @@ void platform_exit(int status)
     throw platform_exit_request{status};
 }
 
-void platform_start_launcher(const char *path, const char *arg0)
+void platform_start_launcher(const char *folder, const char *path, const char *arg0)
 {
+    [[maybe_unused]] int moved = chdir(platform_double.launcher_folder.empty() ? folder
+                                                                          : platform_double.launcher_folder.c_str());
     char here[PATH_MAX] = "?";
     if (!getcwd(here, sizeof here))
         here[0] = '\0';

@@ -20,6 +20,7 @@ struct platform_double_t {
     std::function<void()> on_frame_wait;   // called at every frame's end
     bool launcher_present = true;          // false: the quit pair ends with status 0, as on a desktop
     std::vector<std::string> launcher_starts; // "path arg0 working-folder" of each attempt
+    std::string launcher_folder;           // where the launcher is started, when not its own folder
     int sync_runs = 0;
     std::vector<std::string> calls;        // "sync", "launcher", "exit N", in order
     // The button device start-up opens: none unless a test names a stand-in

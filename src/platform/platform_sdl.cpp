@@ -88,8 +88,9 @@ void platform_exit(int status)
     exit(status);
 }
 
-void platform_start_launcher(const char *path, const char *arg0)
+void platform_start_launcher(const char *folder, const char *path, const char *arg0)
 {
+    [[maybe_unused]] int moved = chdir(folder);
     // A desktop has no console launcher: the quit pair just ends the editor.
     if (access(path, X_OK) != 0) {
         SDL_Quit();
