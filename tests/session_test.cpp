@@ -6,6 +6,7 @@
 
 #include <stb_image.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <memory>
 
@@ -385,4 +386,24 @@ TEST_F(session_test, type_needs_the_character_table)
     session_result result = run_text("press mode\ntype \"a\"");
     EXPECT_EQ(result.status, SESSION_SCRIPT_ERROR);
     EXPECT_NE(result.error.find("(the table is empty or missing)"), std::string::npos) << result.error;
+}
+
+// An editor that stops taking the script's inputs (as one reading a real
+// button device would) is stopped after a bounded number of frames.
+TEST_F(session_test, a_session_whose_editor_reads_no_input_is_stopped)
+{
+    write_file("silent", "");
+    session_script script;
+    std::string error;
+    ASSERT_TRUE(parse_session_script("rest 5\n", "silent.qs", script, error)) << error;
+    ::testing::internal::CaptureStdout();
+    session_result result = run_session(script, "", [] {
+        if (editor_state.gpio_fd < 0)
+            editor_state.gpio_fd = open("silent", O_RDONLY | O_NONBLOCK);
+    });
+    ::testing::internal::GetCapturedStdout();
+    close(editor_state.gpio_fd);
+    EXPECT_EQ(result.status, SESSION_SCRIPT_ERROR);
+    EXPECT_NE(result.error.find("the editor read no input for 100 frames"), std::string::npos) << result.error;
+    EXPECT_EQ(result.frames, 101);
 }
