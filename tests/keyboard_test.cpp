@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 #include "app/editor.h"
 
+#include <csignal>
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -141,6 +142,18 @@ TEST_F(keyboard_queue_test, a_quit_request_outlives_a_flood_of_key_events)
         platform_keyboard_word(word);
     }
     int type = 0;
+    ASSERT_TRUE(platform_poll_event(type));
+    EXPECT_EQ(type, SDL_QUIT);
+}
+
+// The SIGTERM of a shutdown is the window system's quit request: the next
+// poll reports it, and the frame loop ends the editor its own way.
+TEST_F(keyboard_queue_test, a_terminate_signal_is_polled_as_a_quit_request)
+{
+    int type = 0;
+    while (platform_poll_event(type)) {
+    }
+    ASSERT_EQ(raise(SIGTERM), 0);
     ASSERT_TRUE(platform_poll_event(type));
     EXPECT_EQ(type, SDL_QUIT);
 }
