@@ -48,16 +48,6 @@ bool cell_drawn_at(int r, int c)
            (x1 == 0 || pixel(x1 - 1, y1) != cyan);
 }
 
-int exit_status_of_frame(uint32_t word)
-{
-    try {
-        frame(word);
-    } catch (const platform_exit_request &request) {
-        return request.status;
-    }
-    return -1;
-}
-
 } // namespace
 
 /* ---------- start-up ---------- */

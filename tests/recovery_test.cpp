@@ -38,18 +38,6 @@ protected:
         start();
     }
 
-    // The exit status of a frame that ends the editor, -1 if it does not.
-    static int ending_frame(uint32_t word)
-    {
-        platform_double.words.push_back(word);
-        uint32_t buttons = 0;
-        try {
-            run_frame(buttons);
-        } catch (const platform_exit_request &request) {
-            return request.status;
-        }
-        return -1;
-    }
 };
 
 } // namespace
@@ -139,14 +127,14 @@ TEST_F(recovery_test, a_quit_request_keeps_the_edits_and_the_quit_pair_drops_the
     insert_text(0, "x");
     frames(1);
     platform_double.events.push_back(SDL_QUIT);
-    EXPECT_EQ(ending_frame(0), 1);
+    EXPECT_EQ(exit_status_of_frame(0), 1);
     EXPECT_EQ(read_file("menu.txt"), "hello\n");
     EXPECT_EQ(read_file(RECOVERY), "xhello\n");
 
     restart();
     EXPECT_EQ(grid_content(), "xhello\n");
     platform_double.launcher_present = false;
-    EXPECT_EQ(ending_frame(BTN_QUIT_A | BTN_QUIT_B), 0);
+    EXPECT_EQ(exit_status_of_frame(BTN_QUIT_A | BTN_QUIT_B), 0);
     EXPECT_FALSE(file_exists(RECOVERY));
     EXPECT_EQ(read_file("menu.txt"), "hello\n");
 }

@@ -34,6 +34,10 @@ bool file_exists(const std::string &name);
 uint32_t pixel(int x, int y);
 uint32_t as_screen(uint32_t colour);
 
+// One frame of the real loop with this word; the exit status if the frame
+// ended the editor, else -1.
+int exit_status_of_frame(uint32_t word);
+
 class editor_test : public ::testing::Test {
 protected:
     void SetUp() override;
