@@ -40,8 +40,9 @@ int32_t gather_content();
 uint64_t content_hash(const char *bytes, int32_t size);
 
 // Reads the open regular file whole into `into` (MAX_DOC_BYTES bytes) when
-// it fits the grid. Null when it did, else the notice that says why not.
-const char *read_document_file(int fd, char *into, int32_t &size);
+// it fits the grid, saying "loading" with the name `loading` unless that is
+// null. Null when it did, else the notice that says why not.
+const char *read_document_file(int fd, char *into, int32_t &size, const char *loading);
 
 // Lays out bytes read from a file into the grid, every line in rows of its own.
 bool lay_out_file(const char *bytes, int32_t size);

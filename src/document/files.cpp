@@ -165,13 +165,15 @@ static bool read_whole(int fd, char *into, int32_t size, int32_t &got)
     return true;
 }
 
-const char *read_document_file(int fd, char *into, int32_t &size)
+const char *read_document_file(int fd, char *into, int32_t &size, const char *loading)
 {
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
         return "Not a plain file";
     if (st.st_size > MAX_DOC_BYTES)
         return "Too big to open";
+    if (loading && st.st_size > 0)
+        progress("loading %s\n", loading);
     if (!read_whole(fd, into, static_cast<int32_t>(st.st_size), size))
         return "Cannot read file";
     if (rows_needed(into, size) > MAX_LOADED_ROWS)
@@ -248,10 +250,7 @@ void load_document()
     remove_stale_temporaries(".", editor_state.doc_name);
 
     int32_t size = 0;
-    struct stat st;
-    if (fstat(file.fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size <= MAX_DOC_BYTES)
-        progress("loading %s\n", editor_state.doc_name);
-    if (const char *refused = read_document_file(file.fd, file_bytes, size)) {
+    if (const char *refused = read_document_file(file.fd, file_bytes, size, editor_state.doc_name)) {
         refuse_document(refused);
         return;
     }

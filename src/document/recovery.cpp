@@ -82,7 +82,7 @@ void take_recovery_file()
         return;
     // One that cannot be taken back is left where it is, for the user to find.
     int32_t size = 0;
-    if (read_document_file(file.fd, file_bytes, size) != nullptr)
+    if (read_document_file(file.fd, file_bytes, size, nullptr) != nullptr)
         return;
     lay_out_file(file_bytes, size);
     int32_t laid_out = gather_content();
