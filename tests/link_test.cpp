@@ -1,6 +1,7 @@
 // Links: which bracketed names the cursor follows, the file names they give,
 // and what becomes of the document being left.
 #include "support/child_process.h"
+#include "support/child_process.h"
 #include "support/editor_fixture.h"
 
 #include <SDL.h>
@@ -270,4 +271,28 @@ TEST_F(link_test, leaving_a_locked_document_with_edits_says_they_were_not_saved)
     follow_printing();
     EXPECT_STREQ(editor_state.doc_name, "notes.txt");
     EXPECT_STREQ(editor_state.notice, "Edits not saved");
+}
+
+// The file just saved is refused when it is opened again (the user may write
+// it but not read it): the grid holds exactly what was saved, so nothing is
+// locked, and later saves still go through.
+TEST_F(link_test, a_link_to_the_open_document_whose_reload_is_refused_does_not_lock_it)
+{
+    chmod(".", 0777);
+    write_file("menu.txt", "old\n");
+    chmod("menu.txt", 0222);
+    open_menu("[menu] and more\n", 1);
+    editor_state.document_open = 1;
+    child_report seen = run_in_child(child_identity::unprivileged, [] {
+        follow_link();
+        insert_text(0, "x");
+        try_save_document();
+    });
+    ASSERT_TRUE(seen.ran);
+    EXPECT_EQ(seen.doc_name, "menu.txt");
+    EXPECT_EQ(seen.save_locked, 0);
+    EXPECT_EQ(seen.save_failed, 0);
+    EXPECT_EQ(seen.sync_runs, 2);
+    chmod("menu.txt", 0644);
+    EXPECT_EQ(read_file("menu.txt"), "x[menu] and more\n");
 }
