@@ -276,7 +276,7 @@ TEST_F(session_test, the_quit_pair_leaves_for_the_launcher_without_saving)
     EXPECT_EQ(row_length(one, 0), 4 + 34);  // "lost" before the menu's first line
 }
 
-TEST_F(session_test, a_quit_request_ends_the_editor_mid_stroke_without_saving)
+TEST_F(session_test, a_quit_request_ends_the_editor_mid_stroke_without_saving_but_keeps_the_edits)
 {
     session_result result = run_story("quit_request");
     EXPECT_EQ(result.error, "");
@@ -285,6 +285,8 @@ TEST_F(session_test, a_quit_request_ends_the_editor_mid_stroke_without_saving)
     EXPECT_EQ(read_file("menu.txt"), shipped("menu.txt"));
     EXPECT_STREQ(editor_state.stroke, "13");
     EXPECT_EQ(grid_content().rfind("lostQuillet", 0), 0u);
+    // The document is not written, but what was typed is kept for the next start.
+    EXPECT_EQ(read_file(".menu.txt.recovery"), grid_content());
 }
 
 /* ---------- the script tool ---------- */
