@@ -167,7 +167,7 @@ void save_document();
 bool try_save_document();                  // save_document, telling whether the file now holds the text
 void note_edit();                          // the grid's text changed: unsaved, and due for recovery
 void keep_recovery_file();                 // once a frame: writes the recovery file when it is due
-void write_recovery_file();                // now, if there are unsaved edits
+void write_recovery_file();                // now, if edits are not in it yet
 void remove_recovery_file();
 void lowercase_name(char *name);
 void follow_link();

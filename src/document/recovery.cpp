@@ -39,8 +39,9 @@ void note_edit()
 
 void write_recovery_file()
 {
-    // A document whose file was refused has no text of its own to recover.
-    if (!editor_state.unsaved || editor_state.save_locked)
+    // Nothing new since the last copy; and a document whose file was refused
+    // has no text of its own to recover.
+    if (!editor_state.unsaved || !editor_state.recovery_pending || editor_state.save_locked)
         return;
     editor_state.recovery_pending = 0;
     int32_t size = gather_content();
