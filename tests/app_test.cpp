@@ -29,16 +29,6 @@ bool cell_drawn_at(int r, int c)
            (x1 == 0 || pixel(x1 - 1, y1) != cyan);
 }
 
-int exit_status_of_frame(uint32_t word)
-{
-    try {
-        frame(word);
-    } catch (const platform_exit_request &request) {
-        return request.status;
-    }
-    return -1;
-}
-
 } // namespace
 
 /* ---------- start-up ---------- */
@@ -253,4 +243,67 @@ TEST_F(app_test, the_button_word_is_read_whole_from_the_device_or_kept)
     close(ends[0]);
     close(ends[1]);
     editor_state.gpio_fd = -1;
+}
+
+// Start-up opens whatever button device the platform names, and the test
+// platform names none unless a test gives it a stand-in: the console's own
+// device path is never opened here, whatever this machine has there.
+TEST_F(app_test, start_up_reads_the_button_device_the_platform_opens)
+{
+    start();
+    EXPECT_EQ(platform_double.button_device_opens, 1);
+    EXPECT_EQ(editor_state.gpio_fd, -1);
+    SDL_Quit();
+
+    // A readable stand-in that holds the mode button's word, then a rest.
+    const uint32_t words[2] = {BTN_MODE, 0};
+    write_file("buttons", std::string(reinterpret_cast<const char *>(words), sizeof words));
+    reset_editor_state();
+    reset_platform_double();
+    platform_double.button_device = "buttons";
+    start();
+    ASSERT_GE(editor_state.gpio_fd, 0);
+    uint32_t buttons = 0;
+    run_frame(buttons);
+    EXPECT_EQ(editor_state.cursor_mode, 0);
+    EXPECT_EQ(platform_double.keyboard_reads, 0);
+    close(editor_state.gpio_fd);
+    editor_state.gpio_fd = -1;
+}
+
+/* ---------- the unsaved mark and the notices ---------- */
+
+// The mark stands right of the title in the title bar, white on blue, and
+// touches nothing else; the notices stand right of the mode line.
+TEST_F(app_test, the_unsaved_mark_and_the_notices_are_drawn_in_their_own_areas)
+{
+    write_file("menu.txt", "hello\n");
+    start();
+    frame();
+    EXPECT_TRUE(box_is(UNSAVED_MARK_X, 0, 319, 15, COLOUR_BLUE));
+    EXPECT_EQ(editor_state.unsaved, 0);
+
+    insert_text(0, "x");
+    frame();
+    EXPECT_EQ(editor_state.unsaved, 1);
+    EXPECT_TRUE(box_is(232, 0, UNSAVED_MARK_X - 1, 15, COLOUR_BLUE));
+    // "Unsaved", seven characters from x = 248.
+    EXPECT_TRUE(box_has(UNSAVED_MARK_X + 8, 0, UNSAVED_MARK_X + 8 + 7 * 8 - 1, 7, COLOUR_WHITE));
+    EXPECT_TRUE(box_is(UNSAVED_MARK_X + 8 + 7 * 8, 0, 319, 15, COLOUR_BLUE));
+    EXPECT_TRUE(box_is(UNSAVED_MARK_X, 8, 319, 15, COLOUR_BLUE));
+
+    ::testing::internal::CaptureStdout();
+    frame(BTN_SAVE);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(box_is(UNSAVED_MARK_X, 0, 319, 15, COLOUR_BLUE));
+    // "Saved", five characters, black on white.
+    EXPECT_TRUE(box_has(NOTICE_X, NOTICE_Y, NOTICE_X + 5 * 8 - 1, NOTICE_Y + 7, COLOUR_BLACK));
+    EXPECT_TRUE(box_is(NOTICE_X + 5 * 8, NOTICE_Y, 271, NOTICE_Y + 7, COLOUR_WHITE));
+
+    // A locked document says so while no passing notice is up.
+    clear_notice();
+    editor_state.save_locked = 1;
+    frame();
+    EXPECT_TRUE(box_has(NOTICE_X, NOTICE_Y, NOTICE_X + 11 * 8 - 1, NOTICE_Y + 7, COLOUR_RED)); // "File locked"
+    EXPECT_TRUE(box_is(NOTICE_X + 11 * 8, NOTICE_Y, 271, NOTICE_Y + 7, COLOUR_WHITE));
 }

@@ -1,8 +1,11 @@
 // The button commands and cursor mode, one frame at a time through the double.
+#include "support/child_process.h"
 #include "support/editor_fixture.h"
 
 #include <climits>
+#include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -98,15 +101,28 @@ TEST_F(buttons_test, the_release_wait_ends_when_the_device_stops_answering)
     frame(BTN_MODE);
     EXPECT_EQ(editor_state.cursor_mode, 0);
 
-    // A device that answers once with the mode button and then falls silent.
+    frame(0);
+
+    // A device that answers twice with the mode button and then falls
+    // silent: every later frame keeps the last word, mode bit and all, and
+    // yet the press flips the mode once, until a word without it arrives.
     int ends[2];
     ASSERT_EQ(pipe2(ends, O_NONBLOCK), 0);
     editor_state.gpio_fd = ends[0];
     uint32_t words[2] = {BTN_MODE, BTN_MODE};
     ASSERT_EQ(write(ends[1], words, sizeof words), static_cast<ssize_t>(sizeof words));
     uint32_t buttons = 0;
+    for (int i = 0; i < 5; i++) {
+        run_frame(buttons);
+        EXPECT_EQ(buttons, BTN_MODE);
+        EXPECT_EQ(editor_state.cursor_mode, 1) << "frame " << i;
+    }
+    uint32_t released = 0, pressed = BTN_MODE;
+    ASSERT_EQ(write(ends[1], &released, sizeof released), static_cast<ssize_t>(sizeof released));
     run_frame(buttons);
-    EXPECT_EQ(editor_state.cursor_mode, 1);
+    ASSERT_EQ(write(ends[1], &pressed, sizeof pressed), static_cast<ssize_t>(sizeof pressed));
+    run_frame(buttons);
+    EXPECT_EQ(editor_state.cursor_mode, 0);
     close(ends[0]);
     close(ends[1]);
     editor_state.gpio_fd = -1;
@@ -114,9 +130,10 @@ TEST_F(buttons_test, the_release_wait_ends_when_the_device_stops_answering)
 
 TEST_F(buttons_test, a_launcher_that_does_not_start_leaves_the_working_folder_as_it_was)
 {
+    platform_double.launcher_folder = "/";   // a folder every machine has, unlike the launcher's
     frame(BTN_QUIT_A | BTN_QUIT_B);
     ASSERT_EQ(platform_double.launcher_starts.size(), 1u);
-    EXPECT_EQ(platform_double.launcher_starts[0].rfind("/usr/gp2x/gp2xmenu gp2xmenu ", 0), 0u);
+    EXPECT_EQ(platform_double.launcher_starts[0], "/usr/gp2x/gp2xmenu gp2xmenu /");
     EXPECT_EQ(working_folder(), cwd_before);
     // Held on, the attempt is made again in every frame.
     frame(BTN_QUIT_A | BTN_QUIT_B);
@@ -178,4 +195,21 @@ TEST_F(buttons_test, either_link_button_or_both_follow_the_link_once_a_frame)
         EXPECT_STREQ(editor_state.prev_doc_name, "a.txt");
         EXPECT_EQ(platform_double.sync_runs, 1); // the document left was saved once
     }
+}
+
+// A folder the user may enter but not read: the editor must still find its
+// way back when the launcher does not start.
+TEST_F(buttons_test, a_launcher_that_does_not_start_returns_even_to_an_unreadable_folder)
+{
+    chmod(".", 0711);
+    ASSERT_EQ(mkdir("inside", 0711), 0);   // others may enter it, not list it
+    platform_double.launcher_folder = "/";   // a folder every machine has, unlike the launcher's
+    child_report seen = run_in_child(child_identity::unprivileged, [] {
+        if (chdir("inside") != 0)
+            return;
+        leave_to_launcher();
+        printf("%s\n", working_folder().c_str());
+    });
+    ASSERT_TRUE(seen.ran);
+    EXPECT_EQ(seen.output, cwd_before + "/inside\n");
 }

@@ -221,12 +221,14 @@ TEST_F(document_test, loading_reports_its_progress)
 
 TEST_F(document_test, the_largest_file_loads_whole)
 {
-    std::string file = lines_of(MAX_DOC_BYTES / 64, std::string(63, 'q'));
+    // Every row full, and CRs (which loading drops) up to the byte limit.
+    std::string lines = lines_of(GRID_ROWS - 1, std::string(ROW_WIDTH - 1, 'q'));
+    std::string file = std::string(static_cast<size_t>(MAX_DOC_BYTES) - lines.size(), '\r') + lines;
     ASSERT_EQ(file.size(), static_cast<size_t>(MAX_DOC_BYTES));
     write_file("big.txt", file);
     load_printing("big.txt");
     EXPECT_STREQ(editor_state.doc_name, "big.txt");
-    EXPECT_EQ(grid_content(), file);
+    EXPECT_TRUE(grid_content() == lines);
 }
 
 TEST_F(document_test, a_file_that_fills_every_row_but_the_last_loads)
@@ -553,4 +555,139 @@ TEST_F(document_test, the_help_page_names_the_strokes_of_the_character_table)
             }
     }
     EXPECT_GE(checked, 26 + 10 + 11 + 16);
+}
+
+/* ---------- saves that keep every name ---------- */
+
+TEST_F(document_test, a_save_writes_through_symbolic_links_and_keeps_hard_links)
+{
+    struct {
+        const char *label;
+        std::function<void()> make;
+        const char *other_name;   // another name of the file, which must see the new text
+    } cases[] = {
+        {"a link into a folder", [] { mkdir("sub", 0755); write_file("sub/real.txt", "old\n");
+                                      symlink("sub/real.txt", "doc.txt"); }, "sub/real.txt"},
+        {"a link to a link", [] { write_file("real.txt", "old\n"); symlink("real.txt", "middle.txt");
+                                  symlink("middle.txt", "doc.txt"); }, "real.txt"},
+        {"a link that leads nowhere yet", [] { mkdir("sub", 0755); symlink("sub/new.txt", "doc.txt"); },
+         "sub/new.txt"},
+        {"a second hard link", [] { write_file("doc.txt", "old\n"); link("doc.txt", "other.txt"); },
+         "other.txt"},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        temp_folder here;
+        c.make();
+        struct stat doc_before;
+        lstat("doc.txt", &doc_before);
+        set_names("doc.txt", "menu.txt");
+        lay_out("new text\n");
+        save_printing();
+        EXPECT_EQ(editor_state.save_failed, 0);
+        EXPECT_EQ(read_file("doc.txt"), "new text\n");
+        EXPECT_EQ(read_file(c.other_name), "new text\n");
+        struct stat doc_after, other;
+        lstat("doc.txt", &doc_after);
+        stat(c.other_name, &other);
+        EXPECT_EQ(S_ISLNK(doc_after.st_mode), S_ISLNK(doc_before.st_mode));
+        if (!S_ISLNK(doc_after.st_mode)) {
+            EXPECT_EQ(doc_after.st_ino, other.st_ino);   // still one file under both names
+        }
+    }
+}
+
+TEST_F(document_test, a_writable_file_in_a_folder_that_takes_no_new_file_is_saved_in_place)
+{
+    write_file("doc.txt", "the old content, longer than the new one\n");
+    chmod("doc.txt", 0666);
+    chmod(".", 0555);
+    set_names("doc.txt", "doc.txt");
+    lay_out("new\n");
+    child_report seen = run_in_child(child_identity::unprivileged, [] { save_document(); });
+    chmod(".", 0700);
+    ASSERT_TRUE(seen.ran);
+    EXPECT_EQ(seen.save_failed, 0);
+    EXPECT_EQ(seen.sync_runs, 1);
+    EXPECT_EQ(read_file("doc.txt"), "new\n");
+    EXPECT_EQ(folder_listing(), std::vector<std::string>{"doc.txt"});
+}
+
+/* ---------- what is saved opens again ---------- */
+
+TEST_F(document_test, whatever_the_grid_holds_and_saves_opens_again_whole)
+{
+    struct {
+        const char *label;
+        std::string start;
+        bool until_full;   // else one letter
+    } cases[] = {
+        {"32768 bytes and a letter", lines_of(32768 / 64, std::string(63, 'w')), false},
+        {"a grid typed full", lines_of(GRID_ROWS - 2, std::string(ROW_WIDTH - 1, 'f')), true},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        clear_notice();
+        lay_out(c.start);
+        editor_state.cursor = text_length();
+        while (insert_text(editor_state.cursor, "z") && c.until_full)
+            editor_state.cursor++;
+        EXPECT_STREQ(editor_state.notice, c.until_full ? "Document is full" : "");
+        std::string typed = grid_content();
+        set_names("doc.txt", "doc.txt");
+        save_printing();
+        ASSERT_EQ(read_file("doc.txt").size(), typed.size());
+
+        reset_editor_state();
+        set_names("doc.txt", "doc.txt");
+        load_printing("doc.txt");
+        EXPECT_EQ(editor_state.save_locked, 0);
+        EXPECT_TRUE(grid_content() == typed + "\n") << "the document did not come back whole";
+        remove("doc.txt");
+    }
+}
+
+TEST_F(document_test, a_failed_save_is_reported_once_however_long_it_is_held)
+{
+    mkdir("doc.txt", 0755);
+    set_names("doc.txt", "doc.txt");
+    lay_out("text\n");
+    std::string out;
+    for (int frame = 0; frame < 20; frame++)
+        out += save_printing();
+    EXPECT_EQ(out, "save failed doc.txt: not a regular file\n");
+    rmdir("doc.txt");
+    save_printing();
+    mkdir("other.txt", 0755);
+    set_names("other.txt", "other.txt");
+    EXPECT_NE(save_printing(), "");   // a new failure is said again
+}
+
+// What the user is told, in the one notice line.
+TEST_F(document_test, saves_and_refusals_say_what_happened)
+{
+    struct {
+        const char *label;
+        std::function<void()> act;
+        const char *notice;
+    } cases[] = {
+        {"a save", [] { set_names("doc.txt", "doc.txt"); save_printing(); }, "Saved"},
+        {"a file too big", [] { write_file("big.txt", std::string(MAX_DOC_BYTES + 1, 'b'));
+                                set_names("big.txt", "doc.txt"); load_printing("big.txt"); }, "Too big to open"},
+        {"more lines than rows", [] { write_file("rows.txt", lines_of(GRID_ROWS, ""));
+                                      set_names("rows.txt", "doc.txt"); load_printing("rows.txt"); }, "Too big to open"},
+        {"a folder", [] { mkdir("dir.txt", 0755); set_names("dir.txt", "doc.txt"); load_printing("dir.txt"); },
+         "Not a plain file"},
+        {"a letter past the grid", [] { lay_out(lines_of(GRID_ROWS - 1, ""));
+                                        insert_text(text_length(), "x"); }, "Document is full"},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        temp_folder here;
+        clear_notice();
+        lay_out("text\n");
+        c.act();
+        EXPECT_STREQ(editor_state.notice, c.notice);
+        EXPECT_EQ(editor_state.notice_frames, NOTICE_FRAMES);
+    }
 }

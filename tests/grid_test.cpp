@@ -346,8 +346,11 @@ TEST_F(grid_test, an_edit_that_would_leave_no_zero_behind_the_text_changes_nothi
         {"a character that fits into a fill", full, edit::insert, 0, "y", true},
         {"a text that takes the fill up to column 39", full, edit::insert, 1, letters(38), true},
         {"a text that pushes a '\\n' into a new row", full, edit::insert, 0, letters(39), false},
-        {"39 characters at the text end: the last byte stays zero", full, edit::insert, end, letters(39), true},
-        {"40 characters at the text end", full, edit::insert, end, letters(40), false},
+        // The last row stays free: a last line saved without LF gains one, and
+        // its row, when it is loaded again.
+        {"a character on the free last row", full, edit::insert, end, "z", false},
+        {"a short last line up to column 38", nearly, edit::insert, at(GRID_ROWS - 2, 2), letters(37), true},
+        {"a short last line up to column 39", nearly, edit::insert, at(GRID_ROWS - 2, 2), letters(38), false},
         {"one character on a grid full to its last byte but one", brim, edit::insert, end + 39, "z", false},
         {"a character into a fill of that grid", brim, edit::insert, 1, "z", true},
         {"a join on that grid", brim, edit::backspace, at(1, 0), "", true},

@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 #include "app/editor.h"
 
+#include <csignal>
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -56,7 +57,10 @@ TEST(keyboard_test, keys_give_the_bits_the_console_would)
         {{SDLK_s}, BTN_SAVE},
         {{SDLK_RETURN}, BTN_LINK},
         {{SDLK_KP_ENTER}, BTN_LINK_ALT},
-        {{SDLK_ESCAPE}, BTN_QUIT_A | BTN_QUIT_B},
+        // Leaving unsaved takes a chord: neither key alone makes the pair.
+        {{SDLK_ESCAPE}, BTN_QUIT_A},
+        {{SDLK_q}, BTN_QUIT_B},
+        {{SDLK_ESCAPE, SDLK_q}, BTN_QUIT_A | BTN_QUIT_B},
         {{SDLK_s, SDLK_KP3}, BTN_SAVE | STICK_DOWN_RIGHT},
         // The main row's 1 2 3 accept the suggested words; the keypad's are the stick.
         {{SDLK_1}, BTN_ACCEPT_1},
@@ -191,6 +195,18 @@ TEST_F(keyboard_queue_test, a_quit_request_outlives_a_flood_of_key_events)
         platform_keyboard_word(word);
     }
     int type = 0;
+    ASSERT_TRUE(platform_poll_event(type));
+    EXPECT_EQ(type, SDL_QUIT);
+}
+
+// The SIGTERM of a shutdown is the window system's quit request: the next
+// poll reports it, and the frame loop ends the editor its own way.
+TEST_F(keyboard_queue_test, a_terminate_signal_is_polled_as_a_quit_request)
+{
+    int type = 0;
+    while (platform_poll_event(type)) {
+    }
+    ASSERT_EQ(raise(SIGTERM), 0);
     ASSERT_TRUE(platform_poll_event(type));
     EXPECT_EQ(type, SDL_QUIT);
 }

@@ -1,6 +1,7 @@
 // Links: which bracketed names the cursor follows, the file names they give,
 // and what becomes of the document being left.
 #include "support/child_process.h"
+#include "support/child_process.h"
 #include "support/editor_fixture.h"
 
 #include <SDL.h>
@@ -53,8 +54,9 @@ void check_link(const link_case &c)
         EXPECT_EQ(platform_double.sync_runs, 1);
         EXPECT_EQ(out, std::string("finding ") + c.opens + "\n");
         EXPECT_EQ(text_length(), 0);
-        // A new document: the next frame brings the cursor back into its empty text.
-        EXPECT_EQ(editor_state.cursor, c.cursor);
+        // A new document opens at the top, its cursor cell in view.
+        EXPECT_EQ(editor_state.cursor, 0);
+        EXPECT_EQ(editor_state.view_top, 0);
     } else {
         EXPECT_STREQ(editor_state.doc_name, "menu.txt");
         EXPECT_EQ(grid_content(), content);
@@ -232,4 +234,65 @@ TEST_F(link_test, a_held_link_button_follows_the_links_one_frame_after_another)
     EXPECT_STREQ(editor_state.prev_doc_name, "notes.txt");
     EXPECT_EQ(platform_double.sync_runs, 2);
     EXPECT_EQ(read_file("notes.txt"), "[todo] next\n");
+}
+
+/* ---------- links to the open document ---------- */
+
+// Over the old load limit: the link saves and opens it again, and no lock
+// follows, so every later save still works.
+TEST_F(link_test, a_link_to_a_large_open_document_never_locks_it)
+{
+    std::string text = "[menu]\n";
+    while (text.size() <= 40000)
+        text += "a line of text that fills the document up\n";
+    open_menu(text, 1);
+    follow_printing();
+    EXPECT_STREQ(editor_state.doc_name, "menu.txt");
+    EXPECT_EQ(editor_state.save_locked, 0);
+    EXPECT_EQ(editor_state.cursor, 0);
+    EXPECT_EQ(read_file("menu.txt"), text);
+    insert_text(0, "more ");
+    EXPECT_TRUE(try_save_document());
+    EXPECT_EQ(read_file("menu.txt"), "more " + text);
+}
+
+TEST_F(link_test, leaving_a_locked_document_with_edits_says_they_were_not_saved)
+{
+    mkdir("menu.txt", 0755);   // a first document that cannot be loaded
+    snprintf(editor_state.doc_name, NAME_SIZE, "menu.txt");
+    snprintf(editor_state.prev_doc_name, NAME_SIZE, "menu.txt");
+    ::testing::internal::CaptureStdout();
+    load_document();
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_EQ(editor_state.save_locked, 1);
+    EXPECT_STREQ(editor_state.notice, "Not a plain file");
+    insert_text(0, "[notes]");
+    editor_state.cursor = 1;
+    follow_printing();
+    EXPECT_STREQ(editor_state.doc_name, "notes.txt");
+    EXPECT_STREQ(editor_state.notice, "Edits not saved");
+}
+
+// The file just saved is refused when it is opened again (the user may write
+// it but not read it): the grid holds exactly what was saved, so nothing is
+// locked, and later saves still go through.
+TEST_F(link_test, a_link_to_the_open_document_whose_reload_is_refused_does_not_lock_it)
+{
+    chmod(".", 0777);
+    write_file("menu.txt", "old\n");
+    chmod("menu.txt", 0222);
+    open_menu("[menu] and more\n", 1);
+    editor_state.document_open = 1;
+    child_report seen = run_in_child(child_identity::unprivileged, [] {
+        follow_link();
+        insert_text(0, "x");
+        try_save_document();
+    });
+    ASSERT_TRUE(seen.ran);
+    EXPECT_EQ(seen.doc_name, "menu.txt");
+    EXPECT_EQ(seen.save_locked, 0);
+    EXPECT_EQ(seen.save_failed, 0);
+    EXPECT_EQ(seen.sync_runs, 2);
+    chmod("menu.txt", 0644);
+    EXPECT_EQ(read_file("menu.txt"), "x[menu] and more\n");
 }

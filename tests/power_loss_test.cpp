@@ -1,9 +1,14 @@
-// A save cut off at any moment: a child process saves a document over and
-// over, alternating between two texts, and is killed with SIGKILL at a random
-// moment. Whatever the moment, the file must hold one of the two texts whole,
-// and the folder must hold nothing else once the editor has opened the
-// document again.
+// Power cut at any moment. A save cut off: a child process saves a document
+// over and over, alternating between two texts, and is killed with SIGKILL at
+// a random moment; whatever the moment, the file must hold one of the two
+// texts whole, and the folder must hold nothing else once the editor has
+// opened the document again. A writing session cut off: a child types and
+// saves through the real frame loop and is killed at a random frame; the next
+// start must show the text as it stood at most RECOVERY_DELAY_FRAMES before.
 #include "support/editor_fixture.h"
+#include "session_script.h"
+
+#include <SDL.h>
 
 #include <cerrno>
 #include <chrono>
@@ -11,8 +16,13 @@
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <sys/mman.h>
 #include <random>
 #include <set>
+#include <vector>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -138,6 +148,136 @@ TEST_F(power_loss_test, a_killed_save_leaves_the_old_or_the_new_text_and_no_temp
     printf("%d trials: %d left the first text whole, %d the second; %d kills left a "
            "temporary until the document was opened again\n",
            TRIALS, first_text, second_text, left_temporaries);
+}
+
+/* ---------- a writing session cut off ---------- */
+
+constexpr int SESSION_TRIALS = 300;
+constexpr int MAX_FRAMES = 4096;
+
+// Typing with saves between, so that kills land in strokes, in recovery
+// writes and in saves alike.
+const char *const WRITING_SCRIPT = R"(press mode
+type "the batteries die mid sentence "
+press save
+type "and every word since the last save must come back "
+type "as it stood a moment before"
+press save
+type " and more"
+)";
+
+// A loaded document gains an LF after a last line that has none: texts are
+// compared as loading leaves them.
+std::string as_loaded(std::string text)
+{
+    if (!text.empty() && text.back() != '\n')
+        text += '\n';
+    return text;
+}
+
+// Frames the child has finished; written at the end of each.
+struct session_progress {
+    volatile int frames;
+};
+
+void fresh_folder(const std::string &table)
+{
+    for (const std::string &name : folder_entries())
+        std::filesystem::remove_all(name);
+    write_file(CHAR_TABLE_FILE, table);
+    write_file(FIRST_DOCUMENT, "start\n");
+}
+
+TEST_F(power_loss_test, a_writing_session_killed_at_any_frame_comes_back_as_it_stood_just_before)
+{
+    const std::string table = read_file(std::string(QUILLET_SOURCE_DIR) + "/data/" + CHAR_TABLE_FILE);
+    session_script script;
+    std::string error;
+    ASSERT_TRUE(parse_session_script(WRITING_SCRIPT, "writing.qs", script, error)) << error;
+
+    // The text after every frame, from one run to its end: the sessions are
+    // deterministic, so a killed run held these same texts.
+    fresh_folder(table);
+    std::vector<std::string> text_after{as_loaded("start\n")};   // [0]: before the first frame
+    ::testing::internal::CaptureStdout();
+    session_result whole = run_session(script, "", after_each_frame([&] { text_after.push_back(as_loaded(grid_content())); }));
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_EQ(whole.error, "");
+    const int total = whole.frames;
+    ASSERT_LT(total, MAX_FRAMES);
+    std::set<std::string> ever_held(text_after.begin(), text_after.end());
+
+    auto *progress = static_cast<session_progress *>(
+        mmap(nullptr, sizeof(session_progress), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(progress, MAP_FAILED);
+    std::mt19937 random(20261221);
+    std::uniform_int_distribution<int> kill_frame(1, total - 1);
+    std::uniform_int_distribution<int> within_frame_us(0, 400);
+
+    int exact = 0, recovered = 0, worst_lost = 0;
+    long lost_sum = 0;
+    for (int trial = 0; trial < SESSION_TRIALS; trial++) {
+        fresh_folder(table);
+        progress->frames = 0;
+        fflush(stdout);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, STDOUT_FILENO);
+            // Frames that take some real time, so that a kill lands anywhere in one.
+            run_session(script, "", after_each_frame([&] {
+                progress->frames = progress->frames + 1;
+                usleep(100);
+            }));
+            _exit(3);
+        }
+        const int target = kill_frame(random);
+        for (int waited = 0; progress->frames < target && waited < 2000000; waited++)
+            usleep(10);
+        usleep(static_cast<useconds_t>(within_frame_us(random)));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "trial " << trial << ": the session ended by itself";
+        const int done = progress->frames;   // the kill came in frame done + 1
+
+        ASSERT_EQ(ever_held.count(read_file(FIRST_DOCUMENT)), 1u)
+            << "trial " << trial << ": the document holds a text the editor never held whole";
+
+        // The next start.
+        reset_editor_state();
+        reset_platform_double();
+        start();
+        SDL_Quit();
+        const std::string shown = grid_content();
+        int newest = -1;
+        for (int f = std::min(done + 1, total); f >= 0 && newest < 0; f--)
+            if (text_after[static_cast<size_t>(f)] == shown)
+                newest = f;
+        ASSERT_GE(newest, 0) << "trial " << trial << ": the restart shows a text the session never held";
+        // The newest frame holding the shown text may lie before the window
+        // only if the text did not change within it.
+        bool within = false;
+        for (int f = std::max(0, done - RECOVERY_DELAY_FRAMES); f <= std::min(done + 1, total); f++)
+            within = within || text_after[static_cast<size_t>(f)] == shown;
+        ASSERT_TRUE(within) << "trial " << trial << ": killed in frame " << done + 1
+                            << ", the restart shows the text of frame " << newest;
+        // Typing only adds, so what was lost is the difference in length.
+        const std::string &at_kill = text_after[static_cast<size_t>(std::min(done + 1, total))];
+        const int lost = static_cast<int>(at_kill.size()) - static_cast<int>(shown.size());
+        exact += lost == 0;
+        recovered += editor_state.unsaved;
+        worst_lost = std::max(worst_lost, lost);
+        lost_sum += lost;
+    }
+    munmap(progress, sizeof(session_progress));
+    printf("%d kills of a %d-frame writing session: every restart showed a text held within %d frames "
+           "of the kill; %d showed the very text of the kill, %d came from the recovery file; characters "
+           "lost: at most %d, mean %.2f\n",
+           SESSION_TRIALS, total, RECOVERY_DELAY_FRAMES + 1, exact, recovered, worst_lost,
+           static_cast<double>(lost_sum) / SESSION_TRIALS);
 }
 
 } // namespace

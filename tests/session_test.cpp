@@ -6,6 +6,7 @@
 
 #include <stb_image.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <memory>
 
@@ -281,7 +282,7 @@ TEST_F(session_test, the_quit_pair_leaves_for_the_launcher_without_saving)
     EXPECT_EQ(row_length(one, 0), 4 + 34);  // "lost" before the menu's first line
 }
 
-TEST_F(session_test, a_quit_request_ends_the_editor_mid_stroke_without_saving)
+TEST_F(session_test, a_quit_request_ends_the_editor_mid_stroke_without_saving_but_keeps_the_edits)
 {
     session_result result = run_story("quit_request");
     EXPECT_EQ(result.error, "");
@@ -290,6 +291,8 @@ TEST_F(session_test, a_quit_request_ends_the_editor_mid_stroke_without_saving)
     EXPECT_EQ(read_file("menu.txt"), shipped("menu.txt"));
     EXPECT_STREQ(editor_state.stroke, "13");
     EXPECT_EQ(grid_content().rfind("lostQuillet", 0), 0u);
+    // The document is not written, but what was typed is kept for the next start.
+    EXPECT_EQ(read_file(".menu.txt.recovery"), grid_content());
 }
 
 /* ---------- the script tool ---------- */
@@ -391,4 +394,24 @@ TEST_F(session_test, type_needs_the_character_table)
     session_result result = run_text("press mode\ntype \"a\"");
     EXPECT_EQ(result.status, SESSION_SCRIPT_ERROR);
     EXPECT_NE(result.error.find("(the table is empty or missing)"), std::string::npos) << result.error;
+}
+
+// An editor that stops taking the script's inputs (as one reading a real
+// button device would) is stopped after a bounded number of frames.
+TEST_F(session_test, a_session_whose_editor_reads_no_input_is_stopped)
+{
+    write_file("silent", "");
+    session_script script;
+    std::string error;
+    ASSERT_TRUE(parse_session_script("rest 5\n", "silent.qs", script, error)) << error;
+    ::testing::internal::CaptureStdout();
+    session_result result = run_session(script, "", after_each_frame([] {
+        if (editor_state.gpio_fd < 0)
+            editor_state.gpio_fd = open("silent", O_RDONLY | O_NONBLOCK);
+    }));
+    ::testing::internal::GetCapturedStdout();
+    close(editor_state.gpio_fd);
+    EXPECT_EQ(result.status, SESSION_SCRIPT_ERROR);
+    EXPECT_NE(result.error.find("the editor read no input for 100 frames"), std::string::npos) << result.error;
+    EXPECT_EQ(result.frames, 101);
 }

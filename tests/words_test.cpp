@@ -173,29 +173,29 @@ TEST_F(words_test, an_accept_that_does_not_fit_into_the_grid_types_nothing)
     start();
     write_file("words.txt", "they\nthe\n");
     load_word_list();
-    // Full rows to the last one, whose line ends three bytes before the
-    // grid's end: "e " still fits with a zero behind it, "ey " does not.
-    for (int32_t row = 0; row < GRID_ROWS - 1; row++) {
+    // Full rows up to the last one text may fill, whose line ends three bytes
+    // before that row's end: "e " still fits, "ey " does not.
+    for (int32_t row = 0; row < TEXT_LIMIT / ROW_WIDTH - 1; row++) {
         char *start_of_row = editor_state.text_grid + row * ROW_WIDTH;
         memset(start_of_row, 'a', ROW_WIDTH - 1);
         start_of_row[ROW_WIDTH - 1] = '\n';
     }
-    char *last = editor_state.text_grid + GRID_SIZE - ROW_WIDTH;
+    char *last = editor_state.text_grid + TEXT_LIMIT - ROW_WIDTH;
     memset(last, 'a', ROW_WIDTH - 6);
     memcpy(last + ROW_WIDTH - 6, " th", 3);
-    editor_state.cursor = GRID_SIZE - 2 - 1;
+    editor_state.cursor = TEXT_LIMIT - 2 - 1;
     editor_state.view_top = editor_state.cursor / ROW_WIDTH * ROW_WIDTH;
     ASSERT_EQ(text_length(), editor_state.cursor);
 
     frame();
     ASSERT_EQ(suggestions(), "they|the");
     frame(BTN_ACCEPT_1);
-    EXPECT_EQ(text_length(), GRID_SIZE - 3);
-    EXPECT_EQ(editor_state.cursor, GRID_SIZE - 3);
+    EXPECT_EQ(text_length(), TEXT_LIMIT - 3);
+    EXPECT_EQ(editor_state.cursor, TEXT_LIMIT - 3);
     EXPECT_EQ(suggestions(), "they|the");
     frame(BTN_ACCEPT_2);
-    EXPECT_EQ(std::string(editor_state.text_grid + GRID_SIZE - 6), " the ");
-    EXPECT_EQ(editor_state.cursor, GRID_SIZE - 1);
+    EXPECT_EQ(std::string(editor_state.text_grid + TEXT_LIMIT - 6), " the ");
+    EXPECT_EQ(editor_state.cursor, TEXT_LIMIT - 1);
 }
 
 TEST_F(words_test, a_closing_mark_right_after_an_accepted_word_takes_its_space)

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -50,6 +51,10 @@ constexpr uint32_t CORNER_MASKS[] = {STICK_DOWN_LEFT, STICK_UP_LEFT, STICK_UP_RI
 
 // Generous, so that a script cannot ask for a run that never ends by mistake.
 constexpr long MAX_COUNT = 1000000;
+
+// Frames in a row that take no input from the script before the session is
+// stopped: an editor that no longer reads it would otherwise run for ever.
+constexpr int MAX_FRAMES_WITHOUT_INPUT = 100;
 
 /* ---------- reading a line ---------- */
 
@@ -356,6 +361,8 @@ struct session_run {
     int frames = 0;
     int quit_frame = -1;                     // the frame at whose end a quit request was made
     const session_watch *watch = nullptr;
+    int reads = 0;                           // of the script's words in this frame
+    int frames_without_input = 0;
 };
 
 session_run run;
@@ -611,6 +618,7 @@ void carry_out_actions()
 bool next_script_word(uint32_t &word)
 {
     expand_to_next_word();
+    run.reads++;
     word = 0;
     if (!run.words.empty()) {
         word = run.words.front();
@@ -627,6 +635,11 @@ void end_of_frame()
         run.watch->after_frame();
     if (run.quit_frame >= 0 && run.frames > run.quit_frame)
         throw session_failure{SESSION_EXPECT_FAILED, run.script->path + ": the editor went on after a quit request"};
+    run.frames_without_input = run.reads == 0 ? run.frames_without_input + 1 : 0;
+    run.reads = 0;
+    if (run.frames_without_input >= MAX_FRAMES_WITHOUT_INPUT)
+        throw session_failure{SESSION_SCRIPT_ERROR, run.script->path + ": the editor read no input for " +
+                                                        std::to_string(MAX_FRAMES_WITHOUT_INPUT) + " frames"};
     expand_to_next_word();
     carry_out_actions();
     if (run.words.empty() && run.next_step == run.script->steps.size() && run.quit_frame < 0)

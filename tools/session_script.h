@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 /* ---------- exit statuses of the tool's own ---------- */
@@ -69,6 +70,14 @@ struct session_watch {
     bool full_redraw = false;            // paint every frame whole instead of what changed
     std::function<void()> after_frame;   // at the end of every frame, once it is drawn
 };
+
+// A run watched at the end of every frame.
+inline session_watch after_each_frame(std::function<void()> after_frame)
+{
+    session_watch watch;
+    watch.after_frame = std::move(after_frame);
+    return watch;
+}
 
 // Runs the editor in the working folder: the steps before the first input run
 // first, then start-up and the frame loop, until the editor ends or the script

@@ -56,19 +56,25 @@ void sample_stick()
 /* ---------- button commands ---------- */
 
 // One press flips the mode once, however long it is held. A device that
-// stops answering ends the wait too, or the editor would freeze for good.
+// stops answering ends the wait too, or the editor would freeze for good;
+// the press then counts as still held (the frame keeps the last word read,
+// mode bit and all) until a word without the mode button arrives.
 static void wait_for_mode_release()
 {
     uint32_t held = 0;
+    editor_state.mode_held = 1;
     do {
         if (!try_read_button_word(held))
             return;
     } while (held & BTN_MODE);
+    editor_state.mode_held = 0;
 }
 
 void handle_buttons(uint32_t buttons)
 {
-    if (buttons & BTN_MODE) {
+    if (!(buttons & BTN_MODE))
+        editor_state.mode_held = 0;
+    if ((buttons & BTN_MODE) && !editor_state.mode_held) {
         editor_state.cursor_mode = 1 - editor_state.cursor_mode;
         wait_for_mode_release();
     }
@@ -83,15 +89,24 @@ void handle_buttons(uint32_t buttons)
 
 // The launcher runs from its own folder. If it does not start, the editor goes
 // on where it was: left in the launcher's folder, every later save would write
-// the user's documents there.
+// the user's documents there. The folder is held by O_PATH, which needs no
+// right to read it, only to have entered it.
+//
+// The quit pair is the explicit way to leave without saving: the edits'
+// recovery copy goes too, or the next start would bring them back.
 void leave_to_launcher()
 {
-    int here = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    [[maybe_unused]] int moved = chdir(LAUNCHER_DIR);
-    platform_start_launcher(LAUNCHER_PATH, LAUNCHER_ARG);
+    remove_recovery_file();
+    int here = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    platform_start_launcher(LAUNCHER_DIR, LAUNCHER_PATH, LAUNCHER_ARG);
     if (here >= 0) {
         [[maybe_unused]] int back = fchdir(here);
         close(here);
+    }
+    // Still here: the edits are still unsaved, and due for recovery again.
+    if (editor_state.unsaved && !editor_state.recovery_pending) {
+        editor_state.recovery_pending = 1;
+        editor_state.recovery_since = editor_state.frame_count;
     }
 }
 

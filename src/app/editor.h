@@ -21,7 +21,11 @@ constexpr int VIEW_BYTES = VISIBLE_ROWS * ROW_WIDTH;
 constexpr int NAME_SIZE = 15;          // doc_name, prev_doc_name, terminator included
 constexpr int STROKE_SIZE = 256;       // stroke, terminator included
 constexpr int FRAME_DELAY_MS = 50;
-constexpr int MAX_DOC_BYTES = 32768;   // the largest document file that loads
+// Anything the grid can hold and save loads again: the limit is the grid's,
+// and the text never enters the grid's last row, so a last line saved
+// without its LF still finds a row for the LF it gains on loading.
+constexpr int MAX_DOC_BYTES = GRID_SIZE;   // the largest document file that loads
+constexpr int32_t TEXT_LIMIT = (GRID_ROWS - 1) * ROW_WIDTH;  // the last row's start, which no text enters
 constexpr int MAX_CHAR_ENTRIES = 255;  // entries of the character table
 constexpr int MAX_LINE_LENGTH = 254;   // characters of one character table line
 constexpr int IDLE_LIMIT = 3;          // a stroke ends on the frame after this many resting ones
@@ -32,7 +36,6 @@ constexpr int LINK_EXT_LENGTH = 3;     // characters of a link's extension
 constexpr const char *NO_TOKEN = "-1";
 constexpr const char *FIRST_DOCUMENT = "menu.txt";
 constexpr const char *CHAR_TABLE_FILE = "edgechar.cfg";
-constexpr const char *BUTTON_DEVICE = "/dev/GPIO";
 constexpr const char *LAUNCHER_DIR = "/usr/gp2x/";
 constexpr const char *LAUNCHER_PATH = "/usr/gp2x/gp2xmenu";
 constexpr const char *LAUNCHER_ARG = "gp2xmenu";
@@ -151,6 +154,13 @@ struct doc_word {
     int32_t count;                     // times the document holds it
 };
 
+/* ---------- the recovery file ---------- */
+
+// Edits are copied to a recovery file beside the document once the oldest of
+// them is this many frames old: at most about two seconds of typing is lost
+// to a power cut, and storage sees at most one write every two seconds.
+constexpr int32_t RECOVERY_DELAY_FRAMES = 40;
+
 /* ---------- the state record ---------- */
 
 struct char_entry {
@@ -201,6 +211,15 @@ struct editor_state_t {
     int32_t suggestion_count;
     uint32_t accept_held;         // the accept bits of the last frame: a held button accepts once
     int32_t accept_end;           // the cursor right behind the space an accept typed; 0: none
+
+    // What keeps typed text from being lost, and tells the user about it.
+    int32_t mode_held;            // this press of the mode button has flipped the mode already
+    int32_t document_open;        // a document has been opened (or begun) into the grid
+    int32_t unsaved;              // the grid holds edits that its file does not
+    uint64_t file_hash;           // of the content the document's file holds, to see edits undone
+    int32_t frame_count;          // frames run: the recovery file's clock
+    int32_t recovery_pending;     // edits not yet in the recovery file
+    int32_t recovery_since;       // frame of the oldest of them
 };
 
 extern editor_state_t editor_state;
@@ -242,6 +261,10 @@ void move_cursor(int direction);
 void load_document();
 void save_document();
 bool try_save_document();                  // save_document, telling whether the file now holds the text
+void note_edit();                          // the grid's text changed: unsaved, and due for recovery
+void keep_recovery_file();                 // once a frame: writes the recovery file when it is due
+void write_recovery_file();                // now, if edits are not in it yet
+void remove_recovery_file();
 void lowercase_name(char *name);
 void follow_link();
 

@@ -19,6 +19,7 @@ void frame_loop()
 void run_frame(uint32_t &buttons)
 {
     read_button_word(buttons);
+    editor_state.frame_count++;
     if (editor_state.notice_frames > 0)
         editor_state.notice_frames--;
 
@@ -45,13 +46,18 @@ void run_frame(uint32_t &buttons)
     if (editor_state.cursor_mode == 1)
         cursor_mode_step(buttons);
     update_suggestions();
+    keep_recovery_file();
 
     draw_changes();
     present_frame();
 }
 
+// A quit request (the window closed, or the SIGTERM of a shutdown) is no
+// choice of the user's to drop the edits: the document is left as it is, but
+// the edits go into the recovery file, and the next start brings them back.
 void quit_editor()
 {
+    write_recovery_file();
     SDL_Quit();
     platform_exit(1);
 }
@@ -98,6 +104,8 @@ static void draw_notice()
     }
     if (editor_state.save_failed)
         paint_text(NOTICE_X, NOTICE_Y, "Save failed", COLOUR_RED);
+    else if (editor_state.save_locked)
+        paint_text(NOTICE_X, NOTICE_Y, "File locked", COLOUR_RED);
 }
 
 /* ---------- word suggestions ---------- */
@@ -116,6 +124,15 @@ static void draw_suggestions()
             shown[SUGGESTION_CHARS - 1] = '~';
         paint_text(x + 12, SUGGESTION_Y, shown, COLOUR_BLACK);
     }
+}
+
+/* ---------- the unsaved mark ---------- */
+
+// Right of the title, which ends by x 231: the grid holds edits its file does not.
+static void draw_unsaved_mark()
+{
+    if (editor_state.unsaved)
+        paint_text(UNSAVED_MARK_X + 8, 0, "Unsaved", COLOUR_WHITE);
 }
 
 /* ---------- drawing ---------- */
@@ -156,6 +173,7 @@ static void record_screen()
     char title[64];
     snprintf(title, sizeof title, "Quillet 0.3 - %s", editor_state.doc_name);
     paint_text(8, 0, title, COLOUR_WHITE);
+    draw_unsaved_mark();
 
     int r = editor_state.cursor / ROW_WIDTH - editor_state.view_top / ROW_WIDTH;
     int c = editor_state.cursor % ROW_WIDTH;

@@ -6,7 +6,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 
 editor_state_t editor_state;
 
@@ -42,7 +41,7 @@ void progress(const char *format, ...)
 
 void startup()
 {
-    editor_state.gpio_fd = open(BUTTON_DEVICE, O_RDWR | O_NONBLOCK);
+    editor_state.gpio_fd = platform_open_button_device();
     memcpy(editor_state.doc_name, FIRST_DOCUMENT, strlen(FIRST_DOCUMENT) + 1);
     memcpy(editor_state.prev_doc_name, FIRST_DOCUMENT, strlen(FIRST_DOCUMENT) + 1);
 

@@ -4,11 +4,15 @@
 // the grid never holds part of a file that a later save would cut short; and a
 // save goes to a temporary file beside the document that replaces it only once
 // it is safely on storage, so a failed write or a power cut mid-save leaves the
-// old file as it was.
+// old file as it was. A save keeps every name the file has: through a symbolic
+// link it writes the file the link leads to, and a file with other hard links,
+// or in a folder where no temporary can be made, is rewritten in place.
 #include "app/editor.h"
+#include "document/document_files.h"
 #include "platform/platform.h"
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -18,35 +22,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-// Closes the descriptor it holds when it goes out of scope.
-struct file_descriptor {
-    int fd = -1;
-    explicit file_descriptor(int opened) : fd(opened) {}
-    ~file_descriptor()
-    {
-        if (fd >= 0)
-            close(fd);
-    }
-    file_descriptor(const file_descriptor &) = delete;
-    file_descriptor &operator=(const file_descriptor &) = delete;
-    // Closes now, for callers that must know whether the close worked.
-    int close_now()
-    {
-        int result = close(fd);
-        fd = -1;
-        return result;
-    }
-};
-
-// The bytes of the file being loaded. It is read whole before the grid is
-// touched, so that a file refused halfway leaves the open document intact.
 char file_bytes[MAX_DOC_BYTES];
+
+namespace {
 
 // Loading needs one row per ROW_WIDTH characters of a line plus the row that
 // holds its line break, and the text must leave a zero byte inside the grid.
 constexpr int32_t MAX_LOADED_ROWS = GRID_ROWS - 1;
+
+// Symbolic links followed from a document's name before the save gives up.
+constexpr int MAX_LINK_DEPTH = 40;
 
 } // namespace
 
@@ -61,18 +46,32 @@ void lowercase_name(char *name)
             *name = static_cast<char>(*name - 'A' + 'a');
 }
 
+// Splits a path into its folder ("." when it has none) and its last name.
+static void split_path(const char *path, char *folder, size_t folder_size, const char **base)
+{
+    const char *slash = strrchr(path, '/');
+    if (!slash) {
+        snprintf(folder, folder_size, ".");
+        *base = path;
+        return;
+    }
+    int length = slash == path ? 1 : static_cast<int>(slash - path);
+    snprintf(folder, folder_size, "%.*s", length, path);
+    *base = slash + 1;
+}
+
 /* ---------- temporaries ---------- */
 
 // A save that was cut off by a power loss or a kill leaves its temporary
 // behind. Once the process that wrote it is gone, it is only litter: the
-// document itself is either the old text or the new one, whole.
-static void remove_stale_temporaries()
+// file itself is either the old text or the new one, whole.
+static void remove_stale_temporaries(const char *folder_path, const char *base)
 {
-    std::unique_ptr<DIR, int (*)(DIR *)> folder(opendir("."), closedir);
+    std::unique_ptr<DIR, int (*)(DIR *)> folder(opendir(folder_path), closedir);
     if (!folder)
         return;
-    char prefix[NAME_SIZE + 2];
-    snprintf(prefix, sizeof prefix, ".%s.", editor_state.doc_name);
+    char prefix[PATH_MAX];
+    snprintf(prefix, sizeof prefix, ".%s.", base);
     size_t prefix_length = strlen(prefix);
     while (dirent *entry = readdir(folder.get())) {
         const char *name = entry->d_name;
@@ -88,22 +87,25 @@ static void remove_stale_temporaries()
         bool writer_gone = pid == static_cast<long>(getpid()) ||
                            (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH);
         if (writer_gone)
-            unlink(name);
+            unlinkat(dirfd(folder.get()), name, 0);
     }
 }
 
-/* ---------- loading ---------- */
-
-// The file is not loaded: the document that was open stays open under its own
-// name. When the refused file carries that very name (the first document at
-// start-up) the grid does not hold that file's text, so it must never be saved
-// over it.
-static void refuse_document()
+// A name beside the file that no document can have: a link's name never
+// begins with '.'.
+static bool create_temporary(const char *folder, const char *base, char *name, size_t size, int &fd)
 {
-    if (strcmp(editor_state.doc_name, editor_state.prev_doc_name) == 0)
-        editor_state.save_locked = 1;
-    memcpy(editor_state.doc_name, editor_state.prev_doc_name, NAME_SIZE);
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 100; attempt++) {
+        snprintf(name, size, "%s/.%s.%ld.%u.tmp", folder, base, static_cast<long>(getpid()), counter++);
+        fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd >= 0;
+    }
+    return false;
 }
+
+/* ---------- loading ---------- */
 
 // Another document is now open: what was said about the last one's saves no
 // longer applies.
@@ -113,11 +115,18 @@ static void forget_save_state()
     editor_state.save_locked = 0;
 }
 
-static void open_at_top()
+// The file is not loaded: the document that was open stays open under its own
+// name, and the notice says why. When the refused file carries that very name
+// and the grid does not hold its text (the first document at start-up), the
+// grid must never be saved over it. A link to the open document that was just
+// saved is refused with the grid holding the file: nothing is locked then.
+static void refuse_document(const char *reason)
 {
-    forget_save_state();
-    editor_state.cursor = 0;
-    editor_state.view_top = 0;
+    bool grid_holds_file = editor_state.document_open && !editor_state.unsaved;
+    if (strcmp(editor_state.doc_name, editor_state.prev_doc_name) == 0 && !grid_holds_file)
+        editor_state.save_locked = 1;
+    memcpy(editor_state.doc_name, editor_state.prev_doc_name, NAME_SIZE);
+    show_notice(reason, COLOUR_RED);
 }
 
 static int32_t rows_needed(const char *bytes, int32_t size)
@@ -156,9 +165,25 @@ static bool read_whole(int fd, char *into, int32_t size, int32_t &got)
     return true;
 }
 
+const char *read_document_file(int fd, char *into, int32_t &size, const char *loading)
+{
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return "Not a plain file";
+    if (st.st_size > MAX_DOC_BYTES)
+        return "Too big to open";
+    if (loading && st.st_size > 0)
+        progress("loading %s\n", loading);
+    if (!read_whole(fd, into, static_cast<int32_t>(st.st_size), size))
+        return "Cannot read file";
+    if (rows_needed(into, size) > MAX_LOADED_ROWS)
+        return "Too big to open";
+    return nullptr;
+}
+
 // Every line begins a row of its own; CR and NUL bytes are dropped. False if
 // the grid took less than the whole file, which rows_needed rules out.
-static bool lay_out_file(const char *bytes, int32_t size)
+bool lay_out_file(const char *bytes, int32_t size)
 {
     memset(editor_state.text_grid, 0, GRID_SIZE);
     editor_state.cursor = 0;
@@ -184,6 +209,22 @@ static bool lay_out_file(const char *bytes, int32_t size)
     return true;
 }
 
+// The grid now holds the document's file (or the empty text of one that is
+// not there yet): it opens at the top, with its cursor cell in view, and
+// any recovery file left by a power cut brings back the edits.
+static void open_document()
+{
+    forget_save_state();
+    int32_t size = gather_content();
+    editor_state.file_hash = content_hash(editor_state.scratch, size);
+    editor_state.unsaved = 0;
+    editor_state.recovery_pending = 0;
+    editor_state.document_open = 1;
+    take_recovery_file();
+    editor_state.cursor = 0;
+    editor_state.view_top = 0;
+}
+
 void load_document()
 {
     memset(editor_state.scratch, 0, GRID_SIZE);
@@ -198,39 +239,25 @@ void load_document()
         // there but cannot be read would be overwritten, unseen, by the first
         // save.
         if (errno != ENOENT) {
-            refuse_document();
+            refuse_document("Cannot read file");
             return;
         }
-        // The cursor and the view stay where they were: the frame loop
-        // brings them back into the empty text.
         memset(editor_state.text_grid, 0, GRID_SIZE);
-        forget_save_state();
+        open_document();
         return;
     }
     progress("found %s\n", editor_state.doc_name);
-    remove_stale_temporaries();
+    remove_stale_temporaries(".", editor_state.doc_name);
 
-    struct stat st;
-    if (fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > MAX_DOC_BYTES) {
-        refuse_document();
+    int32_t size = 0;
+    if (const char *refused = read_document_file(file.fd, file_bytes, size, editor_state.doc_name)) {
+        refuse_document(refused);
         return;
     }
-    int32_t size = static_cast<int32_t>(st.st_size);
-    if (size == 0) {
-        memset(editor_state.text_grid, 0, GRID_SIZE);
-        open_at_top();
-        return;
-    }
-
-    progress("loading %s\n", editor_state.doc_name);
-    int32_t got = 0;
-    if (!read_whole(file.fd, file_bytes, size, got) || rows_needed(file_bytes, got) > MAX_LOADED_ROWS) {
-        refuse_document();
-        return;
-    }
-    bool whole = lay_out_file(file_bytes, got);
-    progress("loaded\n");
-    open_at_top();
+    bool whole = lay_out_file(file_bytes, size);
+    if (size > 0)
+        progress("loaded\n");
+    open_document();
     // The old document is gone by now; the least harm is to show what came
     // in and never let it be saved over the file that did not fit.
     if (!whole)
@@ -239,13 +266,13 @@ void load_document()
 
 /* ---------- saving ---------- */
 
-// The document's content as a file holds it: each row up to and including
-// its '\n', never the fill behind it; a row without one is written whole.
-static int32_t gather_content()
+int32_t gather_content()
 {
     memset(editor_state.scratch, 0, GRID_SIZE);
     int32_t length = text_length();
     int32_t out = 0;
+    // Each row up to and including its '\n', never the fill behind it; a row
+    // without one is written whole.
     for (int32_t start = 0; start <= length; start += ROW_WIDTH) {
         int32_t end = start + ROW_WIDTH < length ? start + ROW_WIDTH : length;
         for (int32_t i = start; i < end; i++) {
@@ -255,6 +282,14 @@ static int32_t gather_content()
         }
     }
     return out;
+}
+
+uint64_t content_hash(const char *bytes, int32_t size)
+{
+    uint64_t hash = 14695981039346656037ull;
+    for (int32_t i = 0; i < size; i++)
+        hash = (hash ^ static_cast<unsigned char>(bytes[i])) * 1099511628211ull;
+    return hash;
 }
 
 static bool write_all(int fd, const char *bytes, int32_t size)
@@ -273,25 +308,112 @@ static bool write_all(int fd, const char *bytes, int32_t size)
     return true;
 }
 
-// A name in the document's own folder that no document can have: a link's
-// name never begins with '.'.
-static bool create_temporary(char *name, size_t size, int &fd)
+// The rename itself lives in the folder, and is only durable once the folder
+// is flushed. Some file systems cannot flush a folder (EINVAL); their renames
+// are durable as they are.
+static bool flush_folder(const char *path)
 {
-    static unsigned counter = 0;
-    for (int attempt = 0; attempt < 100; attempt++) {
-        snprintf(name, size, ".%s.%ld.%u.tmp", editor_state.doc_name, static_cast<long>(getpid()),
-                 counter++);
-        fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd >= 0;
+    file_descriptor folder(open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return folder.fd >= 0 && (fsync(folder.fd) == 0 || errno == EINVAL);
+}
+
+bool replace_file(const char *path, const char *bytes, int32_t size, const struct stat *old_file)
+{
+    char folder[PATH_MAX];
+    const char *base = nullptr;
+    split_path(path, folder, sizeof folder, &base);
+    remove_stale_temporaries(folder, base);
+
+    char temporary[PATH_MAX + 40];
+    int fd = -1;
+    if (!create_temporary(folder, base, temporary, sizeof temporary, fd))
+        return false;
+    file_descriptor file(fd);
+    if (old_file) {
+        // The new file takes the old one's place, so it takes its permissions
+        // and, where allowed, its owner too.
+        [[maybe_unused]] int moded = fchmod(file.fd, old_file->st_mode & 07777);
+        [[maybe_unused]] int owned = fchown(file.fd, old_file->st_uid, old_file->st_gid);
     }
+
+    // The old file stays in place until the new one is whole on storage.
+    bool written = write_all(file.fd, bytes, size) && fsync(file.fd) == 0;
+    int error = errno;
+    if (file.close_now() != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (!written || rename(temporary, path) != 0) {
+        if (written)
+            error = errno;
+        unlink(temporary);
+        errno = error;
+        return false;
+    }
+    return flush_folder(folder);
+}
+
+// The file's own inode is rewritten: every hard link keeps seeing it, and no
+// temporary is needed. Not atomic, so the recovery file is brought up to date
+// first, and the space is taken before the first old byte is overwritten, so
+// a full storage stops the save while the old text is still whole.
+static bool rewrite_in_place(const char *path, const char *bytes, int32_t size)
+{
+    write_recovery_file();
+    file_descriptor file(open(path, O_WRONLY | O_CLOEXEC));
+    if (file.fd < 0)
+        return false;
+    int reserved = posix_fallocate(file.fd, 0, size > 0 ? size : 1);
+    if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL) {
+        errno = reserved;
+        return false;
+    }
+    bool written = write_all(file.fd, bytes, size) && ftruncate(file.fd, size) == 0 && fsync(file.fd) == 0;
+    int error = errno;
+    if (file.close_now() != 0 && written)
+        return false;
+    errno = error;
+    return written;
+}
+
+// The file a save writes: the document's own name, or the file that name's
+// symbolic links lead to, so that the links stay links. A link that leads
+// nowhere yet names the file the first save creates.
+static bool resolve_links(const char *name, char *path, size_t size)
+{
+    snprintf(path, size, "%s", name);
+    for (int depth = 0; depth < MAX_LINK_DEPTH; depth++) {
+        struct stat st;
+        if (lstat(path, &st) != 0 || !S_ISLNK(st.st_mode))
+            return true;
+        char target[PATH_MAX];
+        ssize_t n = readlink(path, target, sizeof target - 1);
+        if (n < 0)
+            return false;
+        target[n] = '\0';
+        char folder[PATH_MAX];
+        const char *base = nullptr;
+        split_path(path, folder, sizeof folder, &base);
+        char next[PATH_MAX];
+        int made = target[0] == '/' || strcmp(folder, ".") == 0
+                       ? snprintf(next, sizeof next, "%s", target)
+                       : snprintf(next, sizeof next, "%s/%s", folder, target);
+        if (made < 0 || static_cast<size_t>(made) >= size) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
+        memcpy(path, next, static_cast<size_t>(made) + 1);
+    }
+    errno = ELOOP;
     return false;
 }
 
+// Said once, not once a frame while save or link is held against it.
 static bool save_failed_because(const char *reason)
 {
+    if (!editor_state.save_failed)
+        progress("save failed %s: %s\n", editor_state.doc_name, reason);
     editor_state.save_failed = 1;
-    progress("save failed %s: %s\n", editor_state.doc_name, reason);
     return false;
 }
 
@@ -301,55 +423,41 @@ bool try_save_document()
     if (editor_state.save_locked)
         return save_failed_because("the file was not loaded");
 
+    char path[PATH_MAX];
+    if (!resolve_links(editor_state.doc_name, path, sizeof path))
+        return save_failed_because(strerror(errno));
+
     // Only a regular file is replaced: a folder or a device in the document's
     // place is not ours to swap away. A file the user made read-only stays so.
     struct stat old_file;
-    bool exists = stat(editor_state.doc_name, &old_file) == 0;
+    bool exists = stat(path, &old_file) == 0;
     if (!exists && errno != ENOENT)
         return save_failed_because(strerror(errno));
     if (exists && !S_ISREG(old_file.st_mode))
         return save_failed_because("not a regular file");
-    if (exists && access(editor_state.doc_name, W_OK) != 0)
+    if (exists && access(path, W_OK) != 0)
         return save_failed_because(strerror(errno));
 
-    remove_stale_temporaries();
     int32_t size = gather_content();
-
-    char temporary[NAME_SIZE + 40];
-    int fd = -1;
-    if (!create_temporary(temporary, sizeof temporary, fd))
-        return save_failed_because(strerror(errno));
-    file_descriptor file(fd);
-    if (exists) {
-        // The new file takes the old one's place, so it takes its permissions
-        // and, where allowed, its owner too.
-        [[maybe_unused]] int moded = fchmod(file.fd, old_file.st_mode & 07777);
-        [[maybe_unused]] int owned = fchown(file.fd, old_file.st_uid, old_file.st_gid);
+    bool saved;
+    if (exists && old_file.st_nlink > 1) {
+        saved = rewrite_in_place(path, editor_state.scratch, size);
+    } else {
+        saved = replace_file(path, editor_state.scratch, size, exists ? &old_file : nullptr);
+        // A writable file in a folder that takes no new file.
+        if (!saved && exists && (errno == EACCES || errno == EPERM || errno == EROFS))
+            saved = rewrite_in_place(path, editor_state.scratch, size);
     }
-
-    // The old file stays in place until the new one is whole on storage.
-    bool written = write_all(file.fd, editor_state.scratch, size) && fsync(file.fd) == 0;
-    int error = errno;
-    if (file.close_now() != 0 && written) {
-        written = false;
-        error = errno;
-    }
-    if (!written || rename(temporary, editor_state.doc_name) != 0) {
-        if (written)
-            error = errno;
-        unlink(temporary);
-        return save_failed_because(strerror(error));
-    }
-
-    // The rename itself lives in the folder, and is only durable once the
-    // folder is flushed. Some file systems cannot flush a folder (EINVAL);
-    // their renames are durable as they are.
-    file_descriptor folder(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.fd < 0 || (fsync(folder.fd) != 0 && errno != EINVAL))
+    if (!saved)
         return save_failed_because(strerror(errno));
 
     platform_run_sync(SYNC_PATH, SYNC_ARG);
     editor_state.save_failed = 0;
+    editor_state.file_hash = content_hash(editor_state.scratch, size);
+    editor_state.unsaved = 0;
+    editor_state.recovery_pending = 0;
+    remove_recovery_file();
+    show_notice("Saved", COLOUR_BLACK);
     return true;
 }
 

@@ -78,6 +78,14 @@ int32_t text_length()
 
 /* ---------- insertion ---------- */
 
+// The text would pass the grid's capacity: nothing is written, and the user
+// is told why the letter did not go in.
+static bool grid_is_full()
+{
+    show_notice("Document is full", COLOUR_RED);
+    return false;
+}
+
 // The rest of the line, from `offset` through its '\n', slides `length`
 // places on. A line break fits the same shape: its text fills the row, so the
 // rest of the line lands at the next row start with its old '\n' and a new
@@ -99,11 +107,15 @@ bool insert_text(int32_t offset, const char *text)
     char *grid = editor_state.text_grid;
     const int32_t end = line_end(offset);
     if (grid[end] == 0) {
-        // The last line has no '\n': the text simply grows, zeros are behind it.
-        if (end + length >= GRID_SIZE)
-            return false;
+        // The last line has no '\n': the text simply grows, zeros are behind
+        // it. Only a line break may take it to the last row's start: a line
+        // left without one there would gain an LF on loading, and its row.
+        const bool ends_in_break = offset == end && text[0] == '\n';
+        if (end + length > TEXT_LIMIT - (ends_in_break ? 0 : 1))
+            return grid_is_full();
         memmove(grid + offset + length, grid + offset, end - offset);
         memcpy(grid + offset, text, text_size);
+        note_edit();
         return true;
     }
 
@@ -112,13 +124,18 @@ bool insert_text(int32_t offset, const char *text)
     if (more_rows > 0) {
         const int32_t below = next_row_start(end);
         const int32_t text_end = text_end_from(below);
-        if (text_end + more_rows * ROW_WIDTH >= GRID_SIZE)
-            return false;
+        // A text that ends without a line break gains one on loading, so it
+        // needs the row it would take.
+        const int32_t last_row = row_start(text_end - 1);
+        const bool ends_in_break = memchr(grid + last_row, '\n', text_end - last_row) != nullptr;
+        if (text_end + more_rows * ROW_WIDTH > TEXT_LIMIT - (ends_in_break ? 0 : 1))
+            return grid_is_full();
         memmove(grid + below + more_rows * ROW_WIDTH, grid + below, text_end - below);
     }
     memmove(grid + offset + length, grid + offset, end + 1 - offset);
     memcpy(grid + offset, text, text_size);
     memset(grid + newline + 1, ' ', next_row_start(newline) - newline - 1);
+    note_edit();
     return true;
 }
 
@@ -172,6 +189,7 @@ void backspace()
         memset(grid + newline + 1, ' ', next_row_start(newline) - newline - 1);
     }
     editor_state.cursor = from;
+    note_edit();
 }
 
 /* ---------- cursor movement ---------- */

@@ -108,11 +108,15 @@ void follow_link()
 
     // The document being left is saved first; if that fails, the editor
     // stays on it, or its unsaved text would be lost. A document whose file
-    // was refused at start-up is never saved, so it is simply left.
+    // was refused at start-up is never saved, so it is simply left, and the
+    // user is told when edits went with it.
+    bool edits_dropped = editor_state.save_locked && editor_state.unsaved;
     if (!editor_state.save_locked && !try_save_document())
         return;
 
     memcpy(editor_state.prev_doc_name, editor_state.doc_name, NAME_SIZE);
     memcpy(editor_state.doc_name, file_name, NAME_SIZE);
     load_document();
+    if (edits_dropped)
+        show_notice("Edits not saved", COLOUR_RED);
 }

@@ -24,7 +24,9 @@ constexpr key_bits KEY_MAP[] = {
     {SDLK_SPACE, BTN_MODE},         {SDLK_TAB, BTN_MODE},
     {SDLK_s, BTN_SAVE},
     {SDLK_RETURN, BTN_LINK},        {SDLK_KP_ENTER, BTN_LINK_ALT},
-    {SDLK_ESCAPE, BTN_QUIT_A | BTN_QUIT_B},
+    // The quit pair leaves without saving, so it takes a deliberate chord of
+    // two keys, Escape and Q, never one key pressed by reflex.
+    {SDLK_ESCAPE, BTN_QUIT_A},      {SDLK_q, BTN_QUIT_B},
     {SDLK_1, BTN_ACCEPT_1},         {SDLK_2, BTN_ACCEPT_2},
     {SDLK_3, BTN_ACCEPT_3},
 };

@@ -32,9 +32,15 @@ int platform_stick_samples(uint32_t *words, int room);
 // Ends the process with this exit status.
 [[noreturn]] void platform_exit(int status);
 
-// Replaces the process with the console's launcher. Returns only when that
-// failed; a machine with no launcher at all ends the editor with status 0.
-void platform_start_launcher(const char *path, const char *arg0);
+// Moves to the launcher's folder, then replaces the process with the
+// console's launcher. Returns only when that failed, still in the launcher's
+// folder if the move worked; a machine with no launcher at all ends the
+// editor with status 0.
+void platform_start_launcher(const char *folder, const char *path, const char *arg0);
 
 // Runs the system's sync program as a child and waits for it to end.
 void platform_run_sync(const char *path, const char *arg0);
+
+// Opens the console's button device for non-blocking reads; -1 where there
+// is none (a desktop, or a test, which never opens the real device).
+int platform_open_button_device();

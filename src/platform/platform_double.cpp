@@ -4,6 +4,7 @@
 #include "app/editor.h"
 
 #include <climits>
+#include <fcntl.h>
 #include <unistd.h>
 
 platform_double_t platform_double;
@@ -74,8 +75,10 @@ void platform_exit(int status)
     throw platform_exit_request{status};
 }
 
-void platform_start_launcher(const char *path, const char *arg0)
+void platform_start_launcher(const char *folder, const char *path, const char *arg0)
 {
+    [[maybe_unused]] int moved = chdir(platform_double.launcher_folder.empty() ? folder
+                                                                          : platform_double.launcher_folder.c_str());
     char here[PATH_MAX] = "?";
     if (!getcwd(here, sizeof here))
         here[0] = '\0';
@@ -89,4 +92,12 @@ void platform_run_sync(const char *, const char *)
 {
     platform_double.sync_runs++;
     platform_double.calls.push_back("sync");
+}
+
+int platform_open_button_device()
+{
+    platform_double.button_device_opens++;
+    if (platform_double.button_device.empty())
+        return -1;
+    return open(platform_double.button_device.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
 }

@@ -24,8 +24,13 @@ struct platform_double_t {
     uint32_t clock_ms = 0;                 // the platform's clock: only the frame wait moves it
     bool launcher_present = true;          // false: the quit pair ends with status 0, as on a desktop
     std::vector<std::string> launcher_starts; // "path arg0 working-folder" of each attempt
+    std::string launcher_folder;           // where the launcher is started, when not its own folder
     int sync_runs = 0;
     std::vector<std::string> calls;        // "sync", "launcher", "exit N", in order
+    // The button device start-up opens: none unless a test names a stand-in
+    // (a file or a FIFO of its own). The console's real path is never opened.
+    std::string button_device;
+    int button_device_opens = 0;
 };
 
 extern platform_double_t platform_double;

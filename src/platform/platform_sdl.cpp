@@ -7,7 +7,9 @@
 #include <SDL.h>
 #include <bitset>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -89,8 +91,30 @@ int platform_stick_samples(uint32_t *words, int room)
     return n;
 }
 
+// A shutdown sends SIGTERM: it is taken as the window system's quit request,
+// which the next poll reports, so the frame loop ends the editor its own way.
+static volatile sig_atomic_t quit_signalled = 0;
+
+static void note_quit_signal(int)
+{
+    quit_signalled = 1;
+}
+
 bool platform_poll_event(int &type)
 {
+    static bool handler_set = false;
+    if (!handler_set) {
+        // Set after SDL_Init, which puts in handlers of its own.
+        struct sigaction action = {};
+        action.sa_handler = note_quit_signal;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGTERM, &action, nullptr);
+        handler_set = true;
+    }
+    if (quit_signalled) {
+        type = SDL_QUIT;
+        return true;
+    }
     SDL_Event event;
     if (!SDL_PollEvent(&event))
         return false;
@@ -131,8 +155,9 @@ void platform_exit(int status)
     exit(status);
 }
 
-void platform_start_launcher(const char *path, const char *arg0)
+void platform_start_launcher(const char *folder, const char *path, const char *arg0)
 {
+    [[maybe_unused]] int moved = chdir(folder);
     // A desktop has no console launcher: the quit pair just ends the editor.
     if (access(path, X_OK) != 0) {
         SDL_Quit();
@@ -149,4 +174,9 @@ void platform_run_sync(const char *path, const char *arg0)
         return;
     while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
     }
+}
+
+int platform_open_button_device()
+{
+    return open("/dev/GPIO", O_RDWR | O_NONBLOCK | O_CLOEXEC);
 }

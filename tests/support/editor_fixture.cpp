@@ -108,3 +108,15 @@ std::string editor_test::start()
     startup();
     return ::testing::internal::GetCapturedStdout();
 }
+
+int exit_status_of_frame(uint32_t word)
+{
+    platform_double.words.push_back(word);
+    uint32_t buttons = 0;
+    try {
+        run_frame(buttons);
+    } catch (const platform_exit_request &request) {
+        return request.status;
+    }
+    return -1;
+}

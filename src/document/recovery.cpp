@@ -1,0 +1,100 @@
+// The recovery file: unsaved edits kept beside their document, so that a
+// power cut (two AA cells running flat mid-sentence) loses at most the last
+// couple of seconds of typing.
+//
+// ".name.recovery" sits in the document's folder; no document can have that
+// name, since a link's name never begins with '.'. It is written atomically
+// and flushed, like a save, once the oldest edit not in it is
+// RECOVERY_DELAY_FRAMES old, so storage sees at most one write per delay
+// while the user types. A save removes it; so does the quit pair, which
+// leaves without saving on purpose. Opening a document whose recovery file
+// is there shows the recovered text, unsaved, and leaves the file itself
+// alone until the user saves.
+#include "app/editor.h"
+#include "document/document_files.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+
+namespace {
+
+void recovery_name(char *name, size_t size)
+{
+    snprintf(name, size, ".%s.recovery", editor_state.doc_name);
+}
+
+} // namespace
+
+/* ---------- keeping it ---------- */
+
+void note_edit()
+{
+    editor_state.unsaved = 1;
+    if (!editor_state.recovery_pending) {
+        editor_state.recovery_pending = 1;
+        editor_state.recovery_since = editor_state.frame_count;
+    }
+}
+
+void write_recovery_file()
+{
+    // Nothing new since the last copy; and a document whose file was refused
+    // has no text of its own to recover.
+    if (!editor_state.unsaved || !editor_state.recovery_pending || editor_state.save_locked)
+        return;
+    editor_state.recovery_pending = 0;
+    int32_t size = gather_content();
+    char name[NAME_SIZE + 16];
+    recovery_name(name, sizeof name);
+    // Edits undone, back to the file's own text: nothing is unsaved any more.
+    if (content_hash(editor_state.scratch, size) == editor_state.file_hash) {
+        editor_state.unsaved = 0;
+        unlink(name);
+        return;
+    }
+    // A recovery file that cannot be written is tried again after the next
+    // edit; the document's own saves say what is wrong with its folder.
+    replace_file(name, editor_state.scratch, size, nullptr);
+}
+
+void keep_recovery_file()
+{
+    if (editor_state.recovery_pending &&
+        editor_state.frame_count - editor_state.recovery_since >= RECOVERY_DELAY_FRAMES)
+        write_recovery_file();
+}
+
+void remove_recovery_file()
+{
+    char name[NAME_SIZE + 16];
+    recovery_name(name, sizeof name);
+    unlink(name);
+}
+
+/* ---------- taking it back ---------- */
+
+void take_recovery_file()
+{
+    char name[NAME_SIZE + 16];
+    recovery_name(name, sizeof name);
+    file_descriptor file(open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (file.fd < 0)
+        return;
+    // One that cannot be taken back is left where it is, for the user to find.
+    int32_t size = 0;
+    if (read_document_file(file.fd, file_bytes, size, nullptr) != nullptr)
+        return;
+    lay_out_file(file_bytes, size);
+    int32_t laid_out = gather_content();
+    // The recovery file holds the grid now: nothing is due for it.
+    editor_state.recovery_pending = 0;
+    // A save that was cut off after the document was written, before its
+    // recovery file was removed: the file holds the text already.
+    editor_state.unsaved = content_hash(editor_state.scratch, laid_out) != editor_state.file_hash;
+    if (!editor_state.unsaved) {
+        unlink(name);
+        return;
+    }
+    show_notice("Recovered", COLOUR_BLACK);
+}

@@ -1,0 +1,140 @@
+// The recovery file: edits kept beside their document until they are saved,
+// and brought back when the document is opened again.
+#include "support/editor_fixture.h"
+
+#include <SDL.h>
+
+namespace {
+
+const std::string RECOVERY = ".menu.txt.recovery";
+
+class recovery_test : public editor_test {
+protected:
+    void SetUp() override
+    {
+        editor_test::SetUp();
+        write_file("menu.txt", "hello\n");
+        start();
+    }
+
+    // Frames with nothing held; a save's progress line is swallowed.
+    void frames(int count, uint32_t word = 0)
+    {
+        for (int i = 0; i < count; i++) {
+            platform_double.words.push_back(word);
+            uint32_t buttons = 0;
+            ::testing::internal::CaptureStdout();
+            run_frame(buttons);
+            ::testing::internal::GetCapturedStdout();
+        }
+    }
+
+    // The editor as the next start finds it: a fresh state, the same folder.
+    void restart()
+    {
+        SDL_Quit();
+        reset_editor_state();
+        reset_platform_double();
+        start();
+    }
+
+};
+
+} // namespace
+
+TEST_F(recovery_test, edits_reach_the_recovery_file_after_the_delay_and_a_save_removes_it)
+{
+    insert_text(0, "x");
+    frames(RECOVERY_DELAY_FRAMES - 1);
+    EXPECT_FALSE(file_exists(RECOVERY));
+    frames(1);
+    EXPECT_EQ(read_file(RECOVERY), "xhello\n");
+    EXPECT_EQ(read_file("menu.txt"), "hello\n");
+
+    // Typing on: one write per delay, never one per edit.
+    for (int i = 0; i < RECOVERY_DELAY_FRAMES - 1; i++) {
+        insert_text(1, "y");
+        frames(1);
+    }
+    EXPECT_EQ(read_file(RECOVERY), "xhello\n");
+    frames(1);
+    EXPECT_EQ(read_file(RECOVERY), "x" + std::string(RECOVERY_DELAY_FRAMES - 1, 'y') + "hello\n");
+
+    frames(1, BTN_SAVE);
+    EXPECT_FALSE(file_exists(RECOVERY));
+    EXPECT_EQ(editor_state.unsaved, 0);
+    frames(2 * RECOVERY_DELAY_FRAMES);
+    EXPECT_FALSE(file_exists(RECOVERY));
+}
+
+TEST_F(recovery_test, edits_that_undo_themselves_leave_nothing_unsaved)
+{
+    insert_text(0, "x");
+    frames(RECOVERY_DELAY_FRAMES);
+    ASSERT_TRUE(file_exists(RECOVERY));
+    editor_state.cursor = 1;
+    backspace();
+    EXPECT_EQ(editor_state.unsaved, 1);
+    frames(RECOVERY_DELAY_FRAMES);
+    EXPECT_EQ(editor_state.unsaved, 0);
+    EXPECT_FALSE(file_exists(RECOVERY));
+}
+
+TEST_F(recovery_test, the_next_start_shows_the_recovered_text_unsaved_and_leaves_the_file_alone)
+{
+    insert_text(0, "lost? ");
+    frames(RECOVERY_DELAY_FRAMES);
+    restart();
+    EXPECT_EQ(grid_content(), "lost? hello\n");
+    EXPECT_EQ(editor_state.unsaved, 1);
+    EXPECT_STREQ(editor_state.notice, "Recovered");
+    EXPECT_EQ(read_file("menu.txt"), "hello\n");
+    EXPECT_EQ(editor_state.cursor, 0);
+    // It stays until the user saves.
+    frames(2 * RECOVERY_DELAY_FRAMES);
+    EXPECT_EQ(read_file(RECOVERY), "lost? hello\n");
+    frames(1, BTN_SAVE);
+    EXPECT_EQ(read_file("menu.txt"), "lost? hello\n");
+    EXPECT_FALSE(file_exists(RECOVERY));
+
+    // A save cut off between the document and its recovery file: the text is
+    // in the document already, and nothing is marked.
+    write_file(RECOVERY, "lost? hello\n");
+    restart();
+    EXPECT_EQ(editor_state.unsaved, 0);
+    EXPECT_STREQ(editor_state.notice, "");
+    EXPECT_FALSE(file_exists(RECOVERY));
+}
+
+TEST_F(recovery_test, a_new_document_that_was_never_saved_comes_back_too)
+{
+    write_file(".notes.txt.recovery", "typed in notes\n");
+    lay_out("[notes]\n");
+    ::testing::internal::CaptureStdout();
+    follow_link();
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_STREQ(editor_state.doc_name, "notes.txt");
+    EXPECT_EQ(grid_content(), "typed in notes\n");
+    EXPECT_EQ(editor_state.unsaved, 1);
+    EXPECT_FALSE(file_exists("notes.txt"));
+}
+
+// The window closed, or a shutdown's SIGTERM: the document is not written,
+// but the edits are, at once, into the recovery file. The quit pair leaves
+// without saving on purpose, so it takes the recovery file with it.
+TEST_F(recovery_test, a_quit_request_keeps_the_edits_and_the_quit_pair_drops_them)
+{
+    insert_text(0, "x");
+    frames(1);
+    platform_double.events.push_back(SDL_QUIT);
+    EXPECT_EQ(exit_status_of_frame(0), 1);
+    EXPECT_EQ(read_file("menu.txt"), "hello\n");
+    EXPECT_EQ(read_file(RECOVERY), "xhello\n");
+
+    restart();
+    EXPECT_EQ(grid_content(), "xhello\n");
+    platform_double.launcher_present = false;
+    EXPECT_EQ(exit_status_of_frame(BTN_QUIT_A | BTN_QUIT_B), 0);
+    EXPECT_FALSE(file_exists(RECOVERY));
+    EXPECT_EQ(read_file("menu.txt"), "hello\n");
+}
