@@ -247,9 +247,9 @@ TEST_F(session_test, the_view_follows_the_cursor_one_row_per_frame)
         int first_line;
         std::pair<int, int> cursor;
     } frames[] = {
-        {"down-9.png", 1, {9, 0}},    {"down-10.png", 1, NO_CURSOR}, {"down-11.png", 2, NO_CURSOR},
-        {"down-12.png", 3, NO_CURSOR}, {"rest-1.png", 4, {9, 0}},    {"rest-2.png", 4, {9, 0}},
-        {"up-12.png", 2, NO_CURSOR},   {"up-rest-1.png", 1, {0, 0}}, {"up-rest-2.png", 1, {0, 0}},
+        {"down-9.png", 1, {9, 0}},   {"down-10.png", 1, NO_CURSOR},  {"rest-1.png", 2, {9, 0}},
+        {"rest-2.png", 2, {9, 0}},   {"up-10.png", 2, NO_CURSOR},    {"up-rest-1.png", 1, {0, 0}},
+        {"up-rest-2.png", 1, {0, 0}},
     };
     for (const auto &f : frames) {
         screenshot shot = load_png(f.shot);

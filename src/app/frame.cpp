@@ -46,6 +46,7 @@ void run_frame(uint32_t &buttons)
         cursor_mode_step(buttons);
 
     draw_screen();
+    show_window_title();
     present_frame();
 }
 
@@ -58,7 +59,16 @@ void quit_editor()
 void present_frame()
 {
     platform_frame_wait(FRAME_DELAY_MS);
-    SDL_Flip(editor_state.screen);
+    platform_show(editor_state.screen);
+}
+
+// The window is found and told apart by the document it shows; the platform
+// passes a title on only when it changed.
+void show_window_title()
+{
+    char title[32];
+    snprintf(title, sizeof title, "Quillet - %s", editor_state.doc_name);
+    platform_set_title(title);
 }
 
 /* ---------- notices ---------- */
@@ -88,6 +98,10 @@ static void draw_notice(SDL_Surface *screen)
     }
     if (editor_state.save_failed)
         stringColor(screen, NOTICE_X, NOTICE_Y, "Save failed", COLOUR_RED);
+    else if (!editor_state.char_table)
+        stringColor(screen, NOTICE_X, NOTICE_Y, "No edgechar.cfg", COLOUR_RED);
+    else if (editor_state.char_table_count == 0)
+        stringColor(screen, NOTICE_X, NOTICE_Y, "No strokes known", COLOUR_RED);
 }
 
 /* ---------- drawing ---------- */

@@ -2,6 +2,7 @@
 #include "platform/platform_double.h"
 #include "platform/platform.h"
 
+#include <SDL.h>
 #include <climits>
 #include <unistd.h>
 
@@ -61,4 +62,38 @@ void platform_run_sync(const char *, const char *)
 {
     platform_double.sync_runs++;
     platform_double.calls.push_back("sync");
+}
+
+/* ---------- the display ---------- */
+
+// SDL's own dummy driver gives the screen, so tests read real pixels; the
+// screen is always the exact one, whatever scale was chosen.
+void platform_start_sdl(bool console)
+{
+    platform_double.sound_started = console;
+    SDL_Init(SDL_INIT_VIDEO);
+}
+
+void platform_set_window_scale(int scale)
+{
+    platform_double.window_scale = scale;
+}
+
+SDL_Surface *platform_open_display(int width, int height, bool)
+{
+    SDL_Surface *screen = SDL_SetVideoMode(width, height, 16, 0);
+    if (screen)
+        SDL_ShowCursor(0);
+    return screen;
+}
+
+void platform_show(SDL_Surface *screen)
+{
+    platform_double.shows++;
+    SDL_Flip(screen);
+}
+
+void platform_set_title(const char *title)
+{
+    platform_double.window_title = title;
 }

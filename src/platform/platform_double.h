@@ -22,6 +22,11 @@ struct platform_double_t {
     std::vector<std::string> launcher_starts; // "path arg0 working-folder" of each attempt
     int sync_runs = 0;
     std::vector<std::string> calls;        // "sync", "launcher", "exit N", in order
+    // The display, as start-up and the frames asked for it.
+    bool sound_started = false;
+    int window_scale = 0;                  // 0: never chosen
+    std::string window_title;
+    int shows = 0;
 };
 
 extern platform_double_t platform_double;

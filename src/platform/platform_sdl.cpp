@@ -6,7 +6,9 @@
 #include <SDL.h>
 #include <bitset>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -82,4 +84,74 @@ void platform_run_sync(const char *path, const char *arg0)
         return;
     while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
     }
+}
+
+/* ---------- the display ---------- */
+
+static int window_scale = 1;
+// What SDL shows: the screen itself at scale 1, else the enlarged window.
+static SDL_Surface *window_surface;
+
+void platform_start_sdl(bool console)
+{
+    SDL_Init(SDL_INIT_VIDEO | (console ? SDL_INIT_AUDIO : 0));
+}
+
+void platform_set_window_scale(int scale)
+{
+    window_scale = scale;
+}
+
+SDL_Surface *platform_open_display(int width, int height, bool console)
+{
+    int scale = console || window_scale < 1 ? 1 : window_scale;
+    window_surface = SDL_SetVideoMode(width * scale, height * scale, 16, 0);
+    if (!window_surface)
+        return nullptr;
+    SDL_ShowCursor(0);
+    if (scale == 1)
+        return window_surface;
+    const SDL_PixelFormat *format = window_surface->format;
+    return SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, 16, format->Rmask, format->Gmask,
+                                format->Bmask, 0);
+}
+
+// Each screen row is widened once into the window's first row of its block,
+// which is then copied down the block's other rows.
+static void enlarge(const SDL_Surface *screen, SDL_Surface *window)
+{
+    const int scale = window->w / screen->w;
+    for (int y = 0; y < screen->h; y++) {
+        const Uint16 *from = reinterpret_cast<const Uint16 *>(static_cast<const Uint8 *>(screen->pixels) +
+                                                              y * screen->pitch);
+        Uint8 *block = static_cast<Uint8 *>(window->pixels) + y * scale * window->pitch;
+        Uint16 *to = reinterpret_cast<Uint16 *>(block);
+        for (int x = 0; x < screen->w; x++)
+            for (int k = 0; k < scale; k++)
+                *to++ = from[x];
+        for (int k = 1; k < scale; k++)
+            memcpy(block + k * window->pitch, block, static_cast<size_t>(window->w) * 2);
+    }
+}
+
+void platform_show(SDL_Surface *screen)
+{
+    if (screen != window_surface && window_surface) {
+        if (SDL_MUSTLOCK(window_surface) && SDL_LockSurface(window_surface) != 0)
+            return;
+        enlarge(screen, window_surface);
+        if (SDL_MUSTLOCK(window_surface))
+            SDL_UnlockSurface(window_surface);
+    }
+    SDL_Flip(window_surface ? window_surface : screen);
+}
+
+void platform_set_title(const char *title)
+{
+    // Every frame asks; only a change goes to the window system.
+    static char shown[128];
+    if (strncmp(shown, title, sizeof shown - 1) == 0)
+        return;
+    snprintf(shown, sizeof shown, "%s", title);
+    SDL_WM_SetCaption(shown, "quillet");
 }
