@@ -3,6 +3,9 @@
 
 #include <SDL.h>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -334,4 +337,54 @@ TEST_F(app_test, the_button_word_is_read_whole_from_the_device_or_kept)
     close(ends[0]);
     close(ends[1]);
     editor_state.gpio_fd = -1;
+}
+
+/* ---------- the command line ---------- */
+
+TEST(command_line_test, a_folder_and_a_window_scale_from_the_line_or_the_environment)
+{
+    struct row {
+        std::vector<const char *> args;  // after the program's name
+        const char *variable;            // QUILLET_SCALE, or nullptr when unset
+        const char *folder;              // nullptr: none given
+        int scale;
+        bool usage;
+        const char *error;               // "" for none
+    } rows[] = {
+        {{}, nullptr, nullptr, 2, false, ""},
+        {{"docs"}, nullptr, "docs", 2, false, ""},
+        {{"--scale", "3", "docs"}, nullptr, "docs", 3, false, ""},
+        {{"docs", "-s", "1"}, nullptr, "docs", 1, false, ""},
+        {{"--scale=4"}, nullptr, nullptr, 4, false, ""},
+        {{}, "1", nullptr, 1, false, ""},
+        {{}, "", nullptr, 2, false, ""},
+        {{"--scale", "3"}, "1", nullptr, 3, false, ""},           // the line wins
+        {{"--", "-odd name"}, nullptr, "-odd name", 2, false, ""},
+        {{"-"}, nullptr, "-", 2, false, ""},
+        {{"--help"}, nullptr, nullptr, 2, true, ""},
+        {{"a", "-h"}, nullptr, "a", 2, true, ""},
+        {{"--scale"}, nullptr, nullptr, 0, false, "the scale must be a whole number from 1 to 8, not ''"},
+        {{"--scale", "0"}, nullptr, nullptr, 0, false, "the scale must be a whole number from 1 to 8, not '0'"},
+        {{"--scale=9"}, nullptr, nullptr, 0, false, "the scale must be a whole number from 1 to 8, not '9'"},
+        {{"-s", "2.5"}, nullptr, nullptr, 0, false, "the scale must be a whole number from 1 to 8, not '2.5'"},
+        {{}, "big", nullptr, 0, false, "QUILLET_SCALE must be a whole number from 1 to 8, not 'big'"},
+        {{"--scael", "2"}, nullptr, nullptr, 2, false, "unknown option '--scael'"},
+        {{"a", "b"}, nullptr, "a", 2, false, "only one folder, but also 'b'"},
+    };
+    for (const row &r : rows) {
+        std::vector<char *> argv{const_cast<char *>("quillet")};
+        std::string shown;
+        for (const char *arg : r.args) {
+            argv.push_back(const_cast<char *>(arg));
+            shown += std::string(" ") + arg;
+        }
+        SCOPED_TRACE(shown + (r.variable ? std::string(" with QUILLET_SCALE=") + r.variable : ""));
+        command_line line = read_command_line(static_cast<int>(argv.size()), argv.data(), r.variable);
+        EXPECT_STREQ(line.error, r.error);
+        if (r.error[0])
+            continue;
+        EXPECT_STREQ(line.folder ? line.folder : "(none)", r.folder ? r.folder : "(none)");
+        EXPECT_EQ(line.window_scale, r.scale);
+        EXPECT_EQ(line.show_usage, r.usage);
+    }
 }
