@@ -91,6 +91,10 @@ void platform_run_sync(const char *path, const char *arg0)
 static int window_scale = 1;
 // What SDL shows: the screen itself at scale 1, else the enlarged window.
 static SDL_Surface *window_surface;
+// The screen the editor draws on in a scaled window. Like the display, it
+// is the platform's, kept for the whole run; only opening the display again
+// (as tests do) replaces it.
+static SDL_Surface *scaled_screen;
 
 void platform_start_sdl(bool console)
 {
@@ -109,11 +113,15 @@ SDL_Surface *platform_open_display(int width, int height, bool console)
     if (!window_surface)
         return nullptr;
     SDL_ShowCursor(0);
+    if (scaled_screen)
+        SDL_FreeSurface(scaled_screen);
+    scaled_screen = nullptr;
     if (scale == 1)
         return window_surface;
     const SDL_PixelFormat *format = window_surface->format;
-    return SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, 16, format->Rmask, format->Gmask,
-                                format->Bmask, 0);
+    scaled_screen = SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, 16, format->Rmask, format->Gmask,
+                                         format->Bmask, 0);
+    return scaled_screen;
 }
 
 // Each screen row is widened once into the window's first row of its block,
