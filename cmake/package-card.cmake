@@ -19,7 +19,7 @@ if(NOT (CMAKE_CROSSCOMPILING AND GP2X_SDK))
 endif()
 
 set(QUILLET_CARD_DIR ${CMAKE_BINARY_DIR}/card/quillet)
-set(QUILLET_CARD_DATA edgechar.cfg menu.txt help.txt)
+set(QUILLET_CARD_DATA edgechar.cfg menu.txt help.txt words.txt)
 
 set(card_files ${QUILLET_CARD_DIR}/quillet.gpe)
 foreach(name ${QUILLET_CARD_DATA})

@@ -21,25 +21,6 @@ void frame(uint32_t word = 0)
     run_frame(buttons);
 }
 
-// Whether any pixel of the box (both corners included) has this colour.
-bool box_has(int x1, int y1, int x2, int y2, uint32_t colour)
-{
-    for (int y = y1; y <= y2; y++)
-        for (int x = x1; x <= x2; x++)
-            if (pixel(x, y) == as_screen(colour))
-                return true;
-    return false;
-}
-
-bool box_is(int x1, int y1, int x2, int y2, uint32_t colour)
-{
-    for (int y = y1; y <= y2; y++)
-        for (int x = x1; x <= x2; x++)
-            if (pixel(x, y) != as_screen(colour))
-                return false;
-    return true;
-}
-
 // The cursor cell of row r, column c: its four corners cyan, the pixels
 // diagonally outside them not (the text drawn inside may cover the rest).
 bool cell_drawn_at(int r, int c)

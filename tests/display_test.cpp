@@ -56,11 +56,28 @@ TEST_F(display_test, each_scale_shows_the_exact_screen_as_square_blocks)
         for (int y = 0; y < SCREEN_HEIGHT; y++)
             for (int x = 0; x < SCREEN_WIDTH; x++)
                 pixel_of(screen, x, y) = pattern(x, y);
-        platform_show(screen);
+        SDL_Rect whole = {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
+        platform_show(screen, &whole, 1);
         int wrong = 0;
         for (int y = 0; y < window->h; y++)
             for (int x = 0; x < window->w; x++)
                 wrong += pixel_of(window, x, y) != pattern(x / scale, y / scale);
+        EXPECT_EQ(wrong, 0);
+
+        // A frame shows only what it painted: the rest of the window stays.
+        SDL_Rect part = {10, 5, 20, 10};
+        for (int y = part.y; y < part.y + part.h; y++)
+            for (int x = part.x; x < part.x + part.w; x++)
+                pixel_of(screen, x, y) = static_cast<Uint16>(~pattern(x, y));
+        pixel_of(screen, 0, 0) = static_cast<Uint16>(~pattern(0, 0)); // painted, not shown
+        platform_show(screen, &part, 1);
+        for (int y = 0; y < window->h; y++)
+            for (int x = 0; x < window->w; x++) {
+                int sx = x / scale, sy = y / scale;
+                bool inside = sx >= part.x && sx < part.x + part.w && sy >= part.y && sy < part.y + part.h;
+                Uint16 expected = inside || scale == 1 ? pixel_of(screen, sx, sy) : pattern(sx, sy);
+                wrong += pixel_of(window, x, y) != expected;
+            }
         EXPECT_EQ(wrong, 0);
         SDL_Quit();
     }

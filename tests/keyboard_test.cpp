@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -57,10 +58,41 @@ TEST(keyboard_test, keys_give_the_bits_the_console_would)
         {{SDLK_KP_ENTER}, BTN_LINK_ALT},
         {{SDLK_ESCAPE}, BTN_QUIT_A | BTN_QUIT_B},
         {{SDLK_s, SDLK_KP3}, BTN_SAVE | STICK_DOWN_RIGHT},
+        // The main row's 1 2 3 accept the suggested words; the keypad's are the stick.
+        {{SDLK_1}, BTN_ACCEPT_1},
+        {{SDLK_2}, BTN_ACCEPT_2},
+        {{SDLK_3}, BTN_ACCEPT_3},
     };
     for (const row &r : rows) {
         SCOPED_TRACE(testing::Message() << "expected " << std::hex << r.word);
         EXPECT_EQ(word_for(r.keys), r.word);
+    }
+}
+
+// A thumb rolling from one corner key to the next has both down for a
+// moment: only the one pressed last counts, arrows pairs included.
+TEST(keyboard_test, of_two_diagonals_down_at_once_the_later_press_counts)
+{
+    struct row {
+        std::initializer_list<std::pair<SDLKey, uint32_t>> keys;   // key and when it went down
+        uint32_t word;
+    } rows[] = {
+        {{{SDLK_KP1, 1}, {SDLK_KP3, 2}}, STICK_DOWN_RIGHT},
+        {{{SDLK_KP1, 2}, {SDLK_KP3, 1}}, STICK_DOWN_LEFT},
+        {{{SDLK_HOME, 5}, {SDLK_PAGEUP, 6}, {SDLK_END, 4}}, STICK_UP_RIGHT},
+        {{{SDLK_DOWN, 1}, {SDLK_LEFT, 2}, {SDLK_KP9, 3}}, STICK_UP_RIGHT},
+        {{{SDLK_DOWN, 1}, {SDLK_KP9, 2}, {SDLK_LEFT, 3}}, STICK_DOWN_LEFT},
+        {{{SDLK_KP7, 1}, {SDLK_KP6, 2}, {SDLK_s, 3}}, STICK_UP_LEFT | STICK_RIGHT | BTN_SAVE},
+    };
+    for (const row &r : rows) {
+        std::vector<uint8_t> keys(SDLK_LAST, 0);
+        std::vector<uint32_t> stamps(SDLK_LAST, 0);
+        for (auto [key, stamp] : r.keys) {
+            keys[key] = 1;
+            stamps[key] = stamp;
+        }
+        SCOPED_TRACE(testing::Message() << "expected " << std::hex << r.word);
+        EXPECT_EQ(keyboard_word(keys.data(), SDLK_LAST, stamps.data()), r.word);
     }
 }
 
@@ -127,6 +159,27 @@ TEST_F(keyboard_queue_test, a_tap_taken_by_the_event_poll_still_reaches_the_next
     uint32_t word = 0;
     platform_keyboard_word(word);
     EXPECT_EQ(word, STICK_DOWN_LEFT);
+}
+
+// Taps between two reads reach the recognizer in the order pressed; the
+// read's own word holds the later one alone.
+TEST_F(keyboard_queue_test, diagonals_tapped_between_reads_keep_their_order)
+{
+    uint32_t taken[8];
+    while (platform_stick_samples(taken, 8) > 0) {
+    }
+    tap(SDLK_PAGEDOWN);
+    tap(SDLK_END);
+    tap(SDLK_PAGEUP);
+    ASSERT_EQ(platform_stick_samples(taken, 2), 2);
+    EXPECT_EQ(taken[0], STICK_DOWN_RIGHT);
+    EXPECT_EQ(taken[1], STICK_DOWN_LEFT);
+    ASSERT_EQ(platform_stick_samples(taken, 8), 1);
+    EXPECT_EQ(taken[0], STICK_UP_RIGHT);
+    EXPECT_EQ(platform_stick_samples(taken, 8), 0);
+    uint32_t word = 0;
+    platform_keyboard_word(word);
+    EXPECT_EQ(word, STICK_UP_RIGHT);
 }
 
 TEST_F(keyboard_queue_test, a_quit_request_outlives_a_flood_of_key_events)

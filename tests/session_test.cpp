@@ -174,6 +174,12 @@ TEST_F(session_test, a_sentence_with_capitals_and_punctuation_is_written_and_sav
     EXPECT_EQ(indicator_cells(load_png("punctuation.png")), 11);  // "Punctuation"
 }
 
+TEST_F(session_test, words_are_finished_by_the_accept_buttons_from_the_shipped_list)
+{
+    expect_ran_out(run_story("completion"));
+    EXPECT_EQ(read_file("menu.txt"), "The question break.");
+}
+
 TEST_F(session_test, backspace_across_a_line_join_fixes_a_typo)
 {
     expect_ran_out(run_story("typo"));

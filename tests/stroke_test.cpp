@@ -30,32 +30,31 @@ struct recognizer_case {
     const char *frames;
     const char *tokens;      // per frame, '-' for NO_TOKEN
     const char *stroke_after;
-    int idle_after;
     int punct_before, extended_before;
     int punct_after, extended_after;
 };
 
 const recognizer_case recognizer_cases[] = {
-    {"a held diagonal is one corner", "1 1 1 1 1 . . . .", "- - - - - - - - one", "", 0, 0, 0, 0, 0},
-    {"through a straight direction back to the same corner", "1 l 1 . . . .", "- - - - - - one", "", 0, 0, 0, 0, 0},
-    {"the stroke ends on the fourth resting frame", "1 2 3 . . . .", "- - - - - - abc", "", 0, 0, 0, 0, 0},
-    {"three resting frames keep the stroke open", "1 2 3 . . .", "- - - - - -", "123", 3, 0, 0, 0, 0},
-    {"movement after three rests continues the stroke", "2 1 . . . 4 . . . .", "- - - - - - - - - l", "", 0, 0, 0, 0, 0},
-    {"straight directions keep the stroke open", "1 u u l l d d r r u . . . .", "- - - - - - - - - - - - - one", "", 0, 0, 0, 0, 0},
-    {"a button that is no stick bit is rest", "1 s s s s", "- - - - one", "", 0, 0, 0, 0, 0},
-    {"two diagonals in one frame, in corner order", "12 . . . .", "- - - - twelve", "", 0, 0, 0, 0, 0},
-    {"the same pair again adds both again", "12 12 . . . .", "- - - - - both", "", 0, 0, 0, 0, 0},
-    {"each diagonal is checked against the one just added", "2 12", "- -", "212", 0, 0, 0, 0, 0},
-    {"a diagonal equal to the last corner is skipped", "1 12 . . . .", "- - - - - twelve", "", 0, 0, 0, 0, 0},
-    {"all four at once", "4321", "-", "1234", 0, 0, 0, 0, 0},
-    {"rest with no stroke counts round and keeps the shifts", ". . . . . . .", "- - - - - - -", "", 3, 1, 0, 1, 0},
-    {"the punctuation shift adds 5", "1 4 . . . .", "- - - - - comma", "", 0, 1, 0, 0, 0},
-    {"the extended shift adds 6", "1 4 . . . .", "- - - - - capital", "", 0, 0, 1, 0, 0},
-    {"a shift is spent on a stroke that matches nothing", "2 . . . .", "- - - - -", "", 0, 1, 0, 0, 0},
-    {"without its shift a set's stroke matches nothing", "1 4 . . . .", "- - - - - -", "", 0, 0, 0, 0, 0},
-    {"an unmatched stroke is dropped", "4 2 . . . .", "- - - - - -", "", 0, 0, 0, 0, 0},
-    {"the earlier of two equal entries wins", "3 4 . . . .", "- - - - - first", "", 0, 0, 0, 0, 0},
-    {"an entry typing -1 is no token", "4 3 . . . .", "- - - - - -", "", 0, 0, 0, 0, 0},
+    {"a held diagonal is one corner", "1 1 1 1 1 . . . .", "- - - - - - - - one", "", 0, 0, 0, 0},
+    {"through a straight direction back to the same corner", "1 l 1 . . . .", "- - - - - - one", "", 0, 0, 0, 0},
+    {"the stroke ends on the fourth resting frame", "1 2 3 . . . .", "- - - - - - abc", "", 0, 0, 0, 0},
+    {"three resting frames keep the stroke open", "1 2 3 . . .", "- - - - - -", "123", 0, 0, 0, 0},
+    {"movement after three rests continues the stroke", "2 1 . . . 4 . . . .", "- - - - - - - - - l", "", 0, 0, 0, 0},
+    {"straight directions keep the stroke open", "1 u u l l d d r r u . . . .", "- - - - - - - - - - - - - one", "", 0, 0, 0, 0},
+    {"a button that is no stick bit is rest", "1 s s s s", "- - - - one", "", 0, 0, 0, 0},
+    {"two diagonals in one frame, in corner order", "12 . . . .", "- - - - twelve", "", 0, 0, 0, 0},
+    {"the same pair again adds both again", "12 12 . . . .", "- - - - - both", "", 0, 0, 0, 0},
+    {"each diagonal is checked against the one just added", "2 12", "- -", "212", 0, 0, 0, 0},
+    {"a diagonal equal to the last corner is skipped", "1 12 . . . .", "- - - - - twelve", "", 0, 0, 0, 0},
+    {"all four at once", "4321", "-", "1234", 0, 0, 0, 0},
+    {"rest with no stroke keeps the shifts", ". . . . . . .", "- - - - - - -", "", 1, 0, 1, 0},
+    {"the punctuation shift adds 5", "1 4 . . . .", "- - - - - comma", "", 1, 0, 0, 0},
+    {"the extended shift adds 6", "1 4 . . . .", "- - - - - capital", "", 0, 1, 0, 0},
+    {"a shift is spent on a stroke that matches nothing", "2 . . . .", "- - - - -", "", 1, 0, 0, 0},
+    {"without its shift a set's stroke matches nothing", "1 4 . . . .", "- - - - - -", "", 0, 0, 0, 0},
+    {"an unmatched stroke is dropped", "4 2 . . . .", "- - - - - -", "", 0, 0, 0, 0},
+    {"the earlier of two equal entries wins", "3 4 . . . .", "- - - - - first", "", 0, 0, 0, 0},
+    {"an entry typing -1 is no token", "4 3 . . . .", "- - - - - -", "", 0, 0, 0, 0},
 };
 
 } // namespace
@@ -65,12 +64,11 @@ TEST_F(stroke_test, recognizer_turns_stick_frames_into_tokens)
     load_table(recognizer_table);
     for (const recognizer_case &c : recognizer_cases) {
         editor_state.stroke[0] = '\0';
-        editor_state.idle_frames = 0;
+        editor_state.stick_moved_ms = platform_double.clock_ms;
         editor_state.punct_shift = c.punct_before;
         editor_state.extended_shift = c.extended_before;
         EXPECT_EQ(run_next_token(c.frames), c.tokens) << c.name;
         EXPECT_STREQ(editor_state.stroke, c.stroke_after) << c.name;
-        EXPECT_EQ(editor_state.idle_frames, c.idle_after) << c.name;
         EXPECT_EQ(editor_state.punct_shift, c.punct_after) << c.name;
         EXPECT_EQ(editor_state.extended_shift, c.extended_after) << c.name;
     }
@@ -80,10 +78,11 @@ TEST_F(stroke_test, recognizer_turns_stick_frames_into_tokens)
 TEST_F(stroke_test, a_full_stroke_takes_no_more_and_matches_nothing)
 {
     load_table("x=12\n");
-    for (int i = 0; i < 400; i++)
+    for (int i = 0; i < 400; i++) {
         next_token(i % 2 ? STICK_UP_LEFT : STICK_DOWN_LEFT);
+        platform_double.clock_ms += FRAME_DELAY_MS;
+    }
     ASSERT_EQ(strlen(editor_state.stroke), static_cast<size_t>(STROKE_SIZE - 1));
-    EXPECT_EQ(editor_state.idle_frames, 0);
     EXPECT_EQ(editor_state.punct_shift, 0);
 
     editor_state.punct_shift = 1;

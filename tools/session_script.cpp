@@ -40,6 +40,9 @@ constexpr input_name INPUT_NAMES[] = {
     {"quit-b", BTN_QUIT_B},
     {"link", BTN_LINK},
     {"link-alt", BTN_LINK_ALT},
+    {"accept-1", BTN_ACCEPT_1},
+    {"accept-2", BTN_ACCEPT_2},
+    {"accept-3", BTN_ACCEPT_3},
 };
 
 // The diagonal that reaches each corner digit, '1' to '4'.
@@ -352,6 +355,7 @@ struct session_run {
     std::deque<const session_step *> actions; // due at the end of the current frame
     int frames = 0;
     int quit_frame = -1;                     // the frame at whose end a quit request was made
+    const session_watch *watch = nullptr;
 };
 
 session_run run;
@@ -619,6 +623,8 @@ bool next_script_word(uint32_t &word)
 void end_of_frame()
 {
     run.frames++;
+    if (run.watch->after_frame)
+        run.watch->after_frame();
     if (run.quit_frame >= 0 && run.frames > run.quit_frame)
         throw session_failure{SESSION_EXPECT_FAILED, run.script->path + ": the editor went on after a quit request"};
     expand_to_next_word();
@@ -639,14 +645,17 @@ std::string ending_of(int status)
 
 } // namespace
 
-session_result run_session(const session_script &script, const std::string &screenshot_folder)
+session_result run_session(const session_script &script, const std::string &screenshot_folder,
+                           const session_watch &watch)
 {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     reset_editor_state();
+    editor_state.redraw_all = watch.full_redraw;
     reset_platform_double();
     run = session_run{};
     run.script = &script;
+    run.watch = &watch;
     run.screenshot_folder = screenshot_folder;
     platform_double.word_source = next_script_word;
     platform_double.on_frame_wait = end_of_frame;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,8 +64,15 @@ struct session_result {
     int frames = 0;       // frames drawn
 };
 
+// What a caller may watch or change of a run besides the script.
+struct session_watch {
+    bool full_redraw = false;            // paint every frame whole instead of what changed
+    std::function<void()> after_frame;   // at the end of every frame, once it is drawn
+};
+
 // Runs the editor in the working folder: the steps before the first input run
 // first, then start-up and the frame loop, until the editor ends or the script
 // runs out. Relative screenshot names are taken from screenshot_folder when
 // it is not empty. Leaves SDL shut down and the editor's state as it ended.
-session_result run_session(const session_script &script, const std::string &screenshot_folder = "");
+session_result run_session(const session_script &script, const std::string &screenshot_folder = "",
+                           const session_watch &watch = {});

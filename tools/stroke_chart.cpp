@@ -8,6 +8,7 @@
 // capitals, and space with the commands.
 #include "app/editor.h"
 #include "surface_png.h"
+#include "table_file.h"
 
 #include <SDL.h>
 #include <SDL_gfxPrimitives.h>
@@ -27,44 +28,21 @@ namespace {
 /* ---------- layout ---------- */
 
 constexpr int SCALE = 2;                 // the pad is drawn at twice its size on screen
-constexpr int PAD_LEFT = 276;            // the pad with its markers, 4 pixels beyond the outline
-constexpr int PAD_TOP = 196;
-constexpr int PAD_SPAN = 41;
+constexpr int PAD_LEFT = 273;            // the pad with its start frame, 7 pixels beyond the outline
+constexpr int PAD_TOP = 193;
+constexpr int PAD_SPAN = 47;
 constexpr int CELL_WIDTH = 100;
-constexpr int CELL_HEIGHT = 124;
+constexpr int CELL_HEIGHT = 138;
 constexpr int COLUMNS = 12;
 constexpr int MARGIN = 16;
 constexpr int HEADING_HEIGHT = 28;
 constexpr int CHART_WIDTH = 2 * MARGIN + COLUMNS * CELL_WIDTH;
 constexpr uint32_t COLOUR_GREY = 0x808080FF;
-constexpr uint32_t COLOUR_START = 0x0000FFFF;   // the start ring, in the title bar's blue
 
 struct group {
     const char *title;
     std::vector<int> entries;   // indices into the table
 };
-
-bool has_suffix(const char_entry &e, char suffix)
-{
-    size_t n = strlen(e.corner_sequence);
-    return n > 0 && e.corner_sequence[n - 1] == suffix;
-}
-
-bool is_command(const char_entry &e)
-{
-    return e.output_text[0] == '#' && e.output_text[1] != '\0';
-}
-
-// The plain stroke of a command, for the headings that say how to shift.
-std::string plain_stroke_of(const char *word)
-{
-    for (int32_t i = 0; i < editor_state.char_table_count; i++) {
-        const char_entry &e = editor_state.char_table[i];
-        if (strcmp(e.output_text, word) == 0 && !has_suffix(e, '5') && !has_suffix(e, '6'))
-            return e.corner_sequence;
-    }
-    return "?";
-}
 
 std::vector<group> group_entries()
 {
@@ -131,15 +109,6 @@ void blit_scaled(SDL_Surface *from, int x, int y, int width, int height, SDL_Sur
         }
 }
 
-// The pad's corner of a digit, on the chart.
-void corner_on_chart(char digit, int pad_x, int pad_y, int &x, int &y)
-{
-    int cx = (digit == '3' || digit == '4') ? 312 : 280;
-    int cy = (digit == '2' || digit == '3') ? 200 : 232;
-    x = pad_x + (cx - PAD_LEFT) * SCALE;
-    y = pad_y + (cy - PAD_TOP) * SCALE;
-}
-
 std::string label_of(const char *text)
 {
     if (strcmp(text, " ") == 0)
@@ -168,16 +137,12 @@ void draw_cell(SDL_Surface *chart, SDL_Surface *scratch, const char_entry &e, in
     memcpy(editor_state.stroke, e.corner_sequence, corners);
     editor_state.stroke[corners] = '\0';
     boxColor(scratch, 0, 0, 319, 239, COLOUR_WHITE);
-    draw_stroke_pad(scratch);
+    start_paint();
+    draw_stroke_pad();
+    paint_onto(scratch, editor_state.frame_paint);
     int pad_x = x + (CELL_WIDTH - PAD_SPAN * SCALE) / 2;
     int pad_y = y + 22;
     blit_scaled(scratch, PAD_LEFT, PAD_TOP, PAD_SPAN, PAD_SPAN, chart, pad_x, pad_y);
-    if (corners > 0) {
-        int sx, sy;
-        corner_on_chart(editor_state.stroke[0], pad_x, pad_y, sx, sy);
-        for (Sint16 r = 11; r <= 13; r++)
-            circleColor(chart, static_cast<Sint16>(sx), static_cast<Sint16>(sy), r, COLOUR_START);
-    }
 
     std::string digits = e.corner_sequence;
     stringColor(chart, static_cast<Sint16>(x + (CELL_WIDTH - 8 * static_cast<int>(digits.size())) / 2),
@@ -188,7 +153,7 @@ void draw_chart(SDL_Surface *chart, SDL_Surface *scratch, const std::vector<grou
 {
     boxColor(chart, 0, 0, static_cast<Sint16>(chart->w - 1), static_cast<Sint16>(chart->h - 1), COLOUR_WHITE);
     stringColor(chart, MARGIN, MARGIN,
-                "Quillet strokes: start at the blue ring, move corner to corner, end at the red square, rest.",
+                "Quillet strokes: start in the blue frame, move corner to corner, end at the red square, rest.",
                 COLOUR_BLACK);
     stringColor(chart, MARGIN, MARGIN + 12,
                 "Corner digits: 1 bottom-left (stick down-left), 2 top-left, 3 top-right, 4 bottom-right.",
@@ -209,38 +174,6 @@ void draw_chart(SDL_Surface *chart, SDL_Surface *scratch, const std::vector<grou
         }
         y += (static_cast<int>(g.entries.size()) + COLUMNS - 1) / COLUMNS * CELL_HEIGHT;
     }
-}
-
-/* ---------- reading the table ---------- */
-
-// The loader reads "edgechar.cfg" from the working folder, so the table is
-// copied under that name into a folder of its own and read from there.
-bool load_table_from(const char *path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream content;
-    content << in.rdbuf();
-
-    char here[PATH_MAX];
-    if (!getcwd(here, sizeof here))
-        return false;
-    char folder[] = "/tmp/stroke-chart-XXXXXX";
-    if (!mkdtemp(folder))
-        return false;
-    std::string copy = std::string(folder) + "/" + CHAR_TABLE_FILE;
-    {
-        std::ofstream out(copy, std::ios::binary);
-        out << content.str();
-    }
-    bool moved = chdir(folder) == 0;
-    if (moved)
-        load_char_table();
-    bool back = chdir(here) == 0;
-    remove(copy.c_str());
-    rmdir(folder);
-    return moved && back;
 }
 
 } // namespace

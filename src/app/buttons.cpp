@@ -24,6 +24,35 @@ void read_button_word(uint32_t &word)
     try_read_button_word(word);
 }
 
+/* ---------- the stick between frames ---------- */
+
+// Where there is no device (a desktop), the platform keeps the stick as each
+// key press left it, and these words come first.
+void queue_stick_presses()
+{
+    uint32_t words[8];
+    int n;
+    while ((n = platform_stick_samples(words, 8)) > 0)
+        for (int i = 0; i < n; i++)
+            if (editor_state.cursor_mode == 0)
+                queue_stick_sample(words[i], platform_clock_ms());
+}
+
+// The console's device holds levels only: a corner held for less than a
+// frame would fall between two frame reads, so the frame wait reads it too.
+// The buttons' commands still come from the frame's own word alone. In
+// cursor mode the stick moves the cursor once per frame and is not sampled.
+void sample_stick()
+{
+    if (editor_state.gpio_fd < 0) {
+        queue_stick_presses();
+        return;
+    }
+    uint32_t word;
+    if (editor_state.cursor_mode == 0 && try_read_button_word(word))
+        queue_stick_sample(word, platform_clock_ms());
+}
+
 /* ---------- button commands ---------- */
 
 // One press flips the mode once, however long it is held. A device that
@@ -56,6 +85,7 @@ void handle_buttons(uint32_t buttons)
     if (link_down && !follow_link() && !editor_state.link_held)
         go_back();
     editor_state.link_held = link_down;
+    accept_buttons(buttons);
 }
 
 // The launcher runs from its own folder. If it does not start, the editor goes

@@ -56,6 +56,10 @@ constexpr uint32_t BTN_QUIT_A = 0x00000400;
 constexpr uint32_t BTN_QUIT_B = 0x00000800;
 constexpr uint32_t BTN_LINK = 0x00001000;
 constexpr uint32_t BTN_LINK_ALT = 0x00040000;
+constexpr uint32_t BTN_ACCEPT_1 = 0x00002000;  // accept the first suggested word
+constexpr uint32_t BTN_ACCEPT_2 = 0x00004000;  // the second
+constexpr uint32_t BTN_ACCEPT_3 = 0x00008000;  // the third
+constexpr uint32_t ACCEPT_MASK = BTN_ACCEPT_1 | BTN_ACCEPT_2 | BTN_ACCEPT_3;
 
 /* ---------- cursor moves ---------- */
 
@@ -78,12 +82,74 @@ constexpr uint32_t COLOUR_RED = 0xFF0000FF;
 // leave the screen empty (the README has the picture of it).
 constexpr int UNSAVED_MARK_X = 240;    // title bar right of the title, y 0-15, up to x 319
 constexpr int SUGGESTION_Y = 182;      // the band under the text rows, y 177-195
+constexpr int SUGGESTION_X = 4;        // the first of three slots side by side
+constexpr int SUGGESTION_WIDTH = 104;  // a slot: its button's digit, then the word
+constexpr int SUGGESTION_CHARS = 11;   // of a word shown in a slot
 constexpr int NOTICE_X = 136;          // right of the mode line, y 196-203, up to x 271
 constexpr int NOTICE_Y = 196;
 constexpr int PREVIEW_X = 136;         // right of the indicator, y 208-215, up to x 271
 constexpr int PREVIEW_Y = 208;
 constexpr int NOTICE_CHARS = 17;       // of the font's 8 pixels, x 136-271
 constexpr int32_t NOTICE_FRAMES = 40;  // a passing notice stays about two seconds
+
+/* ---------- the paint list ---------- */
+
+// A frame is first written down as the SDL_gfx calls that draw it; the calls
+// that differ from the frame on screen tell which rectangles to paint again.
+// Room for a trace of the longest stroke, a line a corner, beside the rest of the frame.
+constexpr int MAX_PAINT_COMMANDS = STROKE_SIZE + 64;
+constexpr int PAINT_TEXT_SIZE = 48;    // a text row of ROW_WIDTH characters, the title, a notice
+constexpr int MAX_DIRTY_RECTS = 8;
+
+enum paint_kind : uint8_t { PAINT_BOX, PAINT_OUTLINE, PAINT_LINE, PAINT_TEXT };
+
+struct paint_command {
+    paint_kind kind;
+    int16_t x1, y1, x2, y2;           // corners, both included; a text's x2 and y2 are unused
+    uint32_t colour;
+    char text[PAINT_TEXT_SIZE];       // zero-padded, so two commands compare as bytes
+};
+
+struct paint_list {
+    int32_t count;
+    paint_command commands[MAX_PAINT_COMMANDS];
+};
+
+struct screen_rect {
+    int16_t x, y, w, h;
+};
+
+/* ---------- the stick between frames ---------- */
+
+// The stick is read between frames too, so a corner held for less than a
+// frame is still seen; a stroke then ends after a rest measured in time, as
+// long as the resting frames took when only frames were read.
+constexpr int STICK_SAMPLE_MS = 10;
+constexpr uint32_t STROKE_REST_MS = (IDLE_LIMIT + 1) * FRAME_DELAY_MS;
+constexpr int STICK_QUEUE_SIZE = 64;   // samples not yet seen by the recognizer
+
+struct stick_sample {
+    uint32_t word;   // the button word of that read
+    uint32_t at_ms;  // on the platform's clock
+};
+
+/* ---------- word completion ---------- */
+
+constexpr const char *WORD_LIST_FILE = "words.txt";
+constexpr int WORD_SIZE = 32;          // a word of at most 31 characters and its terminator
+constexpr int SUGGESTION_COUNT = 3;
+constexpr int MAX_LIST_WORDS = 65536;  // lines of the word list beyond these are not read
+constexpr int MAX_DOC_WORDS = 3072;    // distinct words of the document that are kept
+constexpr int DOC_WORD_SLOTS = 4096;   // their hash table, never more than three quarters full
+static_assert(MAX_DOC_WORDS <= INT16_MAX && 4 * MAX_DOC_WORDS <= 3 * DOC_WORD_SLOTS,
+              "the hash table holds 16-bit indices and always has free slots");
+
+struct word_list;                      // the loaded list, src/words/word_list.cpp
+
+struct doc_word {
+    char text[WORD_SIZE];              // lower case
+    int32_t count;                     // times the document holds it
+};
 
 /* ---------- the window, the way back, the held stick ---------- */
 
@@ -121,7 +187,10 @@ struct editor_state_t {
     char doc_name[NAME_SIZE];     // the open document's file name
     char prev_doc_name[NAME_SIZE];// the document shown before it, to fall back to
     char stroke[STROKE_SIZE];     // corner digits of the stroke being written
-    int32_t idle_frames;          // consecutive stroke-mode frames with the stick at rest
+    uint32_t stick_moved_ms;      // when the stick was last seen away from rest
+    stick_sample stick_queue[STICK_QUEUE_SIZE]; // reads since the recognizer last looked, oldest first
+    int32_t stick_queue_count;
+    uint32_t token_ms;            // when the stroke of the last token ended, on the platform's clock
     int32_t punct_shift;          // the next stroke is looked up in the punctuation set
     int32_t extended_shift;       // the next stroke is looked up in the extended set
     char_entry *char_table;       // null until the character table is loaded
@@ -133,6 +202,24 @@ struct editor_state_t {
     char notice[NOTICE_CHARS + 1];// a passing notice, drawn right of the mode line
     uint32_t notice_colour;
     int32_t notice_frames;        // frames it still stays; 0: none, a lasting state shows instead
+    paint_list frame_paint;       // the frame being drawn
+    paint_list shown_paint;       // the frame on screen
+    int32_t screen_shown;         // shown_paint is what the screen holds
+    int32_t redraw_all;           // paint every frame whole, as a check of painting only changes
+    screen_rect dirty[MAX_DIRTY_RECTS]; // what this frame painted, for present_frame to show
+    int32_t dirty_count;
+    // Word completion.
+    const word_list *words;       // the word list, null when there is none
+    doc_word doc_words[MAX_DOC_WORDS]; // the words of the open document, as they came
+    int32_t doc_word_count;
+    int16_t doc_word_slots[DOC_WORD_SLOTS]; // hash table of doc_words: index + 1, 0 for a free slot
+    int32_t doc_word_total;       // words gathered, repeats included
+    int32_t doc_words_ready;      // doc_words holds the document named doc_words_of
+    char doc_words_of[NAME_SIZE];
+    char suggestions[SUGGESTION_COUNT][WORD_SIZE]; // whole words as accepting would leave them
+    int32_t suggestion_count;
+    uint32_t accept_held;         // the accept bits of the last frame: a held button accepts once
+    int32_t accept_end;           // the cursor right behind the space an accept typed; 0: none
     back_step back_trail[BACK_TRAIL_SIZE]; // the documents links were followed from, latest last
     int32_t back_trail_count;
     int32_t link_held;            // the link button was down in the last frame: no new press
@@ -150,8 +237,16 @@ void progress(const char *format, ...)     // a progress line on standard output
 void startup();
 [[noreturn]] void frame_loop();
 void run_frame(uint32_t &buttons);         // one frame, steps 1 to 9
-void draw_screen();
+void draw_screen();                        // the whole frame, painted whole
+void draw_changes();                       // the whole frame, painting only what changed on screen
 void present_frame();
+void start_paint();                        // an empty frame_paint
+void paint_box(int x1, int y1, int x2, int y2, uint32_t colour);
+void paint_outline(int x1, int y1, int x2, int y2, uint32_t colour);
+void paint_line(int x1, int y1, int x2, int y2, uint32_t colour);
+void paint_text(int x, int y, const char *text, uint32_t colour);
+void paint_onto(SDL_Surface *surface, const paint_list &list);  // every command, in order
+void paint_changes();                      // frame_paint onto the screen where it differs from shown_paint
 void read_button_word(uint32_t &word);
 bool try_read_button_word(uint32_t &word); // false when the read failed and the word was kept
 void handle_buttons(uint32_t buttons);
@@ -196,5 +291,27 @@ struct token {
 void load_char_table();
 token next_token(uint32_t buttons);
 void record_corner(uint32_t buttons);
+void queue_stick_sample(uint32_t word, uint32_t at_ms);  // a read between frames, for the next next_token
+void sample_stick();                       // reads the stick once during the frame wait
+void queue_stick_presses();                // the platform's stick words of a desktop's key presses
+// What the open stroke would give if it ended now: the text it types in
+// quotes, a command by its name, "..." while it only begins some entry, or
+// "no match"; empty when no stroke is open. Its colour goes in `colour`.
+void stroke_preview(char *text, int size, uint32_t &colour);
+void draw_stroke_preview();                // into frame_paint
+const char *command_name(const char *word);  // "#linebreak" -> "line break"
 void dispatch_token(const char *token_text);
-void draw_stroke_pad(SDL_Surface *screen);
+void draw_stroke_pad();                    // into frame_paint
+
+/* ---------- word completion (src/words) ---------- */
+
+void load_word_list();
+long word_list_bytes();                    // memory the loaded list takes
+int32_t word_before(int32_t at, char *word); // the word ending at `at`, its length; 0: none
+void gather_document_words();
+void add_document_word(const char *word);
+void find_suggestions(const char *prefix);
+void update_suggestions();                 // every frame, before drawing
+void accept_buttons(uint32_t buttons);
+void accept_suggestion(int slot);
+void before_typing(const char *token_text);

@@ -3,8 +3,8 @@
 #include "platform/platform.h"
 
 #include <SDL.h>
-#include <SDL_gfxPrimitives.h>
 #include <cstdio>
+#include <cstring>
 
 /* ---------- the frame loop ---------- */
 
@@ -44,8 +44,9 @@ void run_frame(uint32_t &buttons)
     }
     if (editor_state.cursor_mode == 1)
         cursor_mode_step(buttons);
+    update_suggestions();
 
-    draw_screen();
+    draw_changes();
     show_window_title();
     present_frame();
 }
@@ -56,10 +57,19 @@ void quit_editor()
     platform_exit(1);
 }
 
+// Only what this frame painted goes to the display; a frame that painted
+// nothing shows nothing new.
 void present_frame()
 {
-    platform_frame_wait(FRAME_DELAY_MS);
-    platform_show(editor_state.screen);
+    platform_frame_wait(FRAME_DELAY_MS, sample_stick);
+    if (editor_state.dirty_count == 0)
+        return;
+    SDL_Rect rects[MAX_DIRTY_RECTS];
+    for (int i = 0; i < editor_state.dirty_count; i++) {
+        const screen_rect &r = editor_state.dirty[i];
+        rects[i] = {r.x, r.y, static_cast<Uint16>(r.w), static_cast<Uint16>(r.h)};
+    }
+    platform_show(editor_state.screen, rects, editor_state.dirty_count);
 }
 
 // The window is found and told apart by the document it shows; the platform
@@ -90,25 +100,43 @@ void clear_notice()
     editor_state.notice_frames = 0;
 }
 
-static void draw_notice(SDL_Surface *screen)
+static void draw_notice()
 {
     if (editor_state.notice_frames > 0) {
-        stringColor(screen, NOTICE_X, NOTICE_Y, editor_state.notice, editor_state.notice_colour);
+        paint_text(NOTICE_X, NOTICE_Y, editor_state.notice, editor_state.notice_colour);
         return;
     }
     if (editor_state.save_failed)
-        stringColor(screen, NOTICE_X, NOTICE_Y, "Save failed", COLOUR_RED);
+        paint_text(NOTICE_X, NOTICE_Y, "Save failed", COLOUR_RED);
     else if (!editor_state.char_table)
-        stringColor(screen, NOTICE_X, NOTICE_Y, "No edgechar.cfg", COLOUR_RED);
+        paint_text(NOTICE_X, NOTICE_Y, "No edgechar.cfg", COLOUR_RED);
     else if (editor_state.char_table_count == 0)
-        stringColor(screen, NOTICE_X, NOTICE_Y, "No strokes known", COLOUR_RED);
+        paint_text(NOTICE_X, NOTICE_Y, "No strokes known", COLOUR_RED);
+}
+
+/* ---------- word suggestions ---------- */
+
+// Each slot shows the digit of its button, then the word; a word too long
+// for its slot ends in '~'.
+static void draw_suggestions()
+{
+    for (int i = 0; i < editor_state.suggestion_count; i++) {
+        const int x = SUGGESTION_X + i * SUGGESTION_WIDTH;
+        const char digit[2] = {static_cast<char>('1' + i), '\0'};
+        paint_text(x, SUGGESTION_Y, digit, COLOUR_BLUE);
+        char shown[SUGGESTION_CHARS + 1];
+        snprintf(shown, sizeof shown, "%s", editor_state.suggestions[i]);
+        if (strlen(editor_state.suggestions[i]) > static_cast<size_t>(SUGGESTION_CHARS))
+            shown[SUGGESTION_CHARS - 1] = '~';
+        paint_text(x + 12, SUGGESTION_Y, shown, COLOUR_BLACK);
+    }
 }
 
 /* ---------- drawing ---------- */
 
 // Row i of the view as the screen shows it: any leading '\n' skipped, then up
 // to the row's '\n'. The fill behind a line break is layout, never drawn.
-static void draw_text_row(SDL_Surface *screen, int i)
+static void draw_text_row(int i)
 {
     int32_t start = editor_state.view_top + i * ROW_WIDTH;
     if (start < 0 || start >= GRID_SIZE)
@@ -129,35 +157,49 @@ static void draw_text_row(SDL_Surface *screen, int i)
     for (int k = from; k < to; k++)
         line[k - from] = row[k];
     line[to - from] = '\0';
-    stringColor(screen, 0, static_cast<Sint16>(19 + 16 * i), line, COLOUR_BLACK);
+    paint_text(0, 19 + 16 * i, line, COLOUR_BLACK);
 }
 
-void draw_screen()
+// The frame as a list of calls, in the order they paint over each other.
+static void record_screen()
 {
-    SDL_Surface *screen = editor_state.screen;
-    boxColor(screen, 0, 0, 320, 240, COLOUR_WHITE);
-    boxColor(screen, 0, 0, 320, 16, COLOUR_BLUE);
+    start_paint();
+    paint_box(0, 0, 320, 240, COLOUR_WHITE);
+    paint_box(0, 0, 320, 16, COLOUR_BLUE);
 
     char title[64];
     snprintf(title, sizeof title, "Quillet 0.3 - %s", editor_state.doc_name);
-    stringColor(screen, 8, 0, title, COLOUR_WHITE);
+    paint_text(8, 0, title, COLOUR_WHITE);
 
     int r = editor_state.cursor / ROW_WIDTH - editor_state.view_top / ROW_WIDTH;
     int c = editor_state.cursor % ROW_WIDTH;
     if (r >= 0 && r < VISIBLE_ROWS)
-        boxColor(screen, static_cast<Sint16>(8 * c), static_cast<Sint16>(16 * r + 16),
-                 static_cast<Sint16>(8 * c + 8), static_cast<Sint16>(16 * r + 32), COLOUR_CYAN);
+        paint_box(8 * c, 16 * r + 16, 8 * c + 8, 16 * r + 32, COLOUR_CYAN);
 
     for (int i = 0; i < VISIBLE_ROWS; i++)
-        draw_text_row(screen, i);
+        draw_text_row(i);
 
-    draw_stroke_pad(screen);
+    draw_stroke_pad();
+    draw_suggestions();
 
-    stringColor(screen, 8, 196, editor_state.cursor_mode == 0 ? "Edgewrite Mode" : "Cursor Mode",
-                COLOUR_BLACK);
-    draw_notice(screen);
+    paint_text(8, 196, editor_state.cursor_mode == 0 ? "Edgewrite Mode" : "Cursor Mode", COLOUR_BLACK);
+    draw_notice();
     if (editor_state.punct_shift)
-        stringColor(screen, 0, 208, "Punctuation", COLOUR_BLACK);
+        paint_text(0, 208, "Punctuation", COLOUR_BLACK);
     if (editor_state.extended_shift)
-        stringColor(screen, 0, 208, "Extended", COLOUR_BLACK);
+        paint_text(0, 208, "Extended", COLOUR_BLACK);
+    draw_stroke_preview();
+}
+
+void draw_screen()
+{
+    record_screen();
+    editor_state.screen_shown = 0;
+    paint_changes();
+}
+
+void draw_changes()
+{
+    record_screen();
+    paint_changes();
 }

@@ -75,6 +75,7 @@ void startup()
     progress("surface\n");
 
     load_char_table();
+    load_word_list();
     progress("config loaded\n");
 
     load_document();

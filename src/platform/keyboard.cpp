@@ -25,6 +25,8 @@ constexpr key_bits KEY_MAP[] = {
     {SDLK_s, BTN_SAVE},
     {SDLK_RETURN, BTN_LINK},        {SDLK_KP_ENTER, BTN_LINK_ALT},
     {SDLK_ESCAPE, BTN_QUIT_A | BTN_QUIT_B},
+    {SDLK_1, BTN_ACCEPT_1},         {SDLK_2, BTN_ACCEPT_2},
+    {SDLK_3, BTN_ACCEPT_3},
 };
 
 bool held(const uint8_t *keys, int count, SDLKey key)
@@ -32,9 +34,43 @@ bool held(const uint8_t *keys, int count, SDLKey key)
     return key < count && keys[key] != 0;
 }
 
+constexpr uint32_t DIAGONALS = STICK_UP_LEFT | STICK_UP_RIGHT | STICK_DOWN_LEFT | STICK_DOWN_RIGHT;
+
+// A thumb rolling from one corner key to the next holds both for a moment;
+// it means the new corner, and the word the stick itself never gives (two
+// diagonals) would write both corners in a fixed order. A diagonal made of
+// two arrows went down with the later of the two.
+uint32_t latest_diagonal(const uint8_t *keys, int count, const uint32_t *press_stamps)
+{
+    uint32_t latest = 0, latest_stamp = 0;
+    auto consider = [&](uint32_t bit, uint32_t stamp) {
+        if (!latest || stamp > latest_stamp) {
+            latest = bit;
+            latest_stamp = stamp;
+        }
+    };
+    for (const key_bits &k : KEY_MAP)
+        if ((k.bits & DIAGONALS) && held(keys, count, k.key))
+            consider(k.bits, press_stamps[k.key]);
+    constexpr struct {
+        SDLKey a, b;
+        uint32_t bit;
+    } arrow_pairs[] = {
+        {SDLK_UP, SDLK_LEFT, STICK_UP_LEFT},
+        {SDLK_UP, SDLK_RIGHT, STICK_UP_RIGHT},
+        {SDLK_DOWN, SDLK_LEFT, STICK_DOWN_LEFT},
+        {SDLK_DOWN, SDLK_RIGHT, STICK_DOWN_RIGHT},
+    };
+    for (const auto &pair : arrow_pairs)
+        if (held(keys, count, pair.a) && held(keys, count, pair.b))
+            consider(pair.bit, press_stamps[pair.a] > press_stamps[pair.b] ? press_stamps[pair.a]
+                                                                           : press_stamps[pair.b]);
+    return latest;
+}
+
 } // namespace
 
-uint32_t keyboard_word(const uint8_t *keys, int count)
+uint32_t keyboard_word(const uint8_t *keys, int count, const uint32_t *press_stamps)
 {
     uint32_t word = 0;
     for (const key_bits &k : KEY_MAP)
@@ -63,5 +99,7 @@ uint32_t keyboard_word(const uint8_t *keys, int count)
         word |= STICK_LEFT;
     if (right && !upright)
         word |= STICK_RIGHT;
+    if (press_stamps && (word & DIAGONALS))
+        word = (word & ~DIAGONALS) | latest_diagonal(keys, count, press_stamps);
     return word;
 }

@@ -16,8 +16,18 @@ bool platform_keyboard_word(uint32_t &word);
 // Takes one pending window-system event; false when there was none.
 bool platform_poll_event(int &type);
 
-// The pause at the end of every frame.
-void platform_frame_wait(int milliseconds);
+// The pause at the end of every frame, spent in slices of STICK_SAMPLE_MS
+// (src/app/editor.h): `sample` is called after every slice but the last, so
+// the stick is read between frames. The pause as a whole keeps its length.
+void platform_frame_wait(int milliseconds, void (*sample)());
+
+// Milliseconds on a clock that never goes back; only differences count.
+uint32_t platform_clock_ms();
+
+// The stick words seen since the last call where there is no button device
+// to read between frames: on a desktop, the word of every diagonal key press,
+// in the order pressed. Fills at most `room` words; returns how many.
+int platform_stick_samples(uint32_t *words, int room);
 
 // Ends the process with this exit status.
 [[noreturn]] void platform_exit(int status);
@@ -32,6 +42,7 @@ void platform_run_sync(const char *path, const char *arg0);
 /* ---------- the display ---------- */
 
 struct SDL_Surface;
+struct SDL_Rect;
 
 // Starts SDL's video. Only the console starts its sound too, as the editor
 // always has there: nothing plays a sound, and a desktop without a sound card
@@ -48,8 +59,9 @@ void platform_set_window_scale(int scale);
 // the screen the editor draws and tests read is the same at every scale.
 SDL_Surface *platform_open_display(int width, int height, bool console);
 
-// Shows the drawn screen, every pixel as a square block of the window scale.
-void platform_show(SDL_Surface *screen);
+// Shows these rectangles of the drawn screen, every pixel as a square block
+// of the window scale.
+void platform_show(SDL_Surface *screen, SDL_Rect *rects, int count);
 
 // The window's title, as a taskbar or a window search sees it.
 void platform_set_title(const char *title);

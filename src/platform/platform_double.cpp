@@ -1,6 +1,7 @@
 // The platform for tests and scripted sessions.
 #include "platform/platform_double.h"
 #include "platform/platform.h"
+#include "app/editor.h"
 
 #include <SDL.h>
 #include <climits>
@@ -34,11 +35,38 @@ bool platform_poll_event(int &type)
     return true;
 }
 
-void platform_frame_wait(int)
+// The sample source stands for a device read inside the wait, asked once per
+// slice, and never between frames' waits.
+static bool in_sample_slice;
+
+// The wait takes no real time: the clock jumps by each slice instead.
+void platform_frame_wait(int milliseconds, void (*sample)())
 {
     platform_double.frame_waits++;
+    int waited = 0;
+    for (; waited + STICK_SAMPLE_MS < milliseconds; waited += STICK_SAMPLE_MS) {
+        platform_double.clock_ms += STICK_SAMPLE_MS;
+        in_sample_slice = true;
+        if (sample)
+            sample();
+        in_sample_slice = false;
+    }
+    platform_double.clock_ms += static_cast<uint32_t>(milliseconds - waited);
     if (platform_double.on_frame_wait)
         platform_double.on_frame_wait();
+}
+
+uint32_t platform_clock_ms()
+{
+    return platform_double.clock_ms;
+}
+
+int platform_stick_samples(uint32_t *words, int room)
+{
+    if (!platform_double.sample_source || !in_sample_slice || room < 1)
+        return 0;
+    in_sample_slice = false;
+    return platform_double.sample_source(words[0]) ? 1 : 0;
 }
 
 void platform_exit(int status)
@@ -87,10 +115,10 @@ SDL_Surface *platform_open_display(int width, int height, bool)
     return screen;
 }
 
-void platform_show(SDL_Surface *screen)
+void platform_show(SDL_Surface *screen, SDL_Rect *rects, int count)
 {
     platform_double.shows++;
-    SDL_Flip(screen);
+    SDL_UpdateRects(screen, count, rects);
 }
 
 void platform_set_title(const char *title)

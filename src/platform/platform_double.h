@@ -18,6 +18,10 @@ struct platform_double_t {
     int keyboard_reads = 0;
     int frame_waits = 0;
     std::function<void()> on_frame_wait;   // called at every frame's end
+    // The stick between frames: when set, asked once at every sample of the
+    // frame wait, as a button device would be read there.
+    std::function<bool(uint32_t &)> sample_source;
+    uint32_t clock_ms = 0;                 // the platform's clock: only the frame wait moves it
     bool launcher_present = true;          // false: the quit pair ends with status 0, as on a desktop
     std::vector<std::string> launcher_starts; // "path arg0 working-folder" of each attempt
     int sync_runs = 0;

@@ -2,6 +2,7 @@
 // keyboard standing in for the button device, exec and spawn for programs.
 #include "platform/platform.h"
 #include "platform/keyboard.h"
+#include "app/editor.h"
 
 #include <SDL.h>
 #include <bitset>
@@ -15,35 +16,79 @@
 
 extern char **environ;
 
+/* ---------- the keyboard ---------- */
+
 // Keys pressed since the last keyboard read. A tap shorter than a frame is
 // down and up again before the next read looks at the key state, so every
 // key press taken off the queue, wherever that happens, is kept for it.
 static std::bitset<SDLK_LAST> pressed_since_read;
 
-static void note_key_press(const SDL_Event &event)
+// When each key last went down, counted in presses, so that of two diagonal
+// keys down at once the later one wins, as a thumb rolling from corner to
+// corner means it; and which keys are down as the events tell it.
+static uint32_t press_stamps[SDLK_LAST];
+static uint32_t presses;
+static uint8_t down_by_events[SDLK_LAST];
+
+// The stick as each key press left it, oldest first: two diagonals tapped
+// between two reads reach the recognizer in the order they were pressed.
+static uint32_t stick_presses[32];
+static int stick_press_count;
+
+static void note_key_event(const SDL_Event &event)
 {
-    if (event.type == SDL_KEYDOWN && event.key.keysym.sym < SDLK_LAST)
-        pressed_since_read.set(event.key.keysym.sym);
+    if (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP)
+        return;
+    SDLKey key = event.key.keysym.sym;
+    if (key >= SDLK_LAST)
+        return;
+    if (event.type == SDL_KEYUP) {
+        down_by_events[key] = 0;
+        return;
+    }
+    pressed_since_read.set(key);
+    press_stamps[key] = ++presses;
+    down_by_events[key] = 1;
+    uint32_t stick = keyboard_word(down_by_events, SDLK_LAST, press_stamps) & STICK_MASK;
+    if (stick && stick_press_count < static_cast<int>(sizeof stick_presses / sizeof stick_presses[0]))
+        stick_presses[stick_press_count++] = stick;
+}
+
+// Key and mouse events are read as state, never as events: take them off the
+// queue so it never fills up and a quit request always finds room.
+static void take_key_events()
+{
+    SDL_PumpEvents();
+    SDL_Event event;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_ALLEVENTS & ~SDL_QUITMASK) > 0)
+        note_key_event(event);
 }
 
 bool platform_keyboard_word(uint32_t &word)
 {
     // The key state refreshes only when events are pumped; the mode button's
     // release wait reads without the frame's event poll, so pump here.
-    SDL_PumpEvents();
-    // Key and mouse events are read as state, never as events: take them off
-    // the queue so it never fills up and a quit request always finds room.
-    SDL_Event event;
-    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_ALLEVENTS & ~SDL_QUITMASK) > 0)
-        note_key_press(event);
+    take_key_events();
     int count = 0;
     const Uint8 *state = SDL_GetKeyState(&count);
     uint8_t keys[SDLK_LAST] = {};
     for (int key = 0; key < SDLK_LAST; key++)
         keys[key] = (key < count && state[key]) || pressed_since_read.test(static_cast<size_t>(key));
     pressed_since_read.reset();
-    word = keyboard_word(keys, SDLK_LAST);
+    word = keyboard_word(keys, SDLK_LAST, press_stamps);
     return true;
+}
+
+int platform_stick_samples(uint32_t *words, int room)
+{
+    take_key_events();
+    int n = stick_press_count < room ? stick_press_count : room;
+    for (int i = 0; i < n; i++)
+        words[i] = stick_presses[i];
+    for (int i = n; i < stick_press_count; i++)
+        stick_presses[i - n] = stick_presses[i];
+    stick_press_count -= n;
+    return n;
 }
 
 bool platform_poll_event(int &type)
@@ -51,15 +96,37 @@ bool platform_poll_event(int &type)
     SDL_Event event;
     if (!SDL_PollEvent(&event))
         return false;
-    note_key_press(event);
+    note_key_event(event);
     type = event.type;
     return true;
 }
 
-void platform_frame_wait(int milliseconds)
+/* ---------- time ---------- */
+
+// Each slice ends at its own point from the start, so the reads between them
+// never stretch the pause as a whole.
+void platform_frame_wait(int milliseconds, void (*sample)())
 {
-    SDL_Delay(static_cast<Uint32>(milliseconds));
+    Uint32 start = SDL_GetTicks();
+    auto sleep_until = [start](int offset) {
+        Uint32 spent = SDL_GetTicks() - start;
+        if (spent < static_cast<Uint32>(offset))
+            SDL_Delay(static_cast<Uint32>(offset) - spent);
+    };
+    for (int offset = STICK_SAMPLE_MS; offset < milliseconds; offset += STICK_SAMPLE_MS) {
+        sleep_until(offset);
+        if (sample)
+            sample();
+    }
+    sleep_until(milliseconds);
 }
+
+uint32_t platform_clock_ms()
+{
+    return SDL_GetTicks();
+}
+
+/* ---------- programs and the end ---------- */
 
 void platform_exit(int status)
 {
@@ -89,6 +156,7 @@ void platform_run_sync(const char *path, const char *arg0)
 /* ---------- the display ---------- */
 
 static int window_scale = 1;
+constexpr int MAX_SHOWN_RECTS = 16;     // more than a frame ever paints
 // What SDL shows: the screen itself at scale 1, else the enlarged window.
 static SDL_Surface *window_surface;
 // The screen the editor draws on in a scaled window. Like the display, it
@@ -124,34 +192,50 @@ SDL_Surface *platform_open_display(int width, int height, bool console)
     return scaled_screen;
 }
 
-// Each screen row is widened once into the window's first row of its block,
-// which is then copied down the block's other rows.
-static void enlarge(const SDL_Surface *screen, SDL_Surface *window)
+// Each row of the rectangle is widened once into the first window row of its
+// block, which is then copied down the block's other rows.
+static void enlarge(const SDL_Surface *screen, SDL_Surface *window, int scale, const SDL_Rect &r)
 {
-    const int scale = window->w / screen->w;
-    for (int y = 0; y < screen->h; y++) {
+    for (int y = r.y; y < r.y + r.h; y++) {
         const Uint16 *from = reinterpret_cast<const Uint16 *>(static_cast<const Uint8 *>(screen->pixels) +
                                                               y * screen->pitch);
-        Uint8 *block = static_cast<Uint8 *>(window->pixels) + y * scale * window->pitch;
+        Uint8 *block = static_cast<Uint8 *>(window->pixels) + y * scale * window->pitch + r.x * scale * 2;
         Uint16 *to = reinterpret_cast<Uint16 *>(block);
-        for (int x = 0; x < screen->w; x++)
+        for (int x = r.x; x < r.x + r.w; x++)
             for (int k = 0; k < scale; k++)
                 *to++ = from[x];
         for (int k = 1; k < scale; k++)
-            memcpy(block + k * window->pitch, block, static_cast<size_t>(window->w) * 2);
+            memcpy(block + k * window->pitch, block, static_cast<size_t>(r.w * scale) * 2);
     }
 }
 
-void platform_show(SDL_Surface *screen)
+void platform_show(SDL_Surface *screen, SDL_Rect *rects, int count)
 {
-    if (screen != window_surface && window_surface) {
-        if (SDL_MUSTLOCK(window_surface) && SDL_LockSurface(window_surface) != 0)
-            return;
-        enlarge(screen, window_surface);
-        if (SDL_MUSTLOCK(window_surface))
-            SDL_UnlockSurface(window_surface);
+    if (screen == window_surface || !window_surface) {
+        SDL_UpdateRects(screen, count, rects);
+        return;
     }
-    SDL_Flip(window_surface ? window_surface : screen);
+    const int scale = window_surface->w / screen->w;
+    if (SDL_MUSTLOCK(window_surface) && SDL_LockSurface(window_surface) != 0)
+        return;
+    SDL_Rect shown[MAX_SHOWN_RECTS];
+    int n = 0;
+    for (int i = 0; i < count && n < MAX_SHOWN_RECTS; i++) {
+        // Clipped to the screen, as SDL_UpdateRects would have it.
+        SDL_Rect r = rects[i];
+        int x2 = r.x + r.w < screen->w ? r.x + r.w : screen->w;
+        int y2 = r.y + r.h < screen->h ? r.y + r.h : screen->h;
+        if (r.x < 0 || r.y < 0 || x2 <= r.x || y2 <= r.y)
+            continue;
+        r.w = static_cast<Uint16>(x2 - r.x);
+        r.h = static_cast<Uint16>(y2 - r.y);
+        enlarge(screen, window_surface, scale, r);
+        shown[n++] = {static_cast<Sint16>(r.x * scale), static_cast<Sint16>(r.y * scale),
+                      static_cast<Uint16>(r.w * scale), static_cast<Uint16>(r.h * scale)};
+    }
+    if (SDL_MUSTLOCK(window_surface))
+        SDL_UnlockSurface(window_surface);
+    SDL_UpdateRects(window_surface, n, shown);
 }
 
 void platform_set_title(const char *title)

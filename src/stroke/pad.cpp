@@ -2,7 +2,6 @@
 #include "app/editor.h"
 
 #include <SDL.h>
-#include <SDL_gfxPrimitives.h>
 
 namespace {
 
@@ -22,26 +21,51 @@ point corner_of(char digit)
     }
 }
 
-void draw_marker(SDL_Surface *screen, point p)
+void draw_marker(point p)
 {
-    boxColor(screen, p.x - 4, p.y - 4, p.x + 4, p.y + 4, COLOUR_RED);
+    paint_box(p.x - 4, p.y - 4, p.x + 4, p.y + 4, COLOUR_RED);
 }
+
+// Where the stroke began, as the chart shows it: a frame in the title bar's
+// blue round the first corner, wider than the end marker so that a stroke
+// ending where it began shows both, and drawn first so that the outline,
+// the trace and the end marker keep every pixel they have without it.
+constexpr uint32_t COLOUR_START = COLOUR_BLUE;
+constexpr Sint16 START_FRAME_REACH = 7;
 
 } // namespace
 
-void draw_stroke_pad(SDL_Surface *screen)
+void draw_stroke_pad()
 {
-    rectangleColor(screen, 280, 200, 312, 232, COLOUR_BLACK);
     const char *stroke = editor_state.stroke;
+    if (stroke[0] != '\0') {
+        point start = corner_of(stroke[0]);
+        paint_outline(start.x - START_FRAME_REACH, start.y - START_FRAME_REACH, start.x + START_FRAME_REACH,
+                      start.y + START_FRAME_REACH, COLOUR_START);
+    }
+    paint_outline(280, 200, 312, 232, COLOUR_BLACK);
     if (stroke[0] == '\0') {
-        draw_marker(screen, {296, 216});
+        draw_marker({296, 216});
         return;
     }
     point pen = corner_of(stroke[0]);
     for (const char *digit = stroke + 1; *digit; digit++) {
         point next = corner_of(*digit);
-        lineColor(screen, pen.x, pen.y, next.x, next.y, COLOUR_RED);
+        paint_line(pen.x, pen.y, next.x, next.y, COLOUR_RED);
         pen = next;
     }
-    draw_marker(screen, pen);
+    draw_marker(pen);
+}
+
+/* ---------- live recognition ---------- */
+
+// Right of the indicator line: what the open stroke would give if it ended
+// now, so a missed corner shows before it types the wrong thing.
+void draw_stroke_preview()
+{
+    char text[NOTICE_CHARS + 1];
+    uint32_t colour;
+    stroke_preview(text, sizeof text, colour);
+    if (text[0] != '\0')
+        paint_text(PREVIEW_X, PREVIEW_Y, text, colour);
 }

@@ -71,6 +71,24 @@ uint32_t as_screen(uint32_t colour)
                       static_cast<Uint8>(colour >> 16), static_cast<Uint8>(colour >> 8));
 }
 
+bool box_has(int x1, int y1, int x2, int y2, uint32_t colour)
+{
+    for (int y = y1; y <= y2; y++)
+        for (int x = x1; x <= x2; x++)
+            if (pixel(x, y) == as_screen(colour))
+                return true;
+    return false;
+}
+
+bool box_is(int x1, int y1, int x2, int y2, uint32_t colour)
+{
+    for (int y = y1; y <= y2; y++)
+        for (int x = x1; x <= x2; x++)
+            if (pixel(x, y) != as_screen(colour))
+                return false;
+    return true;
+}
+
 void editor_test::SetUp()
 {
     setenv("SDL_VIDEODRIVER", "dummy", 1);

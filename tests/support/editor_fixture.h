@@ -34,6 +34,11 @@ bool file_exists(const std::string &name);
 uint32_t pixel(int x, int y);
 uint32_t as_screen(uint32_t colour);
 
+// Whether any pixel of the box (both corners included) has this colour, and
+// whether all of them have.
+bool box_has(int x1, int y1, int x2, int y2, uint32_t colour);
+bool box_is(int x1, int y1, int x2, int y2, uint32_t colour);
+
 class editor_test : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -42,6 +42,7 @@ std::string run_next_token(std::string_view script)
     std::string out;
     for (uint32_t word : frames_of(script)) {
         token t = next_token(word);
+        platform_double.clock_ms += FRAME_DELAY_MS;
         if (!out.empty())
             out += ' ';
         out += strcmp(t.text, NO_TOKEN) == 0 ? "-" : t.text;
@@ -51,11 +52,15 @@ std::string run_next_token(std::string_view script)
 
 std::string write_stroke(std::string_view corners)
 {
-    for (char c : corners)
+    for (char c : corners) {
         next_token(bit_of(c));
+        platform_double.clock_ms += FRAME_DELAY_MS;
+    }
     token t{};
-    for (int rest = 0; rest <= IDLE_LIMIT; rest++)
+    for (int rest = 0; rest <= IDLE_LIMIT; rest++) {
         t = next_token(0);
+        platform_double.clock_ms += FRAME_DELAY_MS;
+    }
     return t.text;
 }
 

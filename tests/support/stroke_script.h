@@ -13,7 +13,8 @@
 
 std::vector<uint32_t> frames_of(std::string_view script);
 
-// Calls next_token once per frame of the script. Each frame's token, or '-'
+// Calls next_token once per frame of the script, each frame FRAME_DELAY_MS
+// on the platform's clock. Each frame's token, or '-'
 // for NO_TOKEN, joined by single spaces.
 std::string run_next_token(std::string_view script);
 

@@ -1,0 +1,302 @@
+// The paint list: a frame written down as SDL_gfx calls before any is made.
+//
+// The screen is a function of editor_state, so two frames whose lists are the
+// same bytes give the same pixels, and a frame whose list differs from the one
+// on screen only needs painting where the differing calls touch. There the
+// whole list is painted again, in order, clipped to that rectangle, which is
+// exactly what a full redraw gives inside it. Most frames of a reader who rests
+// the stick paint nothing at all, and a typed letter paints one row and the pad.
+#include "app/editor.h"
+
+#include <SDL.h>
+#include <SDL_gfxPrimitives.h>
+#include <cstring>
+
+namespace {
+
+/* ---------- recording ---------- */
+
+// The list holds every call a frame can make (the longest stroke's trace
+// included); should one ever not fit, the frame is painted whole from what
+// fits and the next one is painted whole again.
+bool paint_overflowed = false;
+
+paint_command *next_command(paint_kind kind, int x1, int y1, int x2, int y2, uint32_t colour)
+{
+    paint_list &list = editor_state.frame_paint;
+    if (list.count == MAX_PAINT_COMMANDS) {
+        paint_overflowed = true;
+        return nullptr;
+    }
+    paint_command &command = list.commands[list.count++];
+    memset(&command, 0, sizeof command);
+    command.kind = kind;
+    command.x1 = static_cast<int16_t>(x1);
+    command.y1 = static_cast<int16_t>(y1);
+    command.x2 = static_cast<int16_t>(x2);
+    command.y2 = static_cast<int16_t>(y2);
+    command.colour = colour;
+    return &command;
+}
+
+/* ---------- rectangles ---------- */
+
+struct box {
+    int x1, y1, x2, y2;   // both corners included; empty when x1 > x2 or y1 > y2
+};
+
+bool is_empty(const box &b) { return b.x1 > b.x2 || b.y1 > b.y2; }
+
+bool overlap(const box &a, const box &b)
+{
+    return a.x1 <= b.x2 && b.x1 <= a.x2 && a.y1 <= b.y2 && b.y1 <= a.y2;
+}
+
+bool contains(const box &outer, const box &inner)
+{
+    return outer.x1 <= inner.x1 && inner.x2 <= outer.x2 && outer.y1 <= inner.y1 && inner.y2 <= outer.y2;
+}
+
+box joined(const box &a, const box &b)
+{
+    return {a.x1 < b.x1 ? a.x1 : b.x1, a.y1 < b.y1 ? a.y1 : b.y1, a.x2 > b.x2 ? a.x2 : b.x2,
+            a.y2 > b.y2 ? a.y2 : b.y2};
+}
+
+int area(const box &b) { return (b.x2 - b.x1 + 1) * (b.y2 - b.y1 + 1); }
+
+// The pixels a call can touch, within the screen. SDL_gfx boxes and lines
+// include both end points; a text is 8 by 8 pixels a character.
+box extent(const paint_command &c)
+{
+    box b;
+    if (c.kind == PAINT_TEXT) {
+        int length = static_cast<int>(strnlen(c.text, PAINT_TEXT_SIZE));
+        b = {c.x1, c.y1, c.x1 + 8 * length - 1, c.y1 + 7};
+    } else {
+        b = {c.x1 < c.x2 ? c.x1 : c.x2, c.y1 < c.y2 ? c.y1 : c.y2, c.x1 > c.x2 ? c.x1 : c.x2,
+             c.y1 > c.y2 ? c.y1 : c.y2};
+    }
+    if (b.x1 < 0) b.x1 = 0;
+    if (b.y1 < 0) b.y1 = 0;
+    if (b.x2 > SCREEN_WIDTH - 1) b.x2 = SCREEN_WIDTH - 1;
+    if (b.y2 > SCREEN_HEIGHT - 1) b.y2 = SCREEN_HEIGHT - 1;
+    return b;
+}
+
+// The rectangles to paint again. Overlapping ones are joined, so no pixel is
+// painted twice; when there are too many, the pair that grows least is joined.
+struct dirty_set {
+    box boxes[MAX_DIRTY_RECTS];
+    int count = 0;
+
+    void add(box b)
+    {
+        if (is_empty(b))
+            return;
+        for (;;) {
+            int hit = -1;
+            for (int i = 0; i < count && hit < 0; i++)
+                if (overlap(boxes[i], b))
+                    hit = i;
+            if (hit < 0)
+                break;
+            b = joined(b, boxes[hit]);
+            boxes[hit] = boxes[--count];
+        }
+        if (count == MAX_DIRTY_RECTS) {
+            int best = 0, best_growth = -1;
+            for (int i = 0; i < count; i++) {
+                int growth = area(joined(boxes[i], b)) - area(boxes[i]);
+                if (best_growth < 0 || growth < best_growth) {
+                    best = i;
+                    best_growth = growth;
+                }
+            }
+            b = joined(b, boxes[best]);
+            boxes[best] = boxes[--count];
+            add(b);
+            return;
+        }
+        boxes[count++] = b;
+    }
+};
+
+/* ---------- which calls changed ---------- */
+
+bool same(const paint_command &a, const paint_command &b) { return memcmp(&a, &b, sizeof a) == 0; }
+
+// The calls of either list that the other lacks, as the rectangles they touch.
+// Calls kept by both, in the same order, paint the same pixels outside those
+// rectangles; a longest common subsequence finds the most of them. Frames
+// differ little, so the equal start and end are taken off first and the table
+// is only built for the few calls between.
+void mark_changed_calls(const paint_list &old_list, const paint_list &new_list, dirty_set &dirty)
+{
+    const paint_command *a = old_list.commands, *b = new_list.commands;
+    int n = old_list.count, m = new_list.count;
+    int head = 0;
+    while (head < n && head < m && same(a[head], b[head]))
+        head++;
+    int tail = 0;
+    while (tail < n - head && tail < m - head && same(a[n - 1 - tail], b[m - 1 - tail]))
+        tail++;
+    a += head;
+    b += head;
+    n -= head + tail;
+    m -= head + tail;
+
+    // A long stroke's trace redrawn from another corner is a lot of calls;
+    // past the table's size, every call between is taken as changed.
+    constexpr int MOST_COMPARED = 64;
+    if (n > MOST_COMPARED || m > MOST_COMPARED) {
+        for (int k = 0; k < n; k++)
+            dirty.add(extent(a[k]));
+        for (int k = 0; k < m; k++)
+            dirty.add(extent(b[k]));
+        return;
+    }
+    static int16_t common[MOST_COMPARED + 1][MOST_COMPARED + 1];
+    for (int i = n; i >= 0; i--)
+        for (int j = m; j >= 0; j--) {
+            if (i == n || j == m)
+                common[i][j] = 0;
+            else if (same(a[i], b[j]))
+                common[i][j] = static_cast<int16_t>(common[i + 1][j + 1] + 1);
+            else
+                common[i][j] = common[i + 1][j] > common[i][j + 1] ? common[i + 1][j] : common[i][j + 1];
+        }
+    int i = 0, j = 0;
+    while (i < n || j < m) {
+        if (i < n && j < m && same(a[i], b[j])) {
+            i++;
+            j++;
+        } else if (j == m || (i < n && common[i + 1][j] >= common[i][j + 1])) {
+            dirty.add(extent(a[i++]));
+        } else {
+            dirty.add(extent(b[j++]));
+        }
+    }
+}
+
+// A slanted line cut by a clip rectangle is drawn from the cut's end points,
+// which need not lie on the pixels of the whole line: a rectangle that cuts
+// one is widened to take it whole.
+void take_lines_whole(const paint_list &list, dirty_set &dirty)
+{
+    for (bool widened = true; widened;) {
+        widened = false;
+        for (int k = 0; k < list.count && !widened; k++) {
+            const paint_command &c = list.commands[k];
+            if (c.kind != PAINT_LINE || c.x1 == c.x2 || c.y1 == c.y2)
+                continue;
+            box line = extent(c);
+            for (int d = 0; d < dirty.count && !widened; d++)
+                if (overlap(dirty.boxes[d], line) && !contains(dirty.boxes[d], line)) {
+                    box grown = joined(dirty.boxes[d], line);
+                    dirty.boxes[d] = dirty.boxes[--dirty.count];
+                    dirty.add(grown);
+                    widened = true;
+                }
+        }
+    }
+}
+
+/* ---------- painting ---------- */
+
+void paint_command_onto(SDL_Surface *surface, const paint_command &c)
+{
+    switch (c.kind) {
+    case PAINT_BOX: boxColor(surface, c.x1, c.y1, c.x2, c.y2, c.colour); break;
+    case PAINT_OUTLINE: rectangleColor(surface, c.x1, c.y1, c.x2, c.y2, c.colour); break;
+    case PAINT_LINE: lineColor(surface, c.x1, c.y1, c.x2, c.y2, c.colour); break;
+    case PAINT_TEXT: stringColor(surface, c.x1, c.y1, c.text, c.colour); break;
+    }
+}
+
+void note_dirty(const box &b)
+{
+    screen_rect &r = editor_state.dirty[editor_state.dirty_count++];
+    r = {static_cast<int16_t>(b.x1), static_cast<int16_t>(b.y1), static_cast<int16_t>(b.x2 - b.x1 + 1),
+         static_cast<int16_t>(b.y2 - b.y1 + 1)};
+}
+
+// Only the calls in use: the whole list is some twenty kilobytes.
+void keep_as_shown(const paint_list &list)
+{
+    editor_state.shown_paint.count = list.count;
+    memcpy(editor_state.shown_paint.commands, list.commands, static_cast<size_t>(list.count) * sizeof list.commands[0]);
+}
+
+} // namespace
+
+/* ---------- the calls a frame is drawn with ---------- */
+
+void start_paint()
+{
+    editor_state.frame_paint.count = 0;
+    paint_overflowed = false;
+}
+
+void paint_box(int x1, int y1, int x2, int y2, uint32_t colour)
+{
+    next_command(PAINT_BOX, x1, y1, x2, y2, colour);
+}
+
+void paint_outline(int x1, int y1, int x2, int y2, uint32_t colour)
+{
+    next_command(PAINT_OUTLINE, x1, y1, x2, y2, colour);
+}
+
+void paint_line(int x1, int y1, int x2, int y2, uint32_t colour)
+{
+    next_command(PAINT_LINE, x1, y1, x2, y2, colour);
+}
+
+// A text longer than a command holds is cut: nothing the screen shows is
+// longer than a row of the grid.
+void paint_text(int x, int y, const char *text, uint32_t colour)
+{
+    paint_command *command = next_command(PAINT_TEXT, x, y, x, y, colour);
+    if (command)
+        strncpy(command->text, text, PAINT_TEXT_SIZE - 1);
+}
+
+void paint_onto(SDL_Surface *surface, const paint_list &list)
+{
+    for (int k = 0; k < list.count; k++)
+        paint_command_onto(surface, list.commands[k]);
+}
+
+/* ---------- painting what changed ---------- */
+
+void paint_changes()
+{
+    SDL_Surface *screen = editor_state.screen;
+    const paint_list &now = editor_state.frame_paint;
+    editor_state.dirty_count = 0;
+
+    dirty_set dirty;
+    if (!editor_state.screen_shown || editor_state.redraw_all || paint_overflowed)
+        dirty.add({0, 0, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1});
+    else
+        mark_changed_calls(editor_state.shown_paint, now, dirty);
+    take_lines_whole(now, dirty);
+
+    for (int d = 0; d < dirty.count; d++) {
+        const box &b = dirty.boxes[d];
+        SDL_Rect clip = {static_cast<Sint16>(b.x1), static_cast<Sint16>(b.y1), static_cast<Uint16>(b.x2 - b.x1 + 1),
+                         static_cast<Uint16>(b.y2 - b.y1 + 1)};
+        SDL_SetClipRect(screen, &clip);
+        for (int k = 0; k < now.count; k++)
+            if (overlap(extent(now.commands[k]), b))
+                paint_command_onto(screen, now.commands[k]);
+        note_dirty(b);
+    }
+    SDL_SetClipRect(screen, nullptr);
+
+    // An overflowed list is not the whole frame, so it cannot stand for the
+    // screen: the next frame is painted whole again.
+    keep_as_shown(now);
+    editor_state.screen_shown = !paint_overflowed;
+}

@@ -1,0 +1,153 @@
+// The word list: words.txt, one word a line, most frequent first.
+//
+// A word's rank is its line among the words read. For a prefix the likeliest
+// words are wanted, so the words are grouped by their first two characters,
+// each group in rank order: the first matches in a group are its best, and a
+// lookup reads one group (or the 28 groups of one first letter) no further
+// than its third match. Grouping is a counting sort, so loading compares no
+// strings at all.
+#include "app/editor.h"
+#include "words/candidates.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The second character of a word: none (a word of one letter), a letter, or
+// an apostrophe.
+constexpr int PAIR_CODES = 28;
+constexpr int PAIR_GROUPS = 26 * PAIR_CODES;
+
+int pair_code(char c)
+{
+    if (c == '\0')
+        return 0;
+    if (c == '\'')
+        return PAIR_CODES - 1;
+    return 1 + (c - 'a');
+}
+
+int pair_group(const char *word)
+{
+    return (word[0] - 'a') * PAIR_CODES + pair_code(word[1]);
+}
+
+// A line of the file as a word: letters and apostrophes, a letter first, at
+// most WORD_SIZE - 1 of them. Capitals are taken in lower case, and a CR of a
+// CR LF file is dropped; any other line is no word and is skipped.
+bool clean_word(char *line, size_t length)
+{
+    if (length > 0 && line[length - 1] == '\n')
+        line[--length] = '\0';
+    if (length > 0 && line[length - 1] == '\r')
+        line[--length] = '\0';
+    if (length == 0 || length >= static_cast<size_t>(WORD_SIZE))
+        return false;
+    for (size_t i = 0; i < length; i++) {
+        char &c = line[i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (!((c >= 'a' && c <= 'z') || (c == '\'' && i > 0)))
+            return false;
+    }
+    return true;
+}
+
+struct file_closer {
+    void operator()(FILE *f) const { fclose(f); }
+};
+
+} // namespace
+
+struct word_list {
+    std::vector<char> text;           // the words in rank order, each NUL-terminated
+    std::vector<int32_t> start;       // rank -> offset of the word in text
+    std::vector<int32_t> by_pair;     // ranks grouped by first two characters, each group in rank order
+    int32_t pair_start[PAIR_GROUPS + 1];
+};
+
+namespace {
+
+// Loaded once per load into the same storage; the program frees nothing.
+word_list loaded;
+
+} // namespace
+
+/* ---------- loading ---------- */
+
+void load_word_list()
+{
+    editor_state.words = nullptr;
+    loaded.text.clear();
+    loaded.start.clear();
+    loaded.by_pair.clear();
+
+    std::unique_ptr<FILE, file_closer> file(fopen(WORD_LIST_FILE, "r"));
+    if (!file)
+        return;
+    char *raw = nullptr;
+    size_t capacity = 0;
+    ssize_t length;
+    while (static_cast<int>(loaded.start.size()) < MAX_LIST_WORDS &&
+           (length = getline(&raw, &capacity, file.get())) >= 0) {
+        if (memchr(raw, '\0', static_cast<size_t>(length)) || !clean_word(raw, static_cast<size_t>(length)))
+            continue;
+        loaded.start.push_back(static_cast<int32_t>(loaded.text.size()));
+        loaded.text.insert(loaded.text.end(), raw, raw + strlen(raw) + 1);
+    }
+    free(raw);
+    const auto count = static_cast<int32_t>(loaded.start.size());
+    if (count == 0)
+        return;
+
+    int32_t sizes[PAIR_GROUPS] = {};
+    for (int32_t rank = 0; rank < count; rank++)
+        sizes[pair_group(&loaded.text[loaded.start[rank]])]++;
+    loaded.pair_start[0] = 0;
+    for (int g = 0; g < PAIR_GROUPS; g++)
+        loaded.pair_start[g + 1] = loaded.pair_start[g] + sizes[g];
+    int32_t next[PAIR_GROUPS];
+    memcpy(next, loaded.pair_start, sizeof next);
+    loaded.by_pair.resize(static_cast<size_t>(count));
+    for (int32_t rank = 0; rank < count; rank++)
+        loaded.by_pair[next[pair_group(&loaded.text[loaded.start[rank]])]++] = rank;
+
+    loaded.text.shrink_to_fit();
+    loaded.start.shrink_to_fit();
+    editor_state.words = &loaded;
+}
+
+long word_list_bytes()
+{
+    if (!editor_state.words)
+        return 0;
+    const word_list &list = *editor_state.words;
+    return static_cast<long>(sizeof list + list.text.capacity() +
+                             (list.start.capacity() + list.by_pair.capacity()) * sizeof(int32_t));
+}
+
+/* ---------- lookup ---------- */
+
+void offer_list_words(candidates &found, const char *prefix)
+{
+    const word_list *list = editor_state.words;
+    if (!list)
+        return;
+    const size_t length = strlen(prefix);
+    int first = pair_group(prefix), last = first;
+    if (length == 1)
+        last = first + PAIR_CODES - 1;
+    for (int g = first; g <= last; g++) {
+        int matches = 0;
+        for (int32_t i = list->pair_start[g]; i < list->pair_start[g + 1] && matches < SUGGESTION_COUNT; i++) {
+            const int32_t rank = list->by_pair[static_cast<size_t>(i)];
+            const char *word = &list->text[static_cast<size_t>(list->start[static_cast<size_t>(rank)])];
+            if (strncmp(word, prefix, length) == 0 && word[length] != '\0' && offer(found, rank, word))
+                matches++;
+        }
+    }
+}

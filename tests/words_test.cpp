@@ -1,0 +1,270 @@
+// Word completion: the suggestions for the word at the cursor, accepting them
+// with the buttons, and the band that shows them.
+#include "support/editor_fixture.h"
+
+#include <SDL.h>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using words_test = editor_test;
+using namespace std::string_literals;
+
+namespace {
+
+void frame(uint32_t word = 0)
+{
+    platform_double.words.push_back(word);
+    uint32_t buttons = 0;
+    run_frame(buttons);
+}
+
+std::string suggestions()
+{
+    std::string all;
+    for (int i = 0; i < editor_state.suggestion_count; i++)
+        all += (i ? "|" : "") + std::string(editor_state.suggestions[i]);
+    return all;
+}
+
+// The document with the cursor where '^' stands (at the end without one).
+void open_document(std::string text)
+{
+    const size_t mark = text.find('^');
+    if (mark != std::string::npos)
+        text.erase(mark, 1);
+    lay_out(text);
+    editor_state.cursor = mark == std::string::npos ? grid_offset(static_cast<int32_t>(text.size()))
+                                                    : grid_offset(static_cast<int32_t>(mark));
+}
+
+constexpr const char *TH_WORDS = "the\nthey\nthere\nthen\nthink\n";
+
+} // namespace
+
+/* ---------- what is suggested ---------- */
+
+TEST_F(words_test, suggestions_follow_the_word_at_the_cursor_the_list_and_the_document)
+{
+    const std::string NO_LIST = "(none)";
+    struct row {
+        std::string list;      // words.txt, or NO_LIST for none at all
+        const char *document;  // '^' marks the cursor, else it is at the end
+        const char *expected;
+    } rows[] = {
+        {TH_WORDS, "th", "the|they|there"},
+        {TH_WORDS, "Th", "The|They|There"},                 // the capital stays
+        {TH_WORDS, "THE", "THEY|THERE|THEN"},               // so do capitals throughout
+        {TH_WORDS, "tHe", "tHey|tHere|tHen"},               // what was typed is never changed
+        {TH_WORDS, "the", "they|there|then"},               // a whole word is finished by longer ones only
+        {TH_WORDS, "thin", "think"},
+        {TH_WORDS, "thx", ""},
+        {TH_WORDS, "the th", "the|they|there"},
+        {TH_WORDS, "the ", ""},                             // no word being written
+        {TH_WORDS, "th.", ""},
+        {TH_WORDS, "", ""},
+        {TH_WORDS, "^th", ""},
+        {TH_WORDS, "th^en", ""},                            // inside a word
+        {TH_WORDS, "th^.", "the|they|there"},
+        {TH_WORDS, "3th", ""},                              // part of something else
+        {TH_WORDS, "th^3", ""},
+        {TH_WORDS, "\xC3\xA9th", ""},
+        {TH_WORDS, "'th", "the|they|there"},                // a quotation mark before the word
+        {TH_WORDS, "x\nth", "the|they|there"},
+        {TH_WORDS, "                                      th", "the|they|there"}, // fills its row
+        {"don't\ndone\ndog\n", "don", "don't|done"},
+        {"don't\ndone\ndog\n", "Don'", "Don't"},
+        {"don't\ndone\ndog\n", "do", "don't|done|dog"},
+        {"they\nthey\nthem\nthen\n", "th", "they|them|then"}, // a word listed twice shows once
+        {"", "th", ""},
+        {NO_LIST, "th", ""},
+        // Lines that are no word are skipped, the others still count.
+        {"th ere\n\x01\x02\nthe-n\n\nTHOSE\r\nthirty\n" "thaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n'the\nthe'y\n",
+         "th", "those|thirty|the'y"},
+        {"\x7f" "ELF\x01\x01\n\0\0\0\x02\0eel\n"s, "e", ""},
+        // The document's own words, counted, beside the list's.
+        {NO_LIST, "Gandalf said gandalf. Galadriel ga", "gandalf|galadriel"},
+        {NO_LIST, "Gandalf said gandalf. Galadriel Ga", "Gandalf|Galadriel"},
+        {"the\nthey\n", "thorin thorin thorin th", "the|they|thorin"},
+        {"they\n", "they they th", "they"},
+        {"a\nab\n", "a", "ab"},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE("list " + r.list + ", document " + r.document);
+        reset_editor_state();
+        remove("words.txt");
+        if (r.list != NO_LIST)
+            write_file("words.txt", r.list);
+        load_word_list();
+        open_document(r.document);
+        update_suggestions();
+        EXPECT_EQ(suggestions(), r.expected);
+    }
+}
+
+TEST_F(words_test, words_finished_while_writing_join_the_documents_words)
+{
+    start();
+    for (const char *token : {"z", "y", "x", " ", "q", "u", "u", "x", ".", "w", "o", "o", "#linebreak", "z"})
+        dispatch_token(token);
+    update_suggestions();
+    EXPECT_EQ(suggestions(), "zyx");
+    for (const char *token : {" ", "q"})
+        dispatch_token(token);
+    update_suggestions();
+    EXPECT_EQ(suggestions(), "quux");
+    for (const char *token : {" ", "w"})
+        dispatch_token(token);
+    update_suggestions();
+    EXPECT_EQ(suggestions(), "woo");
+
+    // Another document brings its own words, and only those.
+    snprintf(editor_state.doc_name, NAME_SIZE, "other.txt");
+    lay_out("zebra z");
+    editor_state.cursor = text_length();
+    update_suggestions();
+    EXPECT_EQ(suggestions(), "zebra");
+}
+
+/* ---------- accepting ---------- */
+
+TEST_F(words_test, each_button_accepts_its_word_once_per_press_in_both_modes)
+{
+    struct row {
+        uint32_t button;
+        const char *expected;      // after the first press
+        const char *pressed_again; // after the next word's first letter and a second press
+    } rows[] = {
+        {BTN_ACCEPT_1, "Thus ", "Thus thus "},
+        {BTN_ACCEPT_2, "Thumb ", "Thumb thumb "},
+        {BTN_ACCEPT_3, "Thunder ", "Thunder thunder "},
+        {BTN_ACCEPT_3 | BTN_ACCEPT_2, "Thumb ", "Thumb thumb "},  // of two pressed at once, the first
+    };
+    for (int mode : {1, 0})
+        for (const row &r : rows) {
+            SCOPED_TRACE(std::string(r.expected) + (mode ? " in cursor mode" : " in stroke mode"));
+            reset_editor_state();
+            reset_platform_double();
+            write_file("menu.txt", "Thu");
+            write_file("words.txt", "thus\nthumb\nthunder\nthud\n");
+            start();
+            editor_state.cursor_mode = mode;
+            editor_state.cursor = 3;
+            frame();
+            EXPECT_EQ(editor_state.suggestion_count, 3);
+            frame(r.button);
+            EXPECT_EQ(grid_content(), r.expected + "\n"s);   // the loader ends the line
+            EXPECT_EQ(editor_state.cursor, static_cast<int32_t>(strlen(r.expected)));
+            EXPECT_EQ(editor_state.suggestion_count, 0);
+            frame(r.button);
+            // Still held while the next word begins: a held button accepts once.
+            dispatch_token("t");
+            frame(r.button);
+            EXPECT_EQ(editor_state.suggestion_count, 3);
+            EXPECT_EQ(grid_content(), r.expected + "t\n"s);
+            frame();
+            frame(r.button);
+            EXPECT_EQ(grid_content(), r.pressed_again + "\n"s);
+        }
+}
+
+TEST_F(words_test, an_accept_that_does_not_fit_into_the_grid_types_nothing)
+{
+    start();
+    write_file("words.txt", "they\nthe\n");
+    load_word_list();
+    // Full rows to the last one, whose line ends three bytes before the
+    // grid's end: "e " still fits with a zero behind it, "ey " does not.
+    for (int32_t row = 0; row < GRID_ROWS - 1; row++) {
+        char *start_of_row = editor_state.text_grid + row * ROW_WIDTH;
+        memset(start_of_row, 'a', ROW_WIDTH - 1);
+        start_of_row[ROW_WIDTH - 1] = '\n';
+    }
+    char *last = editor_state.text_grid + GRID_SIZE - ROW_WIDTH;
+    memset(last, 'a', ROW_WIDTH - 6);
+    memcpy(last + ROW_WIDTH - 6, " th", 3);
+    editor_state.cursor = GRID_SIZE - 2 - 1;
+    editor_state.view_top = editor_state.cursor / ROW_WIDTH * ROW_WIDTH;
+    ASSERT_EQ(text_length(), editor_state.cursor);
+
+    frame();
+    ASSERT_EQ(suggestions(), "they|the");
+    frame(BTN_ACCEPT_1);
+    EXPECT_EQ(text_length(), GRID_SIZE - 3);
+    EXPECT_EQ(editor_state.cursor, GRID_SIZE - 3);
+    EXPECT_EQ(suggestions(), "they|the");
+    frame(BTN_ACCEPT_2);
+    EXPECT_EQ(std::string(editor_state.text_grid + GRID_SIZE - 6), " the ");
+    EXPECT_EQ(editor_state.cursor, GRID_SIZE - 1);
+}
+
+TEST_F(words_test, a_closing_mark_right_after_an_accepted_word_takes_its_space)
+{
+    struct row {
+        std::vector<const char *> tokens;  // typed after the accept
+        const char *expected;
+    } rows[] = {
+        {{"."}, "I think."},
+        {{","}, "I think,"},
+        {{"?"}, "I think?"},
+        {{")"}, "I think)"},
+        {{"#punctuation", "!"}, "I think!"},      // a shift in between keeps it so
+        {{"("}, "I think ("},                     // a mark that opens something does not
+        {{"-"}, "I think -"},
+        {{"x"}, "I think x"},
+        {{" "}, "I think  "},
+        {{".", "."}, "I think.."},                // only the first takes it
+        {{"#backspace", "."}, "I think."},
+        {{"#cursorleft", "#cursorright", "."}, "I think ."},  // moved away: the space is the user's now
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.expected);
+        reset_editor_state();
+        reset_platform_double();
+        write_file("menu.txt", "I th");
+        write_file("words.txt", "think\n");
+        start();
+        editor_state.cursor = 4;
+        editor_state.cursor_mode = 0;
+        frame();
+        frame(BTN_ACCEPT_1);
+        ASSERT_EQ(grid_content(), "I think \n");   // the loader ends the line
+        for (const char *token : r.tokens) {
+            dispatch_token(token);
+            frame();
+        }
+        EXPECT_EQ(grid_content(), r.expected + "\n"s);
+    }
+}
+
+/* ---------- the band ---------- */
+
+TEST_F(words_test, the_band_shows_each_word_after_its_buttons_digit_and_is_empty_without_one)
+{
+    write_file("menu.txt", "b");
+    write_file("words.txt", "be\nbecause\nbureaucratically\n");
+    start();
+    editor_state.cursor = 1;
+    frame();
+    ASSERT_EQ(suggestions(), "be|because|bureaucratically");
+    for (int i = 0; i < 3; i++) {
+        const int x = SUGGESTION_X + i * SUGGESTION_WIDTH;
+        EXPECT_TRUE(box_has(x, SUGGESTION_Y, x + 7, SUGGESTION_Y + 7, COLOUR_BLUE)) << i;
+        EXPECT_FALSE(box_has(x, SUGGESTION_Y, x + 7, SUGGESTION_Y + 7, COLOUR_BLACK)) << i;
+        EXPECT_TRUE(box_has(x + 12, SUGGESTION_Y, x + 19, SUGGESTION_Y + 7, COLOUR_BLACK)) << i;
+    }
+    // "be" takes two cells; the longest word is cut to its slot.
+    EXPECT_TRUE(box_is(SUGGESTION_X + 12 + 16, SUGGESTION_Y, SUGGESTION_X + SUGGESTION_WIDTH - 1, SUGGESTION_Y + 7,
+                       COLOUR_WHITE));
+    const int third = SUGGESTION_X + 2 * SUGGESTION_WIDTH + 12;
+    EXPECT_TRUE(box_has(third + 8 * (SUGGESTION_CHARS - 1), SUGGESTION_Y, third + 8 * SUGGESTION_CHARS - 1,
+                        SUGGESTION_Y + 7, COLOUR_BLACK));
+    EXPECT_TRUE(box_is(third + 8 * SUGGESTION_CHARS, SUGGESTION_Y, 319, SUGGESTION_Y + 7, COLOUR_WHITE));
+    // Nothing above or below the line of text, within the band.
+    EXPECT_TRUE(box_is(0, 177, 319, SUGGESTION_Y - 1, COLOUR_WHITE));
+    EXPECT_TRUE(box_is(0, SUGGESTION_Y + 8, 319, 195, COLOUR_WHITE));
+
+    frame(BTN_ACCEPT_1);
+    EXPECT_EQ(suggestions(), "");
+    EXPECT_TRUE(box_is(0, 177, 319, 195, COLOUR_WHITE));
+}

@@ -1,0 +1,285 @@
+// Writing with the shipped character table as a thumb does it: corners seen
+// between frames, rests measured in time, capitals of every letter form,
+// strokes not understood, and what the screen says while a stroke is open.
+#include "support/editor_fixture.h"
+#include "support/stroke_script.h"
+
+#include <deque>
+#include <fcntl.h>
+#include <unistd.h>
+#include <string>
+
+namespace {
+
+class writing_test : public editor_test {
+protected:
+    void SetUp() override
+    {
+        editor_test::SetUp();
+        write_file(CHAR_TABLE_FILE, read_file(QUILLET_SOURCE_DIR "/data/edgechar.cfg"));
+        start();
+        editor_state.cursor_mode = 0;
+        platform_double.sample_source = [this](uint32_t &word) {
+            word = samples_.empty() ? 0 : samples_.front();
+            if (!samples_.empty())
+                samples_.pop_front();
+            return true;
+        };
+    }
+
+    // One frame per group of five positions: the frame's own read, then the
+    // four reads of its wait, 10 ms apart. A position is a corner digit,
+    // 'u' 'l' 'd' 'r' for the straight directions, or '.' at rest.
+    void frames(const std::string &script)
+    {
+        for (size_t at = 0; at < script.size(); at++) {
+            if (script[at] == ' ')
+                continue;
+            std::string group = script.substr(at, 5);
+            at += group.size() - 1;
+            group.resize(5, '.');
+            platform_double.words.push_back(frames_of(group.substr(0, 1)).at(0));
+            for (char c : group.substr(1))
+                samples_.push_back(c == '.' ? 0 : frames_of(std::string(1, c)).at(0));
+            uint32_t buttons = 0;
+            run_frame(buttons);
+        }
+    }
+
+    // The script, then a rest that ends whatever stroke is still open.
+    std::string typed(const std::string &script)
+    {
+        frames(script);
+        frames("..... ..... ..... ..... ..... .....");
+        return grid_content();
+    }
+
+    std::deque<uint32_t> samples_;
+};
+
+// After a stroke's last corner in a frame's own read, the four frames that
+// make up the rest which ends it.
+const std::string REST = " ..... ..... ..... ..... ";
+
+struct sequence_case {
+    const char *name;
+    const char *frames;
+    const char *text;
+};
+
+// Each frame is five reads; "11344" is a frame that reads 1 and then sees
+// 1, 3, 4, 4 while it waits.
+const sequence_case sequence_cases[] = {
+    {"a corner held only between two frames", "11344 44...", "a"},
+    {"the last corner, released before the next frame", "33322 22221 .....", "f"},
+    {"an edge brushed along its straight direction", "22ll1 11dd4 4....", "l"},
+    {"a dip through the centre shorter than the rest", "11ll2 2.... ....4 4rr33", "n"},
+    {"two strokes with 200 ms of rest between them", "22211 1.... ..... ..... ..... .2221 1....", "ii"},
+    {"a rest 10 ms short joins the two into one", "22211 1.... ..... ..... ..... 22211 1....", ""},
+    {"a held straight direction never ends a stroke", "22uuu uuuuu uuuuu uuuuu uuuuu uuu33 33444", "t"},
+    {"the shift stroke, then a letter form the table lists no capital of",
+     "11333 3.... ..... ..... ..... ..... 11222 2..44 4....", "A"},
+    {"a stroke that matches nothing spends the shift",
+     "11333 3.... ..... ..... ..... ..... 44444 ..... ..... ..... ..... 11333 44444", "a"},
+};
+
+} // namespace
+
+TEST_F(writing_test, frame_and_sample_sequences_type_what_the_thumb_wrote)
+{
+    for (const sequence_case &c : sequence_cases) {
+        reset_editor_state();
+        start();
+        editor_state.cursor_mode = 0;
+        samples_.clear();
+        EXPECT_EQ(typed(c.frames), c.text) << c.name;
+    }
+}
+
+// Reads left over behind a token wait for the next frame: a corner after
+// the rest that ended one stroke begins the next, never joins it.
+TEST_F(writing_test, a_stroke_ends_at_most_once_per_frame)
+{
+    uint32_t t = platform_double.clock_ms;
+    for (int i = 0; i < 3; i++, t += 500) {
+        queue_stick_sample(STICK_UP_LEFT, t);
+        queue_stick_sample(STICK_DOWN_LEFT, t + 10);
+        queue_stick_sample(0, t + 260);
+    }
+    platform_double.clock_ms = t;
+    EXPECT_EQ(run_next_token(". . . ."), "i i i -");
+    EXPECT_EQ(editor_state.token_ms, t - 500 + 260) << "the time of the read that ended it";
+}
+
+// The console's path: a device that answers every read with the stick's
+// level, here a pipe holding one word per read, frame reads and the wait's
+// reads alike, in order.
+TEST_F(writing_test, the_button_device_is_read_between_frames_too)
+{
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    fcntl(ends[0], F_SETFL, O_NONBLOCK);
+    editor_state.gpio_fd = ends[0];
+    platform_double.sample_source = nullptr;
+    std::string script = "11344 44..." + REST + "33322 22221" + REST + ".....";
+    for (char c : script)
+        if (c != ' ') {
+            uint32_t word = c == '.' ? 0 : frames_of(std::string(1, c)).at(0);
+            ASSERT_EQ(write(ends[1], &word, sizeof word), static_cast<ssize_t>(sizeof word));
+        }
+    for (size_t frame = 0; frame < script.size() / 5 + 1; frame++) {
+        uint32_t buttons = 0;
+        run_frame(buttons);
+    }
+    EXPECT_EQ(grid_content(), "af");
+    EXPECT_EQ(platform_double.keyboard_reads, 0);
+    close(ends[0]);
+    close(ends[1]);
+    editor_state.gpio_fd = -1;
+}
+
+/* ---------- capitals ---------- */
+
+// After the extended shift, every form of every letter types its capital,
+// whether or not the table lists that form twice.
+TEST_F(writing_test, every_form_of_every_letter_has_its_capital)
+{
+    int forms = 0;
+    for (int32_t i = 0; i < editor_state.char_table_count; i++) {
+        const char_entry entry = editor_state.char_table[i];
+        const char *text = entry.output_text;
+        if (text[1] != '\0' || text[0] < 'a' || text[0] > 'z')
+            continue;
+        dispatch_token(write_stroke("13").c_str());
+        ASSERT_EQ(editor_state.extended_shift, 1);
+        EXPECT_EQ(write_stroke(entry.corner_sequence), std::string(1, static_cast<char>(text[0] - 'a' + 'A')))
+            << entry.corner_sequence;
+        EXPECT_EQ(editor_state.extended_shift, 0);
+        forms++;
+    }
+    EXPECT_GT(forms, 100);
+}
+
+TEST_F(writing_test, an_entry_of_the_extended_set_comes_before_the_capital)
+{
+    load_table("a=14\nb=12\nZ=146\n#extended=3\n#linebreak=126\nq=2\n7=4\n");
+    struct {
+        const char *corners, *text;
+    } cases[] = {{"14", "Z"}, {"12", "#linebreak"}, {"2", "Q"}, {"4", "-1"}};
+    for (auto c : cases) {
+        editor_state.extended_shift = 1;
+        EXPECT_EQ(write_stroke(c.corners), c.text) << c.corners;
+    }
+}
+
+/* ---------- a stroke not understood ---------- */
+
+TEST_F(writing_test, a_stroke_that_matches_nothing_says_so_until_the_next_stroke)
+{
+    frames("11333 3...." + REST);
+    ASSERT_EQ(editor_state.extended_shift, 1);
+    frames("22111 22211 1...." + REST);
+    EXPECT_STREQ(editor_state.notice, "? 2121");
+    EXPECT_GT(editor_state.notice_frames, 0);
+    EXPECT_EQ(editor_state.extended_shift, 0) << "the shift went with it";
+    EXPECT_EQ(grid_content(), "");
+
+    frames(".....");
+    EXPECT_GT(editor_state.notice_frames, 0) << "it stays while the stick rests";
+    frames("4....");
+    EXPECT_EQ(editor_state.notice_frames, 0) << "the next stroke takes it away";
+
+    frames("..... ..... ..... ..... ..... 23232 32323");
+    frames(std::string(NOTICE_FRAMES * 6, '.'));
+    EXPECT_EQ(editor_state.notice_frames, 0) << "and so do two seconds";
+}
+
+/* ---------- live recognition ---------- */
+
+TEST_F(writing_test, the_preview_says_what_the_open_stroke_would_give)
+{
+    struct {
+        const char *stroke;
+        int punct, extended;
+        const char *text;
+        uint32_t colour;
+    } cases[] = {
+        {"", 0, 0, "", COLOUR_BLACK},
+        {"1", 0, 0, "...", COLOUR_BLACK},
+        {"13", 0, 0, "extended", COLOUR_BLACK},
+        {"134", 0, 0, "\"a\"", COLOUR_BLACK},
+        {"14", 0, 0, "\" \"", COLOUR_BLACK},
+        {"32", 0, 0, "backspace", COLOUR_BLACK},
+        {"31", 0, 0, "line break", COLOUR_BLACK},
+        {"4", 0, 0, "...", COLOUR_BLACK},
+        {"4141", 0, 0, "no match", COLOUR_RED},
+        {"124", 0, 1, "\"A\"", COLOUR_BLACK},
+        {"1341", 1, 0, "no match", COLOUR_RED},
+        {"4", 1, 0, "\".\"", COLOUR_BLACK},
+        {"32", 1, 0, "backspace", COLOUR_BLACK},
+        {"3214", 1, 0, "\"(\"", COLOUR_BLACK},
+        {"2", 1, 0, "...", COLOUR_BLACK},
+        {"4141", 1, 0, "no match", COLOUR_RED},
+    };
+    for (const auto &c : cases) {
+        strcpy(editor_state.stroke, c.stroke);
+        editor_state.punct_shift = c.punct;
+        editor_state.extended_shift = c.extended;
+        char text[NOTICE_CHARS + 1];
+        uint32_t colour;
+        stroke_preview(text, sizeof text, colour);
+        EXPECT_STREQ(text, c.text) << c.stroke;
+        EXPECT_EQ(colour, c.colour) << c.stroke;
+    }
+}
+
+/* ---------- the screen ---------- */
+
+namespace {
+
+int pixels_of(int x1, int y1, int x2, int y2, uint32_t colour)
+{
+    int n = 0;
+    for (int y = y1; y <= y2; y++)
+        for (int x = x1; x <= x2; x++)
+            n += pixel(x, y) == as_screen(colour);
+    return n;
+}
+
+} // namespace
+
+// The preview and the notice each keep to their own line right of the
+// fixed elements, which keep every pixel: the mode line, the indicator, the
+// pad's outline and trace.
+TEST_F(writing_test, preview_notice_and_start_frame_are_drawn_in_their_own_places)
+{
+    const int preview_right = PREVIEW_X + 8 * NOTICE_CHARS - 1, notice_right = NOTICE_X + 8 * NOTICE_CHARS - 1;
+    frames("11333 3...." + REST + "11");
+    ASSERT_STREQ(editor_state.stroke, "1");
+    EXPECT_GT(pixels_of(PREVIEW_X, PREVIEW_Y, preview_right, PREVIEW_Y + 7, COLOUR_BLACK), 0) << "\"...\"";
+    EXPECT_EQ(pixels_of(PREVIEW_X + 8 * 3, PREVIEW_Y, preview_right, PREVIEW_Y + 7, COLOUR_BLACK), 0);
+    EXPECT_GT(pixels_of(0, 208, 63, 215, COLOUR_BLACK), 0) << "the indicator stays";
+    EXPECT_EQ(pixel(273, 232), as_screen(COLOUR_BLUE)) << "the start frame round the first corner";
+    EXPECT_EQ(pixel(287, 225), as_screen(COLOUR_BLUE));
+    EXPECT_EQ(pixel(280, 232), as_screen(COLOUR_RED)) << "the end marker over it";
+    EXPECT_EQ(pixel(287, 232), as_screen(COLOUR_BLACK)) << "the outline over it";
+
+    frames("222.. 44444");
+    ASSERT_STREQ(editor_state.stroke, "124");
+    EXPECT_GT(pixels_of(PREVIEW_X + 8, PREVIEW_Y, PREVIEW_X + 8 * 2 - 1, PREVIEW_Y + 7, COLOUR_BLACK), 0) << "\"A\"";
+    EXPECT_EQ(pixels_of(PREVIEW_X + 8 * 3, PREVIEW_Y, preview_right, PREVIEW_Y + 7, COLOUR_BLACK), 0);
+
+    frames("11111 44444");
+    ASSERT_STREQ(editor_state.stroke, "12414");
+    EXPECT_GT(pixels_of(PREVIEW_X, PREVIEW_Y, PREVIEW_X + 8 * 8 - 1, PREVIEW_Y + 7, COLOUR_RED), 0) << "no match";
+
+    frames(REST + ".....");   // the last corner was seen between frames, 50 ms later
+    ASSERT_STREQ(editor_state.notice, "? 12414");
+    EXPECT_EQ(pixels_of(PREVIEW_X, PREVIEW_Y, preview_right, PREVIEW_Y + 7, COLOUR_BLACK), 0) << "no stroke, no preview";
+    EXPECT_GT(pixels_of(NOTICE_X, NOTICE_Y, NOTICE_X + 8 * 7 - 1, NOTICE_Y + 7, COLOUR_RED), 0);
+    EXPECT_EQ(pixels_of(NOTICE_X + 8 * 7, NOTICE_Y, notice_right, NOTICE_Y + 7, COLOUR_RED), 0);
+    EXPECT_GT(pixels_of(8, 196, 8 + 8 * 14 - 1, 203, COLOUR_BLACK), 0) << "the mode line stays";
+    EXPECT_EQ(pixels_of(0, 208, 95, 215, COLOUR_BLACK), 0) << "the shift is gone";
+    EXPECT_EQ(pixel(273, 232), as_screen(COLOUR_WHITE)) << "no start frame without a stroke";
+}
+
