@@ -3,6 +3,21 @@
 # *.gpe programs) with the files it reads from its working folder beside it.
 # The launcher starts a program in its own folder, so that folder is the
 # working folder.
+#
+# Only a cross build for the console makes a card: any other build's editor
+# would not run there, so the target says so and fails.
+if(NOT (CMAKE_CROSSCOMPILING AND GP2X_SDK))
+  add_custom_target(package-card
+    COMMAND ${CMAKE_COMMAND} -E echo
+      "package-card: this is a build for ${CMAKE_SYSTEM_PROCESSOR}, whose quillet.gpe would not run on the console."
+    COMMAND ${CMAKE_COMMAND} -E echo
+      "  Configure a cross build with -DCMAKE_TOOLCHAIN_FILE=cmake/gp2x-toolchain.cmake -DGP2X_SDK=<the console's SDK>"
+    COMMAND ${CMAKE_COMMAND} -E echo "  and build package-card there (see cmake/gp2x-toolchain.cmake)."
+    COMMAND ${CMAKE_COMMAND} -E false
+    VERBATIM)
+  return()
+endif()
+
 set(QUILLET_CARD_DIR ${CMAKE_BINARY_DIR}/card/quillet)
 set(QUILLET_CARD_DATA edgechar.cfg menu.txt help.txt words.txt)
 

@@ -3,6 +3,9 @@
 
 #include <SDL.h>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -47,7 +50,9 @@ TEST(app_state_test, the_record_starts_in_cursor_mode_with_all_else_zero)
 
 TEST_F(app_test, startup_prints_its_lines_in_order_with_and_without_a_first_document)
 {
-    EXPECT_EQ(start(), "sdl_init\nsurface\nconfig loaded\nfinding menu.txt\nfile loaded\n");
+    EXPECT_EQ(start(), "sdl_init\nsurface\nconfig loaded\nfinding menu.txt\nfile loaded\n"
+                       "no edgechar.cfg in " + folder_.path() +
+                       ": strokes will write nothing until there is one\n");
     EXPECT_EQ(editor_state.gpio_fd, -1);
     EXPECT_STREQ(editor_state.doc_name, "menu.txt");
     EXPECT_STREQ(editor_state.prev_doc_name, "menu.txt");
@@ -63,6 +68,64 @@ TEST_F(app_test, startup_prints_its_lines_in_order_with_and_without_a_first_docu
     EXPECT_EQ(grid_content(), "hello\n");
     EXPECT_EQ(editor_state.cursor, 0);
     EXPECT_EQ(editor_state.view_top, 0);
+}
+
+// Strokes write nothing without a table; the editor starts all the same and
+// says so, on standard output after its usual lines and on the screen for as
+// long as it lasts, below a failed save, which matters more.
+TEST_F(app_test, without_a_character_table_the_editor_starts_and_says_strokes_write_nothing)
+{
+    struct row {
+        const char *what;
+        const char *table;    // nullptr: no file
+        const char *line;     // the line after "file loaded" around the folder, or "" for none
+        int notice_cells;     // of red text right of the mode line
+    } rows[] = {
+        {"no file", nullptr, "no edgechar.cfg in @: strokes will write nothing until there is one\n", 15},
+        {"no strokes in it", "\n\nnothing here\n", "edgechar.cfg in @ holds no strokes: strokes will write nothing\n", 16},
+        {"a table", "a=134\n", "", 0},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.what);
+        reset_editor_state();
+        remove("edgechar.cfg");
+        if (r.table)
+            write_file("edgechar.cfg", r.table);
+        std::string out = start();
+        std::string line = r.line;
+        if (size_t at = line.find('@'); at != std::string::npos)
+            line.replace(at, 1, folder_.path());
+        EXPECT_EQ(out, std::string("sdl_init\nsurface\nconfig loaded\nfinding menu.txt\nfile loaded\n") + line);
+        frame();
+        int cells = 0; // up to the last one with any red in it
+        for (int cell = 0; cell < NOTICE_CHARS; cell++)
+            if (box_has(NOTICE_X + 8 * cell, NOTICE_Y, NOTICE_X + 8 * cell + 7, NOTICE_Y + 7, COLOUR_RED))
+                cells = cell + 1;
+        EXPECT_EQ(cells, r.notice_cells);
+        editor_state.save_failed = 1;
+        frame();
+        EXPECT_TRUE(box_has(NOTICE_X, NOTICE_Y, NOTICE_X + 8 * 11 - 1, NOTICE_Y + 7, COLOUR_RED));
+        EXPECT_TRUE(box_is(NOTICE_X + 8 * 11, NOTICE_Y, 271, NOTICE_Y + 7, COLOUR_WHITE)); // "Save failed" alone
+        SDL_Quit();
+    }
+}
+
+// A desktop never starts SDL's sound, and its window is titled with the
+// document it shows, from the first frame on.
+TEST_F(app_test, a_desktop_start_opens_no_sound_and_titles_the_window)
+{
+    start();
+    EXPECT_FALSE(platform_double.sound_started);
+    EXPECT_EQ(platform_double.window_title, "Quillet - menu.txt");
+    ASSERT_NE(editor_state.screen, nullptr);
+    EXPECT_EQ(editor_state.screen->w, 320);
+    EXPECT_EQ(editor_state.screen->h, 240);
+    EXPECT_EQ(editor_state.screen->format->BitsPerPixel, 16);
+    frame();
+    EXPECT_EQ(platform_double.shows, 1);
+    strcpy(editor_state.doc_name, "notes.txt");
+    frame();
+    EXPECT_EQ(platform_double.window_title, "Quillet - notes.txt");
 }
 
 TEST_F(app_test, a_display_that_will_not_open_ends_with_status_2)
@@ -83,6 +146,7 @@ TEST_F(app_test, a_display_that_will_not_open_ends_with_status_2)
 
 TEST_F(app_test, the_first_frame_of_an_empty_document_is_drawn_as_laid_out)
 {
+    write_file("edgechar.cfg", "a=134\n");
     start();
     frame(STICK_RIGHT);
     EXPECT_EQ(editor_state.cursor, 0);
@@ -133,6 +197,7 @@ TEST_F(app_test, the_shift_indicators_and_the_save_notice_show_while_set)
 // lasting state shows again; the newest passing notice replaces the last.
 TEST_F(app_test, a_passing_notice_stays_forty_frames_over_a_lasting_state)
 {
+    write_file("edgechar.cfg", "a=134\n");
     start();
     editor_state.save_failed = 1;
     show_notice("Saved", COLOUR_BLUE);
@@ -306,4 +371,54 @@ TEST_F(app_test, the_unsaved_mark_and_the_notices_are_drawn_in_their_own_areas)
     frame();
     EXPECT_TRUE(box_has(NOTICE_X, NOTICE_Y, NOTICE_X + 11 * 8 - 1, NOTICE_Y + 7, COLOUR_RED)); // "File locked"
     EXPECT_TRUE(box_is(NOTICE_X + 11 * 8, NOTICE_Y, 271, NOTICE_Y + 7, COLOUR_WHITE));
+}
+
+/* ---------- the command line ---------- */
+
+TEST(command_line_test, a_folder_and_a_window_scale_from_the_line_or_the_environment)
+{
+    struct row {
+        std::vector<const char *> args;  // after the program's name
+        const char *variable;            // QUILLET_SCALE, or nullptr when unset
+        const char *folder;              // nullptr: none given
+        int scale;
+        bool usage;
+        const char *error;               // "" for none
+    } rows[] = {
+        {{}, nullptr, nullptr, 2, false, ""},
+        {{"docs"}, nullptr, "docs", 2, false, ""},
+        {{"--scale", "3", "docs"}, nullptr, "docs", 3, false, ""},
+        {{"docs", "-s", "1"}, nullptr, "docs", 1, false, ""},
+        {{"--scale=4"}, nullptr, nullptr, 4, false, ""},
+        {{}, "1", nullptr, 1, false, ""},
+        {{}, "", nullptr, 2, false, ""},
+        {{"--scale", "3"}, "1", nullptr, 3, false, ""},           // the line wins
+        {{"--", "-odd name"}, nullptr, "-odd name", 2, false, ""},
+        {{"-"}, nullptr, "-", 2, false, ""},
+        {{"--help"}, nullptr, nullptr, 2, true, ""},
+        {{"a", "-h"}, nullptr, "a", 2, true, ""},
+        {{"--scale"}, nullptr, nullptr, 0, false, "the scale must be a whole number from 1 to 8, not ''"},
+        {{"--scale", "0"}, nullptr, nullptr, 0, false, "the scale must be a whole number from 1 to 8, not '0'"},
+        {{"--scale=9"}, nullptr, nullptr, 0, false, "the scale must be a whole number from 1 to 8, not '9'"},
+        {{"-s", "2.5"}, nullptr, nullptr, 0, false, "the scale must be a whole number from 1 to 8, not '2.5'"},
+        {{}, "big", nullptr, 0, false, "QUILLET_SCALE must be a whole number from 1 to 8, not 'big'"},
+        {{"--scael", "2"}, nullptr, nullptr, 2, false, "unknown option '--scael'"},
+        {{"a", "b"}, nullptr, "a", 2, false, "only one folder, but also 'b'"},
+    };
+    for (const row &r : rows) {
+        std::vector<char *> argv{const_cast<char *>("quillet")};
+        std::string shown;
+        for (const char *arg : r.args) {
+            argv.push_back(const_cast<char *>(arg));
+            shown += std::string(" ") + arg;
+        }
+        SCOPED_TRACE(shown + (r.variable ? std::string(" with QUILLET_SCALE=") + r.variable : ""));
+        command_line line = read_command_line(static_cast<int>(argv.size()), argv.data(), r.variable);
+        EXPECT_STREQ(line.error, r.error);
+        if (r.error[0])
+            continue;
+        EXPECT_STREQ(line.folder ? line.folder : "(none)", r.folder ? r.folder : "(none)");
+        EXPECT_EQ(line.window_scale, r.scale);
+        EXPECT_EQ(line.show_usage, r.usage);
+    }
 }

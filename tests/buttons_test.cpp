@@ -4,6 +4,8 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +29,22 @@ protected:
         platform_double.words.insert(platform_double.words.end(), then);
         uint32_t buttons = 0;
         run_frame(buttons);
+    }
+
+    // The button pressed for one frame and released in the next.
+    void press(uint32_t word)
+    {
+        frame(word);
+        frame(0);
+    }
+
+    // The document open now, as the editor would save it.
+    void open_with(const char *name, const std::string &content, int32_t cursor)
+    {
+        if (name != editor_state.doc_name)
+            snprintf(editor_state.doc_name, NAME_SIZE, "%s", name);
+        lay_out(content);
+        editor_state.cursor = grid_offset(cursor);
     }
 
     static std::string working_folder()
@@ -212,4 +230,163 @@ TEST_F(buttons_test, a_launcher_that_does_not_start_returns_even_to_an_unreadabl
     });
     ASSERT_TRUE(seen.ran);
     EXPECT_EQ(seen.output, cwd_before + "/inside\n");
+}
+
+/* ---------- the way back ---------- */
+
+// Where no link is under the cursor, a new press of the link button goes back
+// to the document the last link was followed from, saving the one it leaves,
+// with the cursor and the view where they were when the link was taken.
+TEST_F(buttons_test, the_link_button_goes_back_where_no_link_is_under_the_cursor)
+{
+    std::string menu;
+    for (int i = 0; i < 14; i++)
+        menu += "line\n";
+    menu += "see [notes] here\n";
+    write_file("menu.txt", menu);
+    open_with("menu.txt", menu, static_cast<int32_t>(menu.size()) - 10); // on "notes"
+    int32_t link_cursor = editor_state.cursor;
+    editor_state.view_top = 8 * ROW_WIDTH;
+
+    press(BTN_LINK);
+    ASSERT_STREQ(editor_state.doc_name, "notes.txt");
+    insert_text(0, "new");
+    editor_state.cursor = 3;
+
+    frame(BTN_LINK_ALT); // either link button
+    EXPECT_STREQ(editor_state.doc_name, "menu.txt");
+    EXPECT_EQ(read_file("notes.txt"), "new");
+    EXPECT_EQ(grid_content(), menu);
+    EXPECT_EQ(editor_state.cursor, link_cursor);
+    EXPECT_EQ(editor_state.view_top, 8 * ROW_WIDTH);
+    EXPECT_STREQ(editor_state.prev_doc_name, "notes.txt");
+    frame(0);
+
+    // Nothing is left to go back to: a press where there is no link does
+    // nothing at all, not even a save.
+    editor_state.cursor = 0;
+    int syncs = platform_double.sync_runs;
+    press(BTN_LINK);
+    EXPECT_STREQ(editor_state.doc_name, "menu.txt");
+    EXPECT_EQ(platform_double.sync_runs, syncs);
+}
+
+TEST_F(buttons_test, a_held_link_button_never_goes_back_and_a_failed_save_stays)
+{
+    open_with("menu.txt", "[notes]", 1);
+    // Held on: the link is followed, and the new document's empty place is no
+    // reason to turn back while the button is still down.
+    frame(BTN_LINK);
+    frame(BTN_LINK);
+    frame(BTN_LINK);
+    EXPECT_STREQ(editor_state.doc_name, "notes.txt");
+    frame(0);
+
+    // Going back saves first, just as a link does; where the save fails the
+    // editor stays, and goes once the document can be saved.
+    insert_text(0, "keep me");
+    ASSERT_EQ(mkdir("notes.txt", 0700), 0);
+    press(BTN_LINK);
+    EXPECT_STREQ(editor_state.doc_name, "notes.txt");
+    EXPECT_EQ(editor_state.save_failed, 1);
+    EXPECT_EQ(grid_content(), "keep me");
+    ASSERT_EQ(rmdir("notes.txt"), 0);
+    press(BTN_LINK);
+    EXPECT_STREQ(editor_state.doc_name, "menu.txt");
+    EXPECT_EQ(read_file("notes.txt"), "keep me");
+}
+
+// The trail goes back link by link; a link to the open document, or one whose
+// file is refused, is no step; the oldest step gives way when it is full.
+TEST_F(buttons_test, going_back_retraces_the_links_one_by_one)
+{
+    open_with("menu.txt", "[menu] [a]", 1);
+    press(BTN_LINK);                       // to itself
+    EXPECT_EQ(editor_state.back_trail_count, 0);
+    write_file("big.txt", std::string(MAX_DOC_BYTES + 1, 'x'));
+    open_with("menu.txt", "[big] [a]", 1);
+    press(BTN_LINK);                       // refused: the menu stays open
+    EXPECT_STREQ(editor_state.doc_name, "menu.txt");
+    EXPECT_EQ(editor_state.back_trail_count, 0);
+
+    // d0 -> d1 -> ... -> d20, one more than the trail holds.
+    open_with("d0.txt", "[d1]", 1);
+    for (int i = 1; i <= 20; i++) {
+        press(BTN_LINK);
+        ASSERT_EQ(editor_state.doc_name, "d" + std::to_string(i) + ".txt");
+        open_with(editor_state.doc_name, "x [d" + std::to_string(i + 1) + "]", 3);
+    }
+    editor_state.cursor = 0;
+    std::vector<std::string> visited;
+    for (int i = 0; i < BACK_TRAIL_SIZE + 2; i++) {
+        press(BTN_LINK);
+        visited.push_back(editor_state.doc_name);
+        editor_state.cursor = 0;
+    }
+    std::vector<std::string> expected;
+    for (int i = 19; i >= 20 - BACK_TRAIL_SIZE; i--)
+        expected.push_back("d" + std::to_string(i) + ".txt");
+    expected.push_back("d4.txt");          // the oldest steps are gone
+    expected.push_back("d4.txt");
+    EXPECT_EQ(visited, expected);
+}
+
+/* ---------- the held stick ---------- */
+
+TEST(cursor_step_test, a_held_stick_moves_one_place_a_frame_then_doubles_every_quarter_second)
+{
+    const std::pair<int32_t, int32_t> steps[] = {
+        {1, 1}, {2, 1}, {10, 1}, {11, 2}, {15, 2}, {16, 4}, {20, 4}, {21, 8},
+        {55, 512}, {56, 1024}, {100000, 1024},
+    };
+    for (auto [held, step] : steps)
+        EXPECT_EQ(cursor_step(held), step) << held;
+}
+
+// A full grid of one-character lines: every row is a line, so the cursor's
+// row counts the moves. Taps move one row each; a held stick crosses all of
+// it in under four seconds of frames, with the cursor on the screen in every
+// frame once it speeds up.
+TEST_F(buttons_test, a_held_stick_speeds_up_and_the_view_keeps_the_cursor_on_screen)
+{
+    std::string lines;
+    for (int i = 0; i < GRID_ROWS - 1; i++)
+        lines += "x\n";
+    lay_out(lines);
+    const int32_t last_row = GRID_ROWS - 1;
+
+    for (int i = 0; i < 3; i++)
+        press(STICK_DOWN);
+    EXPECT_EQ(editor_state.cursor, 3 * ROW_WIDTH);
+
+    int frames = 0;
+    int32_t row = editor_state.cursor / ROW_WIDTH;
+    while (row < last_row && frames < 200) {
+        frame(STICK_DOWN);
+        frames++;
+        int32_t now = editor_state.cursor / ROW_WIDTH;
+        ASSERT_EQ(now - row, cursor_step(frames) < last_row - row ? cursor_step(frames) : last_row - row)
+            << frames;
+        row = now;
+        if (frames > HOLD_DELAY_FRAMES) {
+            int32_t screen_row = row - editor_state.view_top / ROW_WIDTH;
+            ASSERT_TRUE(screen_row >= 0 && screen_row < VISIBLE_ROWS) << frames;
+        }
+    }
+    EXPECT_EQ(row, last_row);
+    EXPECT_LE(frames, 4 * 1000 / FRAME_DELAY_MS);
+
+    // Another direction, a mode switch or a rest starts slow again.
+    frame(STICK_UP);
+    EXPECT_EQ(editor_state.cursor / ROW_WIDTH, last_row - 1);
+    for (int i = 0; i < 30; i++)
+        frame(STICK_UP);
+    frame(BTN_MODE | STICK_UP, {0});
+    frame(BTN_MODE | STICK_UP, {0});
+    int32_t before = editor_state.cursor / ROW_WIDTH;
+    frame(STICK_UP);
+    EXPECT_EQ(editor_state.cursor / ROW_WIDTH, before - 1);
+    frame(0);
+    frame(STICK_RIGHT);
+    EXPECT_EQ(editor_state.cursor % ROW_WIDTH, 1);
 }

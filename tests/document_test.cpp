@@ -317,6 +317,7 @@ TEST_F(document_test, a_file_the_user_may_not_read_is_refused_not_replaced)
     EXPECT_EQ(seen.doc_name, "open.txt");
     EXPECT_EQ(seen.content, "the open text\n");
     EXPECT_EQ(seen.output, "finding secret.txt\n");
+    chmod("secret.txt", 0600); // read back by the test's own user, who need not be root
     EXPECT_EQ(read_file("secret.txt"), "private\n");
     EXPECT_EQ(read_file("open.txt"), "the open text\n");
 }

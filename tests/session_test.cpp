@@ -244,6 +244,35 @@ TEST_F(session_test, a_link_leads_to_a_new_document_and_another_leads_back)
     EXPECT_EQ(cursor_cell(back), std::pair(0, 0));
 }
 
+TEST_F(session_test, a_link_just_written_is_followed_and_the_link_button_goes_back)
+{
+    expect_ran_out(run_story("going_back"));
+    EXPECT_EQ(read_file("notes.txt"), "Hi [todo]\n"); // saved again on the way back, its last line ended
+    EXPECT_EQ(read_file("todo.txt"), "");
+    EXPECT_EQ(read_file("menu.txt"), shipped("menu.txt"));
+    EXPECT_STREQ(editor_state.doc_name, "menu.txt");
+
+    // "Quillet 0.3 - " and the name, from x = 8.
+    const struct {
+        const char *shot;
+        int title_cells;
+        std::pair<int, int> cursor;
+    } screens[] = {
+        {"notes.png", 1 + 14 + 9, {0, 0}},
+        {"todo.png", 1 + 14 + 8, {0, 0}},
+        {"back-in-notes.png", 1 + 14 + 9, {0, 9}},
+        {"back-in-menu.png", 1 + 14 + 8, {8, 0}},   // on [notes], where the link was taken
+        {"still-menu.png", 1 + 14 + 8, {0, 0}},
+    };
+    for (const auto &e : screens) {
+        screenshot shot = load_png(e.shot);
+        EXPECT_EQ(title_cells(shot), e.title_cells) << e.shot;
+        EXPECT_EQ(cursor_cell(shot), e.cursor) << e.shot;
+    }
+    EXPECT_EQ(row_lengths(load_png("back-in-menu.png"), 10), row_lengths(load_png("still-menu.png"), 10));
+    EXPECT_EQ(row_length(load_png("back-in-notes.png"), 0), 9);
+}
+
 TEST_F(session_test, the_view_follows_the_cursor_one_row_per_frame)
 {
     expect_ran_out(run_story("scrolling"));
@@ -254,9 +283,9 @@ TEST_F(session_test, the_view_follows_the_cursor_one_row_per_frame)
         int first_line;
         std::pair<int, int> cursor;
     } frames[] = {
-        {"down-9.png", 1, {9, 0}},    {"down-10.png", 1, NO_CURSOR}, {"down-11.png", 2, NO_CURSOR},
-        {"down-12.png", 3, NO_CURSOR}, {"rest-1.png", 4, {9, 0}},    {"rest-2.png", 4, {9, 0}},
-        {"up-12.png", 2, NO_CURSOR},   {"up-rest-1.png", 1, {0, 0}}, {"up-rest-2.png", 1, {0, 0}},
+        {"down-9.png", 1, {9, 0}},   {"down-10.png", 1, NO_CURSOR},  {"rest-1.png", 2, {9, 0}},
+        {"rest-2.png", 2, {9, 0}},   {"up-10.png", 2, NO_CURSOR},    {"up-rest-1.png", 1, {0, 0}},
+        {"up-rest-2.png", 1, {0, 0}},
     };
     for (const auto &f : frames) {
         screenshot shot = load_png(f.shot);

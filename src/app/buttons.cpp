@@ -76,14 +76,21 @@ void handle_buttons(uint32_t buttons)
         editor_state.mode_held = 0;
     if ((buttons & BTN_MODE) && !editor_state.mode_held) {
         editor_state.cursor_mode = 1 - editor_state.cursor_mode;
+        editor_state.stick_held_frames = 0;
         wait_for_mode_release();
     }
     if (buttons & BTN_SAVE)
         save_document();
     if ((buttons & BTN_QUIT_A) && (buttons & BTN_QUIT_B))
         leave_to_launcher();
-    if (buttons & (BTN_LINK | BTN_LINK_ALT))
-        follow_link();
+    // Held on a link, the button follows it in every frame. Where there is
+    // no link, a new press goes back; a press that has just followed a link
+    // and is still held lands in a document at a place with no link, and
+    // must not go straight back.
+    bool link_down = (buttons & (BTN_LINK | BTN_LINK_ALT)) != 0;
+    if (link_down && !follow_link() && !editor_state.link_held)
+        go_back();
+    editor_state.link_held = link_down;
     accept_buttons(buttons);
 }
 
@@ -112,14 +119,54 @@ void leave_to_launcher()
 
 /* ---------- cursor mode ---------- */
 
+// A tap moves one place, and so does a held stick for its first half second,
+// for fine control; then the step doubles every quarter second, so a long
+// document is crossed in a few seconds.
+int32_t cursor_step(int32_t held_frames)
+{
+    int32_t step = 1;
+    for (int32_t f = HOLD_DELAY_FRAMES; f < held_frames && step < HOLD_MAX_STEP; f += HOLD_DOUBLING_FRAMES)
+        step *= 2;
+    return step;
+}
+
+static void move_cursor_by(int direction, int32_t places)
+{
+    for (int32_t i = 0; i < places; i++) {
+        int32_t before = editor_state.cursor;
+        move_cursor(direction);
+        if (editor_state.cursor == before)
+            return;
+    }
+}
+
 void cursor_mode_step(uint32_t buttons)
 {
+    constexpr uint32_t straight = STICK_UP | STICK_DOWN | STICK_LEFT | STICK_RIGHT;
+    uint32_t held = buttons & straight;
+    if (held == 0 || held != editor_state.stick_held)
+        editor_state.stick_held_frames = 0;
+    editor_state.stick_held = held;
+    if (held == 0)
+        return;
+    editor_state.stick_held_frames++;
+    int32_t places = cursor_step(editor_state.stick_held_frames);
+
+    int32_t row_before = editor_state.cursor / ROW_WIDTH;
     if (buttons & STICK_UP)
-        move_cursor(MOVE_UP);
+        move_cursor_by(MOVE_UP, places);
     if (buttons & STICK_DOWN)
-        move_cursor(MOVE_DOWN);
+        move_cursor_by(MOVE_DOWN, places);
     if (buttons & STICK_LEFT)
-        move_cursor(MOVE_LEFT);
+        move_cursor_by(MOVE_LEFT, places);
     if (buttons & STICK_RIGHT)
-        move_cursor(MOVE_RIGHT);
+        move_cursor_by(MOVE_RIGHT, places);
+
+    // At speed the view moves with the cursor, which keeps its place on the
+    // screen; following it one row a frame, the view would fall behind.
+    if (places > 1) {
+        editor_state.view_top += (editor_state.cursor / ROW_WIDTH - row_before) * ROW_WIDTH;
+        if (editor_state.view_top < 0)
+            editor_state.view_top = 0;
+    }
 }

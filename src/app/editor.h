@@ -161,7 +161,26 @@ struct doc_word {
 // to a power cut, and storage sees at most one write every two seconds.
 constexpr int32_t RECOVERY_DELAY_FRAMES = 40;
 
+/* ---------- the window, the way back, the held stick ---------- */
+
+constexpr int SCREEN_WIDTH = 320;      // the screen the editor draws, 16 bits per pixel
+constexpr int SCREEN_HEIGHT = 240;
+constexpr int DEFAULT_WINDOW_SCALE = 2;// a desktop window shows each screen pixel as a 2x2 block
+constexpr int MAX_WINDOW_SCALE = 8;
+constexpr const char *WINDOW_SCALE_VARIABLE = "QUILLET_SCALE";
+constexpr int BACK_TRAIL_SIZE = 16;    // documents the link button can go back through
+constexpr int32_t HOLD_DELAY_FRAMES = 10;   // a held stick moves one place a frame for half a second,
+constexpr int32_t HOLD_DOUBLING_FRAMES = 5; // then twice as far every quarter second,
+constexpr int32_t HOLD_MAX_STEP = 1024;     // up to this many places a frame
+
 /* ---------- the state record ---------- */
+
+// A document a link was followed from, and where its cursor and view stood.
+struct back_step {
+    char doc_name[NAME_SIZE];
+    int32_t cursor;
+    int32_t view_top;
+};
 
 struct char_entry {
     char output_text[255];      // text to type, or a command word beginning with '#'
@@ -220,6 +239,11 @@ struct editor_state_t {
     int32_t frame_count;          // frames run: the recovery file's clock
     int32_t recovery_pending;     // edits not yet in the recovery file
     int32_t recovery_since;       // frame of the oldest of them
+    back_step back_trail[BACK_TRAIL_SIZE]; // the documents links were followed from, latest last
+    int32_t back_trail_count;
+    int32_t link_held;            // the link button was down in the last frame: no new press
+    uint32_t stick_held;          // cursor mode: the straight stick bits of the last frame
+    int32_t stick_held_frames;    // frames in a row they have been held, this one included
 };
 
 extern editor_state_t editor_state;
@@ -250,6 +274,18 @@ void leave_to_launcher();
 [[noreturn]] void quit_editor();           // a quit request: SDL_Quit, then exit status 1, nothing saved
 void show_notice(const char *text, uint32_t colour);  // a passing notice, newest wins
 void clear_notice();
+void show_window_title();                  // "Quillet - <doc_name>" on the window
+int32_t cursor_step(int32_t held_frames);  // places a held stick moves in its nth frame
+
+// The editor's command line: quillet [--scale N] [folder].
+struct command_line {
+    const char *folder;       // the folder to work in; null: where the editor was started
+    int window_scale;
+    bool show_usage;          // -h or --help
+    char error[96];           // empty unless the line cannot be used
+};
+extern const char *const USAGE;
+command_line read_command_line(int argc, char **argv, const char *scale_variable);
 
 /* ---------- text document (src/document) ---------- */
 
@@ -266,7 +302,8 @@ void keep_recovery_file();                 // once a frame: writes the recovery 
 void write_recovery_file();                // now, if edits are not in it yet
 void remove_recovery_file();
 void lowercase_name(char *name);
-void follow_link();
+bool follow_link();                        // false: the cursor is on no link
+void go_back();                            // to the document the last link was followed from
 
 /* ---------- stroke input (src/stroke) ---------- */
 

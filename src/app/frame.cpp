@@ -49,6 +49,7 @@ void run_frame(uint32_t &buttons)
     keep_recovery_file();
 
     draw_changes();
+    show_window_title();
     present_frame();
 }
 
@@ -74,7 +75,16 @@ void present_frame()
         const screen_rect &r = editor_state.dirty[i];
         rects[i] = {r.x, r.y, static_cast<Uint16>(r.w), static_cast<Uint16>(r.h)};
     }
-    SDL_UpdateRects(editor_state.screen, editor_state.dirty_count, rects);
+    platform_show(editor_state.screen, rects, editor_state.dirty_count);
+}
+
+// The window is found and told apart by the document it shows; the platform
+// passes a title on only when it changed.
+void show_window_title()
+{
+    char title[32];
+    snprintf(title, sizeof title, "Quillet - %s", editor_state.doc_name);
+    platform_set_title(title);
 }
 
 /* ---------- notices ---------- */
@@ -106,6 +116,10 @@ static void draw_notice()
         paint_text(NOTICE_X, NOTICE_Y, "Save failed", COLOUR_RED);
     else if (editor_state.save_locked)
         paint_text(NOTICE_X, NOTICE_Y, "File locked", COLOUR_RED);
+    else if (!editor_state.char_table)
+        paint_text(NOTICE_X, NOTICE_Y, "No edgechar.cfg", COLOUR_RED);
+    else if (editor_state.char_table_count == 0)
+        paint_text(NOTICE_X, NOTICE_Y, "No strokes known", COLOUR_RED);
 }
 
 /* ---------- word suggestions ---------- */

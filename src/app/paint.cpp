@@ -14,9 +14,6 @@
 
 namespace {
 
-constexpr int SCREEN_WIDTH = 320;
-constexpr int SCREEN_HEIGHT = 240;
-
 /* ---------- recording ---------- */
 
 // The list holds every call a frame can make (the longest stroke's trace

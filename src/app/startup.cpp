@@ -6,6 +6,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 editor_state_t editor_state;
 
@@ -39,20 +41,37 @@ void progress(const char *format, ...)
     platform_exit(2);
 }
 
+// Without a character table the editor still starts, for reading and moving
+// about; whoever started it where there is none is told why strokes do
+// nothing, after the start-up lines, which stay as they always were.
+static void say_when_strokes_write_nothing()
+{
+    if (editor_state.char_table_count > 0)
+        return;
+    char here[512];
+    if (!getcwd(here, sizeof here))
+        snprintf(here, sizeof here, "this folder");
+    if (!editor_state.char_table)
+        progress("no %s in %s: strokes will write nothing until there is one\n", CHAR_TABLE_FILE, here);
+    else
+        progress("%s in %s holds no strokes: strokes will write nothing\n", CHAR_TABLE_FILE, here);
+}
+
 void startup()
 {
     editor_state.gpio_fd = platform_open_button_device();
     memcpy(editor_state.doc_name, FIRST_DOCUMENT, strlen(FIRST_DOCUMENT) + 1);
     memcpy(editor_state.prev_doc_name, FIRST_DOCUMENT, strlen(FIRST_DOCUMENT) + 1);
 
-    SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO);
+    // The console is where the button device is; anywhere else is a desktop.
+    bool console = editor_state.gpio_fd >= 0;
+    platform_start_sdl(console);
     progress("sdl_init\n");
     if (!SDL_WasInit(SDL_INIT_VIDEO))
         fail_display("cannot open the display");
-    editor_state.screen = SDL_SetVideoMode(320, 240, 16, 0);
+    editor_state.screen = platform_open_display(SCREEN_WIDTH, SCREEN_HEIGHT, console);
     if (!editor_state.screen)
         fail_display("cannot set the 320x240 16-bit video mode");
-    SDL_ShowCursor(0);
     progress("surface\n");
 
     load_char_table();
@@ -63,4 +82,64 @@ void startup()
     editor_state.cursor = 0;
     editor_state.view_top = 0;
     progress("file loaded\n");
+    say_when_strokes_write_nothing();
+    show_window_title();
+}
+
+/* ---------- the command line ---------- */
+
+const char *const USAGE =
+    "usage: quillet [--scale N] [folder]\n"
+    "  folder     where the documents and edgechar.cfg are (default: here)\n"
+    "  --scale N  show each screen pixel as an NxN block on a desktop, 1 to 8\n"
+    "             (default: $QUILLET_SCALE, else 2; 1 is the exact 320x240)\n";
+
+// A whole factor from 1 to MAX_WINDOW_SCALE, or 0.
+static int scale_from(const char *text)
+{
+    if (!text || text[0] < '1' || text[0] > '9' || text[1] != '\0')
+        return 0;
+    int scale = text[0] - '0';
+    return scale <= MAX_WINDOW_SCALE ? scale : 0;
+}
+
+static command_line refused(command_line line, const char *what, const char *text)
+{
+    snprintf(line.error, sizeof line.error, "%s '%s'", what, text);
+    return line;
+}
+
+command_line read_command_line(int argc, char **argv, const char *scale_variable)
+{
+    command_line line{};
+    line.window_scale = DEFAULT_WINDOW_SCALE;
+    if (scale_variable && scale_variable[0]) {
+        line.window_scale = scale_from(scale_variable);
+        if (!line.window_scale)
+            return refused(line, "QUILLET_SCALE must be a whole number from 1 to 8, not", scale_variable);
+    }
+    bool options_end = false;
+    for (int i = 1; i < argc; i++) {
+        const char *arg = argv[i];
+        if (!options_end && arg[0] == '-' && arg[1] != '\0') {
+            if (strcmp(arg, "--") == 0) {
+                options_end = true;
+            } else if (strcmp(arg, "-h") == 0 || strcmp(arg, "--help") == 0) {
+                line.show_usage = true;
+            } else if (strcmp(arg, "--scale") == 0 || strcmp(arg, "-s") == 0 ||
+                       strncmp(arg, "--scale=", 8) == 0) {
+                const char *value = arg[1] == '-' && arg[7] == '=' ? arg + 8 : (i + 1 < argc ? argv[++i] : "");
+                line.window_scale = scale_from(value);
+                if (!line.window_scale)
+                    return refused(line, "the scale must be a whole number from 1 to 8, not", value);
+            } else {
+                return refused(line, "unknown option", arg);
+            }
+        } else if (!line.folder) {
+            line.folder = arg;
+        } else {
+            return refused(line, "only one folder, but also", arg);
+        }
+    }
+    return line;
 }

@@ -95,28 +95,89 @@ static bool link_file_name(const char *text, int32_t length, int32_t left, char 
 
 /* ---------- following it ---------- */
 
-void follow_link()
+// The link the cursor stands on; failing that, the one whose ']' is just
+// before it, where the cursor is the moment a link has been written.
+static int32_t link_at_cursor(const char *text, int32_t length)
 {
-    const char *text = editor_state.text_grid;
-    int32_t length = text_length();
-    int32_t left = link_start(text, length, editor_state.cursor);
-    if (left < 0)
-        return;
-    char file_name[NAME_SIZE] = {};
-    if (!link_file_name(text, length, left, file_name))
-        return;
+    int32_t c = editor_state.cursor;
+    int32_t left = link_start(text, length, c);
+    if (left < 0 && c > 0 && c <= length && text[c - 1] == ']')
+        left = link_start(text, length, c - 1);
+    return left;
+}
 
-    // The document being left is saved first; if that fails, the editor
-    // stays on it, or its unsaved text would be lost. A document whose file
-    // was refused at start-up is never saved, so it is simply left, and the
-    // user is told when edits went with it.
-    bool edits_dropped = editor_state.save_locked && editor_state.unsaved;
-    if (!editor_state.save_locked && !try_save_document())
-        return;
+// The document being left is saved first; if that fails, the editor stays
+// on it, or its unsaved text would be lost. A document whose file was
+// refused at start-up is never saved, so it is simply left, and the user is
+// told when edits went with it.
+static bool leave_document(bool &edits_dropped)
+{
+    edits_dropped = editor_state.save_locked && editor_state.unsaved;
+    return editor_state.save_locked || try_save_document();
+}
 
+static void open_document(const char *file_name, bool edits_dropped)
+{
     memcpy(editor_state.prev_doc_name, editor_state.doc_name, NAME_SIZE);
     memcpy(editor_state.doc_name, file_name, NAME_SIZE);
     load_document();
     if (edits_dropped)
         show_notice("Edits not saved", COLOUR_RED);
+}
+
+// Remembers the document a link leaves, for the way back; the oldest step
+// makes room when the trail is full.
+static void remember_step(const back_step &step)
+{
+    if (editor_state.back_trail_count == BACK_TRAIL_SIZE) {
+        memmove(editor_state.back_trail, editor_state.back_trail + 1,
+                sizeof(back_step) * (BACK_TRAIL_SIZE - 1));
+        editor_state.back_trail_count--;
+    }
+    editor_state.back_trail[editor_state.back_trail_count++] = step;
+}
+
+bool follow_link()
+{
+    const char *text = editor_state.text_grid;
+    int32_t length = text_length();
+    int32_t left = link_at_cursor(text, length);
+    if (left < 0)
+        return false;
+    char file_name[NAME_SIZE] = {};
+    if (!link_file_name(text, length, left, file_name))
+        return false;
+    bool edits_dropped;
+    if (!leave_document(edits_dropped))
+        return true;
+
+    back_step step{};
+    memcpy(step.doc_name, editor_state.doc_name, NAME_SIZE);
+    step.cursor = editor_state.cursor;
+    step.view_top = editor_state.view_top;
+    open_document(file_name, edits_dropped);
+    // A refused target leaves the editor where it was, and a link to the
+    // document itself goes nowhere: neither is a step to come back from.
+    if (strcmp(editor_state.doc_name, step.doc_name) != 0)
+        remember_step(step);
+    return true;
+}
+
+// Back to the document the last link was followed from, saving first just as
+// following a link does, with the cursor where it was when the link was taken.
+void go_back()
+{
+    bool edits_dropped;
+    if (editor_state.back_trail_count == 0 || !leave_document(edits_dropped))
+        return;
+    back_step step = editor_state.back_trail[--editor_state.back_trail_count];
+    open_document(step.doc_name, edits_dropped);
+    if (strcmp(editor_state.doc_name, step.doc_name) != 0)
+        return;
+    // The file may have changed since; the frame loop pulls the cursor back
+    // into a shorter text, and the view comes with it.
+    int32_t length = text_length();
+    editor_state.cursor = step.cursor < length ? step.cursor : length;
+    int32_t cursor_row_start = editor_state.cursor - editor_state.cursor % ROW_WIDTH;
+    editor_state.view_top = step.view_top <= cursor_row_start ? step.view_top : cursor_row_start;
 }

@@ -44,3 +44,30 @@ void platform_run_sync(const char *path, const char *arg0);
 // Opens the console's button device for non-blocking reads; -1 where there
 // is none (a desktop, or a test, which never opens the real device).
 int platform_open_button_device();
+
+/* ---------- the display ---------- */
+
+struct SDL_Surface;
+struct SDL_Rect;
+
+// Starts SDL's video. Only the console starts its sound too, as the editor
+// always has there: nothing plays a sound, and a desktop without a sound card
+// would fill standard error with the sound library's complaints.
+void platform_start_sdl(bool console);
+
+// The whole factor a desktop window enlarges the screen by (1: exact size),
+// chosen before the display opens. The console's display is always exact.
+void platform_set_window_scale(int scale);
+
+// The editor's screen, `width` by `height` at 16 bits per pixel, or null when
+// the display will not open. On the console it is the display itself; in a
+// scaled window it is a surface of its own that platform_show enlarges, so
+// the screen the editor draws and tests read is the same at every scale.
+SDL_Surface *platform_open_display(int width, int height, bool console);
+
+// Shows these rectangles of the drawn screen, every pixel as a square block
+// of the window scale.
+void platform_show(SDL_Surface *screen, SDL_Rect *rects, int count);
+
+// The window's title, as a taskbar or a window search sees it.
+void platform_set_title(const char *title);

@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 #include "app/editor.h"
 
+#include <SDL.h>
 #include <climits>
 #include <fcntl.h>
 #include <unistd.h>
@@ -100,4 +101,38 @@ int platform_open_button_device()
     if (platform_double.button_device.empty())
         return -1;
     return open(platform_double.button_device.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+}
+
+/* ---------- the display ---------- */
+
+// SDL's own dummy driver gives the screen, so tests read real pixels; the
+// screen is always the exact one, whatever scale was chosen.
+void platform_start_sdl(bool console)
+{
+    platform_double.sound_started = console;
+    SDL_Init(SDL_INIT_VIDEO);
+}
+
+void platform_set_window_scale(int scale)
+{
+    platform_double.window_scale = scale;
+}
+
+SDL_Surface *platform_open_display(int width, int height, bool)
+{
+    SDL_Surface *screen = SDL_SetVideoMode(width, height, 16, 0);
+    if (screen)
+        SDL_ShowCursor(0);
+    return screen;
+}
+
+void platform_show(SDL_Surface *screen, SDL_Rect *rects, int count)
+{
+    platform_double.shows++;
+    SDL_UpdateRects(screen, count, rects);
+}
+
+void platform_set_title(const char *title)
+{
+    platform_double.window_title = title;
 }

@@ -31,6 +31,11 @@ struct platform_double_t {
     // (a file or a FIFO of its own). The console's real path is never opened.
     std::string button_device;
     int button_device_opens = 0;
+    // The display, as start-up and the frames asked for it.
+    bool sound_started = false;
+    int window_scale = 0;                  // 0: never chosen
+    std::string window_title;
+    int shows = 0;
 };
 
 extern platform_double_t platform_double;

@@ -8,7 +8,9 @@
 #include <bitset>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -179,4 +181,99 @@ void platform_run_sync(const char *path, const char *arg0)
 int platform_open_button_device()
 {
     return open("/dev/GPIO", O_RDWR | O_NONBLOCK | O_CLOEXEC);
+}
+
+/* ---------- the display ---------- */
+
+static int window_scale = 1;
+constexpr int MAX_SHOWN_RECTS = 16;     // more than a frame ever paints
+// What SDL shows: the screen itself at scale 1, else the enlarged window.
+static SDL_Surface *window_surface;
+// The screen the editor draws on in a scaled window. Like the display, it
+// is the platform's, kept for the whole run; only opening the display again
+// (as tests do) replaces it.
+static SDL_Surface *scaled_screen;
+
+void platform_start_sdl(bool console)
+{
+    SDL_Init(SDL_INIT_VIDEO | (console ? SDL_INIT_AUDIO : 0));
+}
+
+void platform_set_window_scale(int scale)
+{
+    window_scale = scale;
+}
+
+SDL_Surface *platform_open_display(int width, int height, bool console)
+{
+    int scale = console || window_scale < 1 ? 1 : window_scale;
+    window_surface = SDL_SetVideoMode(width * scale, height * scale, 16, 0);
+    if (!window_surface)
+        return nullptr;
+    SDL_ShowCursor(0);
+    if (scaled_screen)
+        SDL_FreeSurface(scaled_screen);
+    scaled_screen = nullptr;
+    if (scale == 1)
+        return window_surface;
+    const SDL_PixelFormat *format = window_surface->format;
+    scaled_screen = SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, 16, format->Rmask, format->Gmask,
+                                         format->Bmask, 0);
+    return scaled_screen;
+}
+
+// Each row of the rectangle is widened once into the first window row of its
+// block, which is then copied down the block's other rows.
+static void enlarge(const SDL_Surface *screen, SDL_Surface *window, int scale, const SDL_Rect &r)
+{
+    for (int y = r.y; y < r.y + r.h; y++) {
+        const Uint16 *from = reinterpret_cast<const Uint16 *>(static_cast<const Uint8 *>(screen->pixels) +
+                                                              y * screen->pitch);
+        Uint8 *block = static_cast<Uint8 *>(window->pixels) + y * scale * window->pitch + r.x * scale * 2;
+        Uint16 *to = reinterpret_cast<Uint16 *>(block);
+        for (int x = r.x; x < r.x + r.w; x++)
+            for (int k = 0; k < scale; k++)
+                *to++ = from[x];
+        for (int k = 1; k < scale; k++)
+            memcpy(block + k * window->pitch, block, static_cast<size_t>(r.w * scale) * 2);
+    }
+}
+
+void platform_show(SDL_Surface *screen, SDL_Rect *rects, int count)
+{
+    if (screen == window_surface || !window_surface) {
+        SDL_UpdateRects(screen, count, rects);
+        return;
+    }
+    const int scale = window_surface->w / screen->w;
+    if (SDL_MUSTLOCK(window_surface) && SDL_LockSurface(window_surface) != 0)
+        return;
+    SDL_Rect shown[MAX_SHOWN_RECTS];
+    int n = 0;
+    for (int i = 0; i < count && n < MAX_SHOWN_RECTS; i++) {
+        // Clipped to the screen, as SDL_UpdateRects would have it.
+        SDL_Rect r = rects[i];
+        int x2 = r.x + r.w < screen->w ? r.x + r.w : screen->w;
+        int y2 = r.y + r.h < screen->h ? r.y + r.h : screen->h;
+        if (r.x < 0 || r.y < 0 || x2 <= r.x || y2 <= r.y)
+            continue;
+        r.w = static_cast<Uint16>(x2 - r.x);
+        r.h = static_cast<Uint16>(y2 - r.y);
+        enlarge(screen, window_surface, scale, r);
+        shown[n++] = {static_cast<Sint16>(r.x * scale), static_cast<Sint16>(r.y * scale),
+                      static_cast<Uint16>(r.w * scale), static_cast<Uint16>(r.h * scale)};
+    }
+    if (SDL_MUSTLOCK(window_surface))
+        SDL_UnlockSurface(window_surface);
+    SDL_UpdateRects(window_surface, n, shown);
+}
+
+void platform_set_title(const char *title)
+{
+    // Every frame asks; only a change goes to the window system.
+    static char shown[128];
+    if (strncmp(shown, title, sizeof shown - 1) == 0)
+        return;
+    snprintf(shown, sizeof shown, "%s", title);
+    SDL_WM_SetCaption(shown, "quillet");
 }

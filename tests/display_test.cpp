@@ -1,0 +1,114 @@
+// The real platform's display on SDL's dummy driver: the screen the editor
+// draws stays the exact 320x240 one, and a scaled window shows each of its
+// pixels as a square block.
+#include "app/editor.h"
+#include "platform/platform.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <cstdlib>
+
+namespace {
+
+class display_test : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    void TearDown() override
+    {
+        platform_set_window_scale(1);
+        SDL_Quit();
+    }
+};
+
+Uint16 &pixel_of(SDL_Surface *surface, int x, int y)
+{
+    return reinterpret_cast<Uint16 *>(static_cast<Uint8 *>(surface->pixels) + y * surface->pitch)[x];
+}
+
+// Distinct neighbours everywhere, so that a block shifted by one shows.
+Uint16 pattern(int x, int y)
+{
+    return static_cast<Uint16>(x * 7 + y * 331);
+}
+
+} // namespace
+
+TEST_F(display_test, each_scale_shows_the_exact_screen_as_square_blocks)
+{
+    for (int scale : {1, 2, 3}) {
+        SCOPED_TRACE(scale);
+        platform_set_window_scale(scale);
+        platform_start_sdl(false);
+        SDL_Surface *screen = platform_open_display(SCREEN_WIDTH, SCREEN_HEIGHT, false);
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screen->w, SCREEN_WIDTH);
+        EXPECT_EQ(screen->h, SCREEN_HEIGHT);
+        EXPECT_EQ(screen->format->BitsPerPixel, 16);
+        SDL_Surface *window = SDL_GetVideoSurface();
+        ASSERT_EQ(window->w, SCREEN_WIDTH * scale);
+        ASSERT_EQ(window->h, SCREEN_HEIGHT * scale);
+        EXPECT_EQ(screen == window, scale == 1);
+
+        for (int y = 0; y < SCREEN_HEIGHT; y++)
+            for (int x = 0; x < SCREEN_WIDTH; x++)
+                pixel_of(screen, x, y) = pattern(x, y);
+        SDL_Rect whole = {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
+        platform_show(screen, &whole, 1);
+        int wrong = 0;
+        for (int y = 0; y < window->h; y++)
+            for (int x = 0; x < window->w; x++)
+                wrong += pixel_of(window, x, y) != pattern(x / scale, y / scale);
+        EXPECT_EQ(wrong, 0);
+
+        // A frame shows only what it painted: the rest of the window stays.
+        SDL_Rect part = {10, 5, 20, 10};
+        for (int y = part.y; y < part.y + part.h; y++)
+            for (int x = part.x; x < part.x + part.w; x++)
+                pixel_of(screen, x, y) = static_cast<Uint16>(~pattern(x, y));
+        pixel_of(screen, 0, 0) = static_cast<Uint16>(~pattern(0, 0)); // painted, not shown
+        platform_show(screen, &part, 1);
+        for (int y = 0; y < window->h; y++)
+            for (int x = 0; x < window->w; x++) {
+                int sx = x / scale, sy = y / scale;
+                bool inside = sx >= part.x && sx < part.x + part.w && sy >= part.y && sy < part.y + part.h;
+                Uint16 expected = inside || scale == 1 ? pixel_of(screen, sx, sy) : pattern(sx, sy);
+                wrong += pixel_of(window, x, y) != expected;
+            }
+        EXPECT_EQ(wrong, 0);
+        SDL_Quit();
+    }
+}
+
+TEST_F(display_test, the_console_is_always_exact_and_only_it_starts_sound)
+{
+    platform_set_window_scale(3);
+    platform_start_sdl(true);
+    EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    SDL_Surface *screen = platform_open_display(SCREEN_WIDTH, SCREEN_HEIGHT, true);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen, SDL_GetVideoSurface());
+    EXPECT_EQ(screen->w, SCREEN_WIDTH);
+    SDL_Quit();
+
+    platform_start_sdl(false);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+}
+
+TEST_F(display_test, the_window_carries_the_title_it_was_given)
+{
+    platform_start_sdl(false);
+    ASSERT_NE(platform_open_display(SCREEN_WIDTH, SCREEN_HEIGHT, false), nullptr);
+    for (const char *title : {"Quillet - menu.txt", "Quillet - notes.txt", "Quillet - menu.txt"}) {
+        platform_set_title(title);
+        char *name = nullptr, *icon = nullptr;
+        SDL_WM_GetCaption(&name, &icon);
+        ASSERT_NE(name, nullptr);
+        EXPECT_STREQ(name, title);
+        EXPECT_STREQ(icon, "quillet");
+    }
+}

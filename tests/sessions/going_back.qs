@@ -1,0 +1,25 @@
+# A link followed the moment it is written, then back with the link button
+# pressed where there is no link, one document at a time.
+hold down 8
+press link
+screenshot notes.png
+press mode
+type "Hi [todo]"
+# The cursor stands just after the ']'.
+press link
+screenshot todo.png
+expect-file notes.txt "Hi [todo]"
+# An empty document: no link anywhere, so the button goes back, and the
+# cursor is where it was, just after the ']'.
+press link
+screenshot back-in-notes.png
+expect-file todo.txt ""
+press mode
+hold left 7
+press link
+screenshot back-in-menu.png
+# The cursor is back on [notes]. Off it, with nothing left to go back to,
+# the press does nothing.
+hold up 8
+press link
+screenshot still-menu.png
