@@ -56,14 +56,17 @@ void require_window(const char *step, const line_model &m, int32_t end_before, i
     require_cursor(step, m);
 }
 
+// Every row of the text holds exactly the model's bytes, fills included, and
+// every byte behind it up to the grid's end is zero: the layout check and the
+// content check in one.
 void require_whole_grid(const char *step, const line_model &m)
 {
-    require_grid_layout(step);
     int32_t row = 0;
     for (size_t i = 0; i < m.lines.size(); i++) {
         require_line_rows(step, m, i, row);
         row += m.rows(i);
     }
+    require_zeros(step, m.text_end(), GRID_SIZE);
     require_cursor(step, m);
 }
 

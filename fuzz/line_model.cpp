@@ -180,14 +180,43 @@ void require_line_rows(const char *step, const line_model &m, size_t i, int32_t 
                        static_cast<unsigned char>(expected_byte(m, i, at)));
 }
 
-void require_zeros(const char *step, int32_t from, int32_t to)
+// The first byte from `from` up to `to` that is not zero, or `to`. Scanning
+// behind the text is most of a check of the whole grid, so it goes eight
+// bytes at a time, without the sanitizers' checks of every load and sum: the
+// range lies inside the grid.
+__attribute__((no_sanitize("address", "undefined"))) static int32_t first_non_zero(int32_t from, int32_t to)
 {
     const char *grid = editor_state.text_grid;
-    to = std::min(to, static_cast<int32_t>(GRID_SIZE));
-    for (int32_t at = from; at < to; at++)
+    constexpr int32_t BLOCK = 256;
+    int32_t at = from;
+    while (at < to && (at % BLOCK != 0 || to - at < BLOCK)) {
         if (grid[at] != 0)
-            fuzz_fault("after %s: byte %d behind the text end %d is 0x%02x", step, at, from,
-                       static_cast<unsigned char>(grid[at]));
+            return at;
+        at++;
+    }
+    for (; to - at >= BLOCK; at += BLOCK) {
+        uint64_t any = 0;
+        for (int32_t word = 0; word < BLOCK; word += 8) {
+            uint64_t bytes;
+            memcpy(&bytes, grid + at + word, sizeof bytes);
+            any |= bytes;
+        }
+        if (any != 0)
+            break;
+    }
+    for (; at < to; at++)
+        if (grid[at] != 0)
+            return at;
+    return to;
+}
+
+void require_zeros(const char *step, int32_t from, int32_t to)
+{
+    to = std::min(to, static_cast<int32_t>(GRID_SIZE));
+    const int32_t at = first_non_zero(from, to);
+    if (at < to)
+        fuzz_fault("after %s: byte %d behind the text end %d is 0x%02x", step, at, from,
+                   static_cast<unsigned char>(editor_state.text_grid[at]));
 }
 
 void require_cursor(const char *step, const line_model &m)
