@@ -28,14 +28,15 @@ namespace {
 
 // Entries the shipped table has no kind of: a text longer than a row, texts
 // that look like NO_TOKEN or a command and are none, a shift from within
-// its own set.
+// its own set. Their strokes go back and forth, which no letter does, and
+// are short enough for the fuzzer to find.
 constexpr const char *ODD_ENTRIES =
-    "a token that runs past the end of any row it starts in=4123214\n"
-    "-10=4321234\n"
-    "-1=2143412\n"
-    "#Backspace=3412143\n"
-    "#punctuation=41415\n"
-    "#extended=14146\n";
+    "a token that runs past the end of any row it starts in=1212\n"
+    "-10=1313\n"
+    "-1=2424\n"
+    "#Backspace=3131\n"
+    "#punctuation=12125\n"
+    "#extended=13136\n";
 
 constexpr const char *STARTING_DOCUMENTS[] = {
     "",
