@@ -48,10 +48,12 @@ void require_window(const char *step, const line_model &m, int32_t end_before, i
         require_line_rows(step, m, i, row);
         row += m.rows(i);
     }
+    // The rows below moved as a whole, if at all: where they end, the last
+    // line's last rows and the zeros behind them, shows that they all did.
     const size_t last = m.lines.size() - 1;
     if (last >= to)
         require_line_rows(step, m, last,
-                          (end - static_cast<int32_t>(m.lines[last].size())) / ROW_WIDTH);
+                          (end - static_cast<int32_t>(m.lines[last].size())) / ROW_WIDTH, 2);
     require_zeros(step, end, std::max(end, end_before) + ROW_WIDTH);
     require_cursor(step, m);
 }
@@ -70,10 +72,12 @@ void require_whole_grid(const char *step, const line_model &m)
     require_cursor(step, m);
 }
 
-// A grid with `spare` + 1 rows left, one line per row. The lines within reach
-// of a short input's cursor end in column 39, so that one more character
-// pushes their '\n' into a row of its own; the rest are short enough to need
-// no storage of their own in the model.
+// A grid with `spare` + 1 rows left. The lines within reach of a short
+// input's cursor are one row each and end in column 39, so that one more
+// character pushes their '\n' into a row of its own. Below them, one last
+// line without '\n' wraps through every other row: the rows an edit moves
+// as a whole are the same bytes to the grid either way, and the model then
+// holds a few dozen lines instead of twelve thousand.
 constexpr size_t REACHED_LINES = 32;
 
 struct full_grid {
@@ -87,10 +91,9 @@ const full_grid &full_grid_of(int32_t spare)
     full_grid &full = grids[spare];
     if (full.grid.empty()) {
         auto &lines = full.model.lines;
-        lines.assign(static_cast<size_t>(GRID_ROWS - 1 - spare), std::string(15, 'g'));
-        for (size_t i = 0; i < REACHED_LINES; i++)
-            lines[i].assign(ROW_WIDTH - 1, 'g');
-        lines.emplace_back();
+        lines.assign(REACHED_LINES, std::string(ROW_WIDTH - 1, 'g'));
+        const auto wrapped_rows = static_cast<size_t>(GRID_ROWS - 1 - spare) - REACHED_LINES;
+        lines.emplace_back(wrapped_rows * ROW_WIDTH, 'g');
         lay_out(full.model.content(), false);
         full.grid.assign(editor_state.text_grid, editor_state.text_grid + GRID_SIZE);
     }

@@ -157,7 +157,8 @@ char expected_byte(const line_model &m, size_t i, int32_t at)
 
 } // namespace
 
-void require_line_rows(const char *step, const line_model &m, size_t i, int32_t row)
+void require_line_rows(const char *step, const line_model &m, size_t i, int32_t row,
+                       int32_t last_rows)
 {
     static constexpr char fill[ROW_WIDTH + 1] = "\n                                       ";
     static constexpr char zeros[ROW_WIDTH] = {};
@@ -168,11 +169,15 @@ void require_line_rows(const char *step, const line_model &m, size_t i, int32_t 
         fuzz_fault("after %s: line %zu would end behind the grid (row %d)", step, i, row);
     // Whole blocks first; only a mismatch is looked at byte by byte.
     const std::string &text = m.lines[i];
-    const size_t rest = static_cast<size_t>(size) - text.size();
-    if (memcmp(grid + start, text.data(), text.size()) == 0 &&
-        memcmp(grid + start + text.size(), m.is_last(i) ? zeros : fill, rest) == 0)
+    const auto length = static_cast<int32_t>(text.size());
+    // A line's '\n' (or the text end) lies in its last row, so every row looked
+    // at holds characters up to it and the fill behind.
+    const int32_t from = last_rows > 0 ? std::max(0, size - last_rows * ROW_WIDTH) : 0;
+    if (memcmp(grid + start + from, text.data() + from, static_cast<size_t>(length - from)) == 0 &&
+        memcmp(grid + start + length, m.is_last(i) ? zeros : fill,
+               static_cast<size_t>(size - length)) == 0)
         return;
-    for (int32_t at = 0; at < size; at++)
+    for (int32_t at = from; at < size; at++)
         if (grid[start + at] != expected_byte(m, i, at))
             fuzz_fault("after %s: row %d, column %d holds 0x%02x where line %zu has 0x%02x", step,
                        row + at / ROW_WIDTH, at % ROW_WIDTH,

@@ -41,7 +41,9 @@ struct line_model {
 // Stops unless the rows from `row` on hold line `i` of `m` laid out: its
 // characters from column 0, then its '\n' and spaces to the end of that row,
 // or, for the last line, zeros to the end of the row that holds the text end.
-void require_line_rows(const char *step, const line_model &m, size_t i, int32_t row);
+// With `last_rows`, only that many of the line's last rows are looked at.
+void require_line_rows(const char *step, const line_model &m, size_t i, int32_t row,
+                       int32_t last_rows = 0);
 // Stops unless every byte of the grid from `from` up to `to` is zero.
 void require_zeros(const char *step, int32_t from, int32_t to);
 // Stops unless the grid's cursor is where the model's is.
