@@ -11,7 +11,6 @@
 #include "line_model.h"
 
 #include "app/editor.h"
-#include "document/grid_check.h"
 
 #include <algorithm>
 #include <cstring>

@@ -19,6 +19,7 @@
 #include "platform/platform_double.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <set>
