@@ -39,10 +39,12 @@ constexpr const char *ODD_ENTRIES =
     "#punctuation=12125\n"
     "#extended=13136\n";
 
+// Empty, short lines, a line of 39 characters (any insertion pushes its
+// '\n' into a row of its own) and one of 40 (its '\n' already is there).
 constexpr const char *STARTING_DOCUMENTS[] = {
     "",
     "ab\ncd\n",
-    "a line that ends in the last column of it\nxyz",
+    "its line break stands in column 39 here\nxyz",
     "a line that fills its row up to the end,\n\nlast",
 };
 
