@@ -1,38 +1,102 @@
 // Any sequence of edits, as strokes and the stick make them: characters and
 // longer tokens typed at the cursor, line breaks, backspaces and the four
-// moves. After every step the grid must pass its layout check, and its
-// content must be what the same edits make of a plain string.
+// moves, each also worked out on a model of plain lines. After every step
+// the rows that step can have touched must hold the model's lines: the
+// cursor's line and the lines on either side of it, which an edit changes,
+// splits or joins, and the last line, which ends the rows that moved as a
+// whole; behind the text end the rows it left or has yet to reach must be
+// zero, and the cursor must be the model's. At the input's end the whole
+// grid must pass the layout check and hold the model's content.
 #include "fuzz_support.h"
+#include "line_model.h"
 
 #include "app/editor.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
-struct model {
-    std::string content;
-    int32_t cursor = 0;   // index into content
-};
+// Where the last input left its text; the grid is zero behind it.
+int32_t used_bytes = GRID_SIZE;
 
-// The frame loop's pull-back at the start of every frame.
-void start_frame()
+// The grid is cleared only as far as the last input used it: clearing all
+// of it would cost more than the checks of a whole short input.
+void start_input()
 {
-    if (editor_state.cursor > text_length())
-        editor_state.cursor = text_length();
+    memset(editor_state.text_grid, 0, static_cast<size_t>(used_bytes));
+    editor_state.cursor = 0;
+    editor_state.view_top = 0;
 }
 
-void require_model(const model &m, const char *step)
+// The frame loop's pull-back at the start of every frame.
+void start_frame(int32_t text_end)
 {
-    require_grid_layout(step);
-    if (grid_content() != m.content)
-        fuzz_fault("after %s: the content is %zu bytes, the model's %zu", step,
-                   grid_content().size(), m.content.size());
-    int32_t at = content_index(editor_state.cursor);
-    if (at != m.cursor)
-        fuzz_fault("after %s: the cursor is at content index %d, the model's at %d", step, at,
-                   m.cursor);
+    if (editor_state.cursor > text_end)
+        editor_state.cursor = text_end;
+}
+
+void require_window(const char *step, const line_model &m, int32_t end_before, int32_t end)
+{
+    const size_t from = m.line > 0 ? m.line - 1 : 0;
+    const size_t to = std::min(m.line + 2, m.lines.size());
+    int32_t row = m.first_row(from);
+    for (size_t i = from; i < to; i++) {
+        require_line_rows(step, m, i, row);
+        row += m.rows(i);
+    }
+    // The rows below moved as a whole, if at all: where they end, the last
+    // line's last rows and the zeros behind them, shows that they all did.
+    const size_t last = m.lines.size() - 1;
+    if (last >= to)
+        require_line_rows(step, m, last,
+                          (end - static_cast<int32_t>(m.lines[last].size())) / ROW_WIDTH, 2);
+    require_zeros(step, end, std::max(end, end_before) + ROW_WIDTH);
+    require_cursor(step, m);
+}
+
+// Every row of the text holds exactly the model's bytes, fills included, and
+// every byte behind it up to the grid's end is zero: the layout check and the
+// content check in one.
+void require_whole_grid(const char *step, const line_model &m)
+{
+    int32_t row = 0;
+    for (size_t i = 0; i < m.lines.size(); i++) {
+        require_line_rows(step, m, i, row);
+        row += m.rows(i);
+    }
+    require_zeros(step, m.text_end(), GRID_SIZE);
+    require_cursor(step, m);
+}
+
+// A grid with `spare` + 1 rows left. The lines within reach of a short
+// input's cursor are one row each and end in column 39, so that one more
+// character pushes their '\n' into a row of its own. Below them, one last
+// line without '\n' wraps through every other row: the rows an edit moves
+// as a whole are the same bytes to the grid either way, and the model then
+// holds a few dozen lines instead of twelve thousand.
+constexpr size_t REACHED_LINES = 32;
+
+struct full_grid {
+    line_model model;
+    std::vector<char> grid;
+};
+
+const full_grid &full_grid_of(int32_t spare)
+{
+    static full_grid grids[4];
+    full_grid &full = grids[spare];
+    if (full.grid.empty()) {
+        auto &lines = full.model.lines;
+        lines.assign(REACHED_LINES, std::string(ROW_WIDTH - 1, 'g'));
+        const auto wrapped_rows = static_cast<size_t>(GRID_ROWS - 1 - spare) - REACHED_LINES;
+        lines.emplace_back(wrapped_rows * ROW_WIDTH, 'g');
+        lay_out(full.model.content(), false);
+        full.grid.assign(editor_state.text_grid, editor_state.text_grid + GRID_SIZE);
+    }
+    return full;
 }
 
 char typed(uint8_t byte)
@@ -45,28 +109,28 @@ char typed(uint8_t byte)
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     enter_fuzz_folder("editing");
+    reset_editor_state();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    reset_editor_state();
-    model m;
+    start_input();
+    line_model m;
     size_t at = 0;
     // One input in sixty-four starts on a grid with at most four rows to
     // spare, so that edits run into its end and must be refused whole. Each
-    // step then checks half a megabyte, so such inputs are kept short.
+    // step there moves up to half a megabyte, so such inputs are kept short.
     if (size > 0 && data[0] >= 0xFC) {
         size = std::min(size, static_cast<size_t>(24));
-        const std::string row(ROW_WIDTH - 1, 'g');
-        for (int32_t rows = GRID_ROWS - 1 - (data[at++] & 0x03); rows > 0; rows--)
-            m.content += row + '\n';
-        lay_out(m.content, false);
-        require_model(m, "filling the grid");
+        const full_grid &full = full_grid_of(data[at++] & 0x03);
+        m = full.model;
+        memcpy(editor_state.text_grid, full.grid.data(), GRID_SIZE);
     }
+    int32_t end = m.text_end();
     while (at < size) {
         uint8_t op = data[at++];
-        start_frame();
+        start_frame(end);
         const char *step = "?";
         switch (op % 8) {
         case 0:
@@ -78,8 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             step = "insert_text of one character";
             if (insert_text(editor_state.cursor, text)) {
                 editor_state.cursor += 1;
-                m.content.insert(static_cast<size_t>(m.cursor), text);
-                m.cursor += 1;
+                m.insert(text);
             }
             break;
         }
@@ -92,53 +155,45 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             step = "insert_text of a token";
             if (insert_text(editor_state.cursor, text.c_str())) {
                 editor_state.cursor += static_cast<int32_t>(text.size());
-                m.content.insert(static_cast<size_t>(m.cursor), text);
-                m.cursor += static_cast<int32_t>(text.size());
+                m.insert(text);
             }
             break;
         }
         case 4: {
             // It says nothing when it is refused at the grid's end; the
-            // content then keeps its length.
+            // cursor then stays where it was.
             step = "insert_line_break";
-            size_t before = grid_content().size();
+            const int32_t cursor = editor_state.cursor;
             insert_line_break();
-            if (grid_content().size() != before) {
-                m.content.insert(static_cast<size_t>(m.cursor), 1, '\n');
-                m.cursor += 1;
-            }
+            if (editor_state.cursor != cursor)
+                m.line_break();
             break;
         }
         case 5:
             step = "backspace";
             backspace();
-            if (m.cursor > 0) {
-                m.content.erase(static_cast<size_t>(m.cursor - 1), 1);
-                m.cursor -= 1;
-            }
+            m.backspace();
             break;
-        case 6: {   // left or right: one character of the content
-            bool left = op & 8;
-            step = left ? "move_cursor left" : "move_cursor right";
-            move_cursor(left ? MOVE_LEFT : MOVE_RIGHT);
-            if (left)
-                m.cursor = std::max(0, m.cursor - 1);
-            else
-                m.cursor = std::min(static_cast<int32_t>(m.content.size()), m.cursor + 1);
+        case 6: {   // left or right
+            const int direction = op & 8 ? MOVE_LEFT : MOVE_RIGHT;
+            step = direction == MOVE_LEFT ? "move_cursor left" : "move_cursor right";
+            move_cursor(direction);
+            m.move(direction);
             break;
         }
-        case 7: {   // up or down: the column is the grid's business
-            bool up = op & 8;
-            step = up ? "move_cursor up" : "move_cursor down";
-            move_cursor(up ? MOVE_UP : MOVE_DOWN);
-            if (editor_state.cursor > text_length())
-                fuzz_fault("after %s: cursor %d beyond the text of length %d", step,
-                           editor_state.cursor, text_length());
-            m.cursor = content_index(editor_state.cursor);
+        case 7: {   // up or down
+            const int direction = op & 8 ? MOVE_UP : MOVE_DOWN;
+            step = direction == MOVE_UP ? "move_cursor up" : "move_cursor down";
+            move_cursor(direction);
+            m.move(direction);
             break;
         }
         }
-        require_model(m, step);
+        const int32_t end_before = end;
+        end = m.text_end();
+        require_window(step, m, end_before, end);
     }
+    require_whole_grid("the input's last step", m);
+    used_bytes = end;
     return 0;
 }
