@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -111,4 +112,28 @@ TEST_F(display_test, the_window_carries_the_title_it_was_given)
         EXPECT_STREQ(name, title);
         EXPECT_STREQ(icon, "quillet");
     }
+}
+
+// With no display and no driver named, a desktop says it has none rather
+// than taking over the terminal with SDL's text-mode stand-ins; a driver the
+// user names is still the one used. (A machine whose framebuffer this user
+// may open would show the editor there: none of the test machines has one.)
+TEST_F(display_test, a_desktop_without_a_display_refuses_rather_than_drawing_in_the_terminal)
+{
+    unsetenv("SDL_VIDEODRIVER");
+    const char *display = getenv("DISPLAY");
+    std::string kept = display ? display : "";
+    setenv("DISPLAY", ":65000", 1);   // a display no server answers
+    platform_start_sdl(false);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    EXPECT_EQ(getenv("SDL_VIDEODRIVER"), nullptr);
+    SDL_Quit();
+    if (display)
+        setenv("DISPLAY", kept.c_str(), 1);
+    else
+        unsetenv("DISPLAY");
+
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    platform_start_sdl(false);
+    EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u);
 }

@@ -194,9 +194,35 @@ static SDL_Surface *window_surface;
 // (as tests do) replaces it.
 static SDL_Surface *scaled_screen;
 
+// Left to itself, SDL on a desktop with no display falls back to drawing the
+// screen as coloured letters in the terminal (libcaca, aalib), which takes
+// over the terminal and cannot be quit from there. So unless the user names a
+// driver, a desktop tries only the drivers that show a real screen, and with
+// none of them the editor says it has no display.
+static void start_desktop_video()
+{
+    if (getenv("SDL_VIDEODRIVER")) {
+        SDL_InitSubSystem(SDL_INIT_VIDEO);
+        return;
+    }
+    for (const char *driver : {"x11", "fbcon", "directfb"}) {
+        setenv("SDL_VIDEODRIVER", driver, 1);
+        bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        unsetenv("SDL_VIDEODRIVER");
+        if (started)
+            return;
+    }
+    SDL_SetError("no X display (DISPLAY is not set or does not answer) and no framebuffer");
+}
+
 void platform_start_sdl(bool console)
 {
-    SDL_Init(SDL_INIT_VIDEO | (console ? SDL_INIT_AUDIO : 0));
+    if (console) {
+        SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO);
+        return;
+    }
+    SDL_Init(0);
+    start_desktop_video();
 }
 
 void platform_set_window_scale(int scale)
