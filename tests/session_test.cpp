@@ -295,6 +295,36 @@ TEST_F(session_test, the_view_follows_the_cursor_one_row_per_frame)
     }
 }
 
+// Line n reads "line n" and n % 15 times "xy", so a row's length tells
+// which line it shows.
+int speeding_line_length(int n)
+{
+    return static_cast<int>(("line " + std::to_string(n)).size()) + (n % 15 ? 1 + 2 * (n % 15) : 0);
+}
+
+std::vector<int> speeding_rows(int first_line, int count)
+{
+    std::vector<int> lengths;
+    for (int n = first_line; n < first_line + count; n++)
+        lengths.push_back(speeding_line_length(n));
+    return lengths;
+}
+
+TEST_F(session_test, a_held_stick_speeds_up_with_the_cursor_cell_kept_on_screen)
+{
+    expect_ran_out(run_story("speeding"));
+    std::vector<int> written = speeding_rows(19, 7);
+    written.insert(written.end(), {0, 0, 3 + speeding_line_length(26)});
+    const expected_screen screens[] = {
+        {"speeding-down.png", speeding_rows(10, 10), {9, 0}},
+        {"speeding-rest.png", speeding_rows(32, 10), {9, 0}},
+        {"speeding-up.png", speeding_rows(17, 10), {0, 0}},
+        {"speeding-written.png", written, {9, 3}},
+    };
+    expect_screens(screens);
+    EXPECT_EQ(read_file("menu.txt").find("end"), std::string::npos);   // nothing saved
+}
+
 TEST_F(session_test, the_quit_pair_leaves_for_the_launcher_without_saving)
 {
     session_result result = run_story("quit_pair");

@@ -215,6 +215,7 @@ struct editor_state_t {
     paint_list frame_paint;       // the frame being drawn
     paint_list shown_paint;       // the frame on screen
     int32_t screen_shown;         // shown_paint is what the screen holds
+    int32_t shown_view_top;       // the view_top of the frame on screen
     int32_t redraw_all;           // paint every frame whole, as a check of painting only changes
     screen_rect dirty[MAX_DIRTY_RECTS]; // what this frame painted, for present_frame to show
     int32_t dirty_count;

@@ -221,6 +221,118 @@ void note_dirty(const box &b)
          static_cast<int16_t>(b.y2 - b.y1 + 1)};
 }
 
+/* ---------- scrolling ---------- */
+
+// The text rows' band, inside the cursor cells' outer lines (the top one
+// lies on the title bar's last line, the bottom one under the text). Every
+// row's text lies wholly inside it, and only text and boxes touch it.
+constexpr box TEXT_AREA = {0, 17, SCREEN_WIDTH - 1, 175};
+constexpr int ROW_PIXELS = 16;
+
+// The part of a call that paints inside `area`: a box is cut to the area, a
+// call inside it is kept, a call outside it is dropped (false). A call that
+// crosses the area's edge and cannot be cut so makes `whole` false: the
+// area's pixels cannot be told from the list then.
+bool cut_to(const paint_command &c, const box &area, paint_command &out, bool &whole)
+{
+    out = c;
+    box b = extent(c);
+    if (!overlap(b, area))
+        return false;
+    if (contains(area, b))
+        return true;
+    if (c.kind != PAINT_BOX) {
+        whole = false;
+        return false;
+    }
+    box cut = {b.x1 > area.x1 ? b.x1 : area.x1, b.y1 > area.y1 ? b.y1 : area.y1, b.x2 < area.x2 ? b.x2 : area.x2,
+               b.y2 < area.y2 ? b.y2 : area.y2};
+    out.x1 = static_cast<int16_t>(cut.x1);
+    out.y1 = static_cast<int16_t>(cut.y1);
+    out.x2 = static_cast<int16_t>(cut.x2);
+    out.y2 = static_cast<int16_t>(cut.y2);
+    return true;
+}
+
+// What a call leaves in `kept` once the pixels of `area` are moved down by
+// `dy`: its part inside the area, moved, and cut to the part of the area
+// that the move filled.
+bool moved_within(const paint_command &c, const box &area, int dy, const box &kept, paint_command &out,
+                  bool &whole)
+{
+    paint_command part;
+    if (!cut_to(c, area, part, whole))
+        return false;
+    part.y1 = static_cast<int16_t>(part.y1 + dy);
+    part.y2 = static_cast<int16_t>(part.y2 + dy);
+    return cut_to(part, kept, out, whole);
+}
+
+bool restrict_list(const paint_list &from, const box &area, int dy, const box &kept, paint_list &to)
+{
+    bool whole = true;
+    to.count = 0;
+    for (int k = 0; k < from.count && whole; k++)
+        if (moved_within(from.commands[k], area, dy, kept, to.commands[to.count], whole))
+            to.count++;
+    return whole;
+}
+
+void add_cut(dirty_set &dirty, const box &b, const box &area)
+{
+    box cut = {b.x1 > area.x1 ? b.x1 : area.x1, b.y1 > area.y1 ? b.y1 : area.y1, b.x2 < area.x2 ? b.x2 : area.x2,
+               b.y2 < area.y2 ? b.y2 : area.y2};
+    dirty.add(cut);
+}
+
+// The view moved by whole rows: the text band's pixels are moved along with
+// it, which costs a copy instead of painting every glyph again, and only
+// what then still differs is painted. Inside the band the screen is now the
+// shown frame moved, outside it the shown frame itself, so each part is
+// compared with its own list. False, with nothing moved, when the band's
+// pixels cannot be told from the lists.
+bool scroll_text_rows(int rows, const paint_list &now, dirty_set &dirty)
+{
+    static paint_list moved_shown, now_kept;
+    const int dy = -rows * ROW_PIXELS;
+    const int top = TEXT_AREA.y1, bottom = TEXT_AREA.y2;
+    // What the move fills from the shown frame, and the rows it brings in.
+    const box kept = dy < 0 ? box{TEXT_AREA.x1, top, TEXT_AREA.x2, bottom + dy}
+                            : box{TEXT_AREA.x1, top + dy, TEXT_AREA.x2, bottom};
+    const box brought = dy < 0 ? box{TEXT_AREA.x1, bottom + dy + 1, TEXT_AREA.x2, bottom}
+                               : box{TEXT_AREA.x1, top, TEXT_AREA.x2, top + dy - 1};
+    if (!restrict_list(editor_state.shown_paint, TEXT_AREA, dy, kept, moved_shown) ||
+        !restrict_list(now, kept, 0, kept, now_kept))
+        return false;
+
+    SDL_Surface *screen = editor_state.screen;
+    if (SDL_MUSTLOCK(screen) && SDL_LockSurface(screen) != 0)
+        return false;
+    const int width = screen->w * screen->format->BytesPerPixel;
+    auto *pixels = static_cast<Uint8 *>(screen->pixels);
+    // Rows are copied in the order that never overwrites one still to be read.
+    if (dy < 0)
+        for (int y = kept.y1; y <= kept.y2; y++)
+            memcpy(pixels + y * screen->pitch, pixels + (y - dy) * screen->pitch, static_cast<size_t>(width));
+    else
+        for (int y = kept.y2; y >= kept.y1; y--)
+            memcpy(pixels + y * screen->pitch, pixels + (y - dy) * screen->pitch, static_cast<size_t>(width));
+    if (SDL_MUSTLOCK(screen))
+        SDL_UnlockSurface(screen);
+
+    dirty.add(brought);
+    dirty_set inside, outside;
+    mark_changed_calls(moved_shown, now_kept, inside);
+    for (int d = 0; d < inside.count; d++)
+        add_cut(dirty, inside.boxes[d], kept);
+    mark_changed_calls(editor_state.shown_paint, now, outside);
+    for (int d = 0; d < outside.count; d++) {
+        add_cut(dirty, outside.boxes[d], {0, 0, SCREEN_WIDTH - 1, top - 1});
+        add_cut(dirty, outside.boxes[d], {0, bottom + 1, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1});
+    }
+    return true;
+}
+
 // Only the calls in use: the whole list is some twenty kilobytes.
 void keep_as_shown(const paint_list &list)
 {
@@ -270,6 +382,16 @@ void paint_onto(SDL_Surface *surface, const paint_list &list)
 
 /* ---------- painting what changed ---------- */
 
+// Whether this frame's view is the shown one moved by a few whole rows, and
+// by how many (the text then moves up by that many rows on screen).
+static int rows_scrolled()
+{
+    if (!editor_state.screen_shown)
+        return 0;
+    int rows = (editor_state.view_top - editor_state.shown_view_top) / ROW_WIDTH;
+    return rows > -VISIBLE_ROWS && rows < VISIBLE_ROWS ? rows : 0;
+}
+
 void paint_changes()
 {
     SDL_Surface *screen = editor_state.screen;
@@ -277,10 +399,15 @@ void paint_changes()
     editor_state.dirty_count = 0;
 
     dirty_set dirty;
+    int scrolled = 0;
     if (!editor_state.screen_shown || editor_state.redraw_all || paint_overflowed)
         dirty.add({0, 0, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1});
-    else
+    else if ((scrolled = rows_scrolled()) != 0 && scroll_text_rows(scrolled, now, dirty))
+        ;
+    else {
+        scrolled = 0;
         mark_changed_calls(editor_state.shown_paint, now, dirty);
+    }
     take_lines_whole(now, dirty);
 
     for (int d = 0; d < dirty.count; d++) {
@@ -291,12 +418,18 @@ void paint_changes()
         for (int k = 0; k < now.count; k++)
             if (overlap(extent(now.commands[k]), b))
                 paint_command_onto(screen, now.commands[k]);
-        note_dirty(b);
     }
     SDL_SetClipRect(screen, nullptr);
+
+    // What changed on screen: what was painted, and the text moved whole.
+    if (scrolled)
+        dirty.add(TEXT_AREA);
+    for (int d = 0; d < dirty.count; d++)
+        note_dirty(dirty.boxes[d]);
 
     // An overflowed list is not the whole frame, so it cannot stand for the
     // screen: the next frame is painted whole again.
     keep_as_shown(now);
     editor_state.screen_shown = !paint_overflowed;
+    editor_state.shown_view_top = editor_state.view_top;
 }
