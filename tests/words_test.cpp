@@ -237,6 +237,25 @@ TEST_F(words_test, a_closing_mark_right_after_an_accepted_word_takes_its_space)
     }
 }
 
+// Inside the text a space may follow the word already: the accept steps
+// over it instead of typing a second one, and a mark typed next goes where
+// the cursor is, since that space is the writer's own.
+TEST_F(words_test, an_accept_before_a_space_steps_over_it)
+{
+    write_file("menu.txt", "I th cat");
+    write_file("words.txt", "think\n");
+    start();
+    editor_state.cursor = 4;
+    editor_state.cursor_mode = 0;
+    frame();
+    frame(BTN_ACCEPT_1);
+    EXPECT_EQ(grid_content(), "I think cat\n");
+    EXPECT_EQ(editor_state.cursor, 8);   // on the c
+    dispatch_token(",");
+    frame();
+    EXPECT_EQ(grid_content(), "I think ,cat\n");
+}
+
 /* ---------- the band ---------- */
 
 TEST_F(words_test, the_band_shows_each_word_after_its_buttons_digit_and_is_empty_without_one)

@@ -272,8 +272,12 @@ void accept_suggestion(int slot)
     const char *word = editor_state.suggestions[slot];
     char rest[WORD_SIZE + 1];
     const size_t length = strlen(word) - static_cast<size_t>(typed);
+    // Inside the text, a space that already follows the word is stepped
+    // over, never doubled; it is the user's own, so a mark typed next does
+    // not take its place.
+    const bool space_follows = editor_state.text_grid[editor_state.cursor] == ' ';
     memcpy(rest, word + typed, length);
-    rest[length] = ' ';
+    rest[length] = space_follows ? '\0' : ' ';
     rest[length + 1] = '\0';
 
     const int32_t before = editor_state.cursor;
@@ -281,7 +285,9 @@ void accept_suggestion(int slot)
     if (editor_state.cursor == before)
         return;
     add_document_word(word);
-    editor_state.accept_end = editor_state.cursor;
+    if (space_follows)
+        move_cursor(MOVE_RIGHT);
+    editor_state.accept_end = space_follows ? 0 : editor_state.cursor;
     update_suggestions();
 }
 
