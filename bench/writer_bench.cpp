@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -328,16 +329,21 @@ int main(int argc, char **argv)
     }
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    char folder[] = "/tmp/writer-bench-XXXXXX";
-    if (!mkdtemp(folder) || chdir(folder) != 0)
-        return 1;
 
     printf("| writer | corner held | edge or centre | between strokes | early release | characters | error rate | "
            "characters/min |\n");
     printf("|---|---|---|---|---|---|---|---|\n");
     for (const writer &w : WRITERS) {
+        // Each writer in a folder of its own: nothing one leaves behind (a
+        // recovery file of its unsaved text, say) may reach the next.
+        char folder[] = "/tmp/writer-bench-XXXXXX";
+        if (!mkdtemp(folder) || chdir(folder) != 0)
+            return 1;
         double minutes = 0;
         std::string typed = typed_by(w, prose, table, minutes);
+        if (chdir("/") != 0)
+            return 1;
+        std::filesystem::remove_all(folder);
         double errors = static_cast<double>(edit_distance(prose, typed)) / static_cast<double>(prose.size());
         printf("| %s | %d-%d ms | %d-%d ms | %d-%d ms | %.0f%% | %zu | %.2f%% | %.0f |\n", w.name, w.corner.low,
                w.corner.high, w.edge.low, w.edge.high, w.between.low, w.between.high, 100 * w.early, prose.size(),
@@ -346,9 +352,5 @@ int main(int argc, char **argv)
         if (getenv("WRITER_BENCH_SHOW"))
             fprintf(stderr, "%s:\n%s\n\n", w.name, typed.c_str());
     }
-    unlink(CHAR_TABLE_FILE);
-    unlink(FIRST_DOCUMENT);
-    if (chdir("/") == 0)
-        rmdir(folder);
     return 0;
 }
