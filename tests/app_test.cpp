@@ -13,14 +13,6 @@ using app_test = editor_test;
 
 namespace {
 
-// One frame of the real loop with the frame's word; the double hands it out.
-void frame(uint32_t word = 0)
-{
-    platform_double.words.push_back(word);
-    uint32_t buttons = 0;
-    run_frame(buttons);
-}
-
 // The cursor cell of row r, column c: its four corners cyan, the pixels
 // diagonally outside them not (the text drawn inside may cover the rest).
 bool cell_drawn_at(int r, int c)

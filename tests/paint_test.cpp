@@ -59,13 +59,6 @@ std::vector<std::string> every_session()
     return scripts;
 }
 
-void frame(uint32_t word = 0)
-{
-    platform_double.words.push_back(word);
-    uint32_t buttons = 0;
-    run_frame(buttons);
-}
-
 } // namespace
 
 using paint_test = editor_test;

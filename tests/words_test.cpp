@@ -7,17 +7,23 @@
 #include <string>
 #include <vector>
 
-using words_test = editor_test;
+class words_test : public editor_test {
+protected:
+    // "think" accepted in stroke mode behind the "th" of a menu that begins "I th".
+    void accept_think_after_i_th(const char *menu)
+    {
+        write_file("menu.txt", menu);
+        write_file("words.txt", "think\n");
+        start();
+        editor_state.cursor = 4;
+        editor_state.cursor_mode = 0;
+        frame();
+        frame(BTN_ACCEPT_1);
+    }
+};
 using namespace std::string_literals;
 
 namespace {
-
-void frame(uint32_t word = 0)
-{
-    platform_double.words.push_back(word);
-    uint32_t buttons = 0;
-    run_frame(buttons);
-}
 
 std::string suggestions()
 {
@@ -221,13 +227,7 @@ TEST_F(words_test, a_closing_mark_right_after_an_accepted_word_takes_its_space)
         SCOPED_TRACE(r.expected);
         reset_editor_state();
         reset_platform_double();
-        write_file("menu.txt", "I th");
-        write_file("words.txt", "think\n");
-        start();
-        editor_state.cursor = 4;
-        editor_state.cursor_mode = 0;
-        frame();
-        frame(BTN_ACCEPT_1);
+        accept_think_after_i_th("I th");
         ASSERT_EQ(grid_content(), "I think \n");   // the loader ends the line
         for (const char *token : r.tokens) {
             dispatch_token(token);
@@ -242,13 +242,7 @@ TEST_F(words_test, a_closing_mark_right_after_an_accepted_word_takes_its_space)
 // the cursor is, since that space is the writer's own.
 TEST_F(words_test, an_accept_before_a_space_steps_over_it)
 {
-    write_file("menu.txt", "I th cat");
-    write_file("words.txt", "think\n");
-    start();
-    editor_state.cursor = 4;
-    editor_state.cursor_mode = 0;
-    frame();
-    frame(BTN_ACCEPT_1);
+    accept_think_after_i_th("I th cat");
     EXPECT_EQ(grid_content(), "I think cat\n");
     EXPECT_EQ(editor_state.cursor, 8);   // on the c
     dispatch_token(",");

@@ -109,12 +109,17 @@ std::string editor_test::start()
     return ::testing::internal::GetCapturedStdout();
 }
 
-int exit_status_of_frame(uint32_t word)
+void frame(uint32_t word)
 {
     platform_double.words.push_back(word);
     uint32_t buttons = 0;
+    run_frame(buttons);
+}
+
+int exit_status_of_frame(uint32_t word)
+{
     try {
-        run_frame(buttons);
+        frame(word);
     } catch (const platform_exit_request &request) {
         return request.status;
     }

@@ -39,8 +39,10 @@ uint32_t as_screen(uint32_t colour);
 bool box_has(int x1, int y1, int x2, int y2, uint32_t colour);
 bool box_is(int x1, int y1, int x2, int y2, uint32_t colour);
 
-// One frame of the real loop with this word; the exit status if the frame
-// ended the editor, else -1.
+// One frame of the real loop with this word, which the double hands out.
+void frame(uint32_t word = 0);
+
+// The same frame; the exit status if it ended the editor, else -1.
 int exit_status_of_frame(uint32_t word);
 
 class editor_test : public ::testing::Test {
