@@ -17,6 +17,7 @@
 //
 // Usage: entry_rate [prose files...]   (default: three licence texts of the system)
 #include "app/editor.h"
+#include "support/grid_model.h"
 #include "platform/platform_double.h"
 
 #include <cstdio>
@@ -128,20 +129,6 @@ struct tally {
     bool faithful = false;
 };
 
-// The document as saving would write it.
-std::string content()
-{
-    std::string out;
-    const int32_t length = text_length();
-    for (int32_t start = 0; start < length; start += ROW_WIDTH)
-        for (int32_t i = start; i < start + ROW_WIDTH && i < length; i++) {
-            out += editor_state.text_grid[i];
-            if (editor_state.text_grid[i] == '\n')
-                break;
-        }
-    return out;
-}
-
 enum class words_from { none, list, document, both };
 
 void forget_document_words()
@@ -205,7 +192,7 @@ tally write(const std::string &text, const std::map<std::string, int> &costs, wo
                 type("#backspace");
         }
     }
-    t.faithful = content() == text;
+    t.faithful = grid_content() == text;
     return t;
 }
 

@@ -76,8 +76,6 @@ void require_grid_layout(const char *step)
         fuzz_fault("after %s: %s", step, fault);
 }
 
-/* ---------- content and offsets ---------- */
-
 /* ---------- files ---------- */
 
 void write_bytes(const char *name, const uint8_t *data, size_t size)

@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 // Makes a fresh working folder and moves into it; removed at exit. It lies in
 // $QUILLET_FUZZ_TMPDIR when that is set, else on a memory file system where

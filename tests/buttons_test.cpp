@@ -7,7 +7,6 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -19,16 +18,6 @@ protected:
         editor_test::SetUp();
         start();
         cwd_before = working_folder();
-    }
-
-    // One frame whose word is `word`; `then` are the words the reads during
-    // the frame (the mode button's release wait) are handed, in order.
-    void frame(uint32_t word, std::initializer_list<uint32_t> then = {})
-    {
-        platform_double.words.push_back(word);
-        platform_double.words.insert(platform_double.words.end(), then);
-        uint32_t buttons = 0;
-        run_frame(buttons);
     }
 
     // The button pressed for one frame and released in the next.

@@ -1,7 +1,6 @@
 // Links: which bracketed names the cursor follows, the file names they give,
 // and what becomes of the document being left.
 #include "support/child_process.h"
-#include "support/child_process.h"
 #include "support/editor_fixture.h"
 
 #include <SDL.h>

@@ -21,10 +21,8 @@ protected:
     void frames(int count, uint32_t word = 0)
     {
         for (int i = 0; i < count; i++) {
-            platform_double.words.push_back(word);
-            uint32_t buttons = 0;
             ::testing::internal::CaptureStdout();
-            run_frame(buttons);
+            frame(word);
             ::testing::internal::GetCapturedStdout();
         }
     }

@@ -248,11 +248,7 @@ namespace {
 
 int black_pixels(int x1, int y1, int x2, int y2)
 {
-    int n = 0;
-    for (int y = y1; y <= y2; y++)
-        for (int x = x1; x <= x2; x++)
-            n += pixel(x, y) == as_screen(COLOUR_BLACK);
-    return n;
+    return pixels_of(x1, y1, x2, y2, COLOUR_BLACK);
 }
 
 // Which indicator the screen shows: "Punctuation" is 11 cells wide,

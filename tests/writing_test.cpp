@@ -235,18 +235,6 @@ TEST_F(writing_test, the_preview_says_what_the_open_stroke_would_give)
 
 /* ---------- the screen ---------- */
 
-namespace {
-
-int pixels_of(int x1, int y1, int x2, int y2, uint32_t colour)
-{
-    int n = 0;
-    for (int y = y1; y <= y2; y++)
-        for (int x = x1; x <= x2; x++)
-            n += pixel(x, y) == as_screen(colour);
-    return n;
-}
-
-} // namespace
 
 // The preview and the notice each keep to their own line right of the
 // fixed elements, which keep every pixel: the mode line, the indicator, the

@@ -13,14 +13,10 @@
 #include <SDL.h>
 #include <SDL_gfxPrimitives.h>
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {

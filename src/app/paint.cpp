@@ -57,6 +57,11 @@ bool contains(const box &outer, const box &inner)
     return outer.x1 <= inner.x1 && inner.x2 <= outer.x2 && outer.y1 <= inner.y1 && inner.y2 <= outer.y2;
 }
 
+box intersection(const box &a, const box &b)
+{
+    return {a.x1 > b.x1 ? a.x1 : b.x1, a.y1 > b.y1 ? a.y1 : b.y1, a.x2 < b.x2 ? a.x2 : b.x2, a.y2 < b.y2 ? a.y2 : b.y2};
+}
+
 box joined(const box &a, const box &b)
 {
     return {a.x1 < b.x1 ? a.x1 : b.x1, a.y1 < b.y1 ? a.y1 : b.y1, a.x2 > b.x2 ? a.x2 : b.x2,
@@ -245,8 +250,7 @@ bool cut_to(const paint_command &c, const box &area, paint_command &out, bool &w
         whole = false;
         return false;
     }
-    box cut = {b.x1 > area.x1 ? b.x1 : area.x1, b.y1 > area.y1 ? b.y1 : area.y1, b.x2 < area.x2 ? b.x2 : area.x2,
-               b.y2 < area.y2 ? b.y2 : area.y2};
+    box cut = intersection(b, area);
     out.x1 = static_cast<int16_t>(cut.x1);
     out.y1 = static_cast<int16_t>(cut.y1);
     out.x2 = static_cast<int16_t>(cut.x2);
@@ -280,8 +284,7 @@ bool restrict_list(const paint_list &from, const box &area, int dy, const box &k
 
 void add_cut(dirty_set &dirty, const box &b, const box &area)
 {
-    box cut = {b.x1 > area.x1 ? b.x1 : area.x1, b.y1 > area.y1 ? b.y1 : area.y1, b.x2 < area.x2 ? b.x2 : area.x2,
-               b.y2 < area.y2 ? b.y2 : area.y2};
+    box cut = intersection(b, area);
     dirty.add(cut);
 }
 

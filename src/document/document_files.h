@@ -54,6 +54,10 @@ bool lay_out_file(const char *bytes, int32_t size);
 // file is untouched then.
 bool replace_file(const char *path, const char *bytes, int32_t size, const struct stat *old_file);
 
+// The recovery file made to hold this content, the document's as
+// gather_content gave it, when edits are due for it.
+void bring_recovery_file_up_to_date(const char *content, int32_t size);
+
 // Opening a document: a recovery file beside it replaces the grid's text
 // with the edits it holds, marked unsaved and announced.
 void take_recovery_file();

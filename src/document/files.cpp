@@ -28,7 +28,7 @@ namespace {
 
 // Loading needs one row per ROW_WIDTH characters of a line plus the row that
 // holds its line break, and the text must leave a zero byte inside the grid.
-constexpr int32_t MAX_LOADED_ROWS = GRID_ROWS - 1;
+constexpr int32_t MAX_LOADED_ROWS = TEXT_LIMIT / ROW_WIDTH;
 
 // Symbolic links followed from a document's name before the save gives up.
 constexpr int MAX_LINK_DEPTH = 40;
@@ -359,7 +359,7 @@ bool replace_file(const char *path, const char *bytes, int32_t size, const struc
 // a full storage stops the save while the old text is still whole.
 static bool rewrite_in_place(const char *path, const char *bytes, int32_t size)
 {
-    write_recovery_file();
+    bring_recovery_file_up_to_date(bytes, size);
     file_descriptor file(open(path, O_WRONLY | O_CLOEXEC));
     if (file.fd < 0)
         return false;

@@ -37,25 +37,42 @@ void note_edit()
     }
 }
 
-void write_recovery_file()
+// Nothing new since the last copy; and a document whose file was refused
+// has no text of its own to recover.
+static bool recovery_due()
 {
-    // Nothing new since the last copy; and a document whose file was refused
-    // has no text of its own to recover.
-    if (!editor_state.unsaved || !editor_state.recovery_pending || editor_state.save_locked)
-        return;
+    return editor_state.unsaved && editor_state.recovery_pending && !editor_state.save_locked;
+}
+
+// The document's content, gathered already, as its recovery file.
+static void write_recovery_content(const char *content, int32_t size)
+{
     editor_state.recovery_pending = 0;
-    int32_t size = gather_content();
     char name[NAME_SIZE + 16];
     recovery_name(name, sizeof name);
     // Edits undone, back to the file's own text: nothing is unsaved any more.
-    if (content_hash(editor_state.scratch, size) == editor_state.file_hash) {
+    if (content_hash(content, size) == editor_state.file_hash) {
         editor_state.unsaved = 0;
         unlink(name);
         return;
     }
     // A recovery file that cannot be written is tried again after the next
     // edit; the document's own saves say what is wrong with its folder.
-    replace_file(name, editor_state.scratch, size, nullptr);
+    replace_file(name, content, size, nullptr);
+}
+
+void write_recovery_file()
+{
+    if (!recovery_due())
+        return;
+    int32_t size = gather_content();
+    write_recovery_content(editor_state.scratch, size);
+}
+
+void bring_recovery_file_up_to_date(const char *content, int32_t size)
+{
+    if (recovery_due())
+        write_recovery_content(content, size);
 }
 
 void keep_recovery_file()

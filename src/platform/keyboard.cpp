@@ -38,6 +38,17 @@ bool held(const uint8_t *keys, int count, SDLKey key)
 
 constexpr uint32_t DIAGONALS = STICK_UP_LEFT | STICK_UP_RIGHT | STICK_DOWN_LEFT | STICK_DOWN_RIGHT;
 
+// The diagonal that two arrows held together stand for.
+constexpr struct {
+    SDLKey a, b;
+    uint32_t bit;
+} ARROW_PAIRS[] = {
+    {SDLK_UP, SDLK_LEFT, STICK_UP_LEFT},
+    {SDLK_UP, SDLK_RIGHT, STICK_UP_RIGHT},
+    {SDLK_DOWN, SDLK_LEFT, STICK_DOWN_LEFT},
+    {SDLK_DOWN, SDLK_RIGHT, STICK_DOWN_RIGHT},
+};
+
 // A thumb rolling from one corner key to the next holds both for a moment;
 // it means the new corner, and the word the stick itself never gives (two
 // diagonals) would write both corners in a fixed order. A diagonal made of
@@ -54,16 +65,7 @@ uint32_t latest_diagonal(const uint8_t *keys, int count, const uint32_t *press_s
     for (const key_bits &k : KEY_MAP)
         if ((k.bits & DIAGONALS) && held(keys, count, k.key))
             consider(k.bits, press_stamps[k.key]);
-    constexpr struct {
-        SDLKey a, b;
-        uint32_t bit;
-    } arrow_pairs[] = {
-        {SDLK_UP, SDLK_LEFT, STICK_UP_LEFT},
-        {SDLK_UP, SDLK_RIGHT, STICK_UP_RIGHT},
-        {SDLK_DOWN, SDLK_LEFT, STICK_DOWN_LEFT},
-        {SDLK_DOWN, SDLK_RIGHT, STICK_DOWN_RIGHT},
-    };
-    for (const auto &pair : arrow_pairs)
+    for (const auto &pair : ARROW_PAIRS)
         if (held(keys, count, pair.a) && held(keys, count, pair.b))
             consider(pair.bit, press_stamps[pair.a] > press_stamps[pair.b] ? press_stamps[pair.a]
                                                                            : press_stamps[pair.b]);
@@ -84,14 +86,9 @@ uint32_t keyboard_word(const uint8_t *keys, int count, const uint32_t *press_sta
     // cursor mode and write no corner in stroke mode.
     bool up = held(keys, count, SDLK_UP), down = held(keys, count, SDLK_DOWN);
     bool left = held(keys, count, SDLK_LEFT), right = held(keys, count, SDLK_RIGHT);
-    if (up && left)
-        word |= STICK_UP_LEFT;
-    if (up && right)
-        word |= STICK_UP_RIGHT;
-    if (down && left)
-        word |= STICK_DOWN_LEFT;
-    if (down && right)
-        word |= STICK_DOWN_RIGHT;
+    for (const auto &pair : ARROW_PAIRS)
+        if (held(keys, count, pair.a) && held(keys, count, pair.b))
+            word |= pair.bit;
     bool sideways = left || right, upright = up || down;
     if (up && !sideways)
         word |= STICK_UP;

@@ -102,17 +102,17 @@ static void note_quit_signal(int)
     quit_signalled = 1;
 }
 
+// Set after SDL_Init, which puts in handlers of its own.
+static void take_quit_signal()
+{
+    struct sigaction action = {};
+    action.sa_handler = note_quit_signal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
 bool platform_poll_event(int &type)
 {
-    static bool handler_set = false;
-    if (!handler_set) {
-        // Set after SDL_Init, which puts in handlers of its own.
-        struct sigaction action = {};
-        action.sa_handler = note_quit_signal;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGTERM, &action, nullptr);
-        handler_set = true;
-    }
     if (quit_signalled) {
         type = SDL_QUIT;
         return true;
@@ -219,10 +219,11 @@ void platform_start_sdl(bool console)
 {
     if (console) {
         SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO);
-        return;
+    } else {
+        SDL_Init(0);
+        start_desktop_video();
     }
-    SDL_Init(0);
-    start_desktop_video();
+    take_quit_signal();
 }
 
 void platform_set_window_scale(int scale)

@@ -14,23 +14,34 @@ void cursor_right() { move_cursor(MOVE_RIGHT); }
 void cursor_up() { move_cursor(MOVE_UP); }
 void cursor_down() { move_cursor(MOVE_DOWN); }
 
+// Each command word, the name the preview and the help give it, and what it does.
 constexpr struct {
     const char *word;
+    const char *name;
     void (*carry_out)();
 } commands[] = {
-    {"#backspace", backspace},
-    {"#linebreak", insert_line_break},
-    {"#punctuation", shift_to_punctuation},
-    {"#extended", shift_to_extended},
-    {"#cursorleft", cursor_left},
-    {"#cursorright", cursor_right},
-    {"#cursorup", cursor_up},
-    {"#cursordown", cursor_down},
+    {"#backspace", "backspace", backspace},
+    {"#linebreak", "line break", insert_line_break},
+    {"#punctuation", "punctuation", shift_to_punctuation},
+    {"#extended", "extended", shift_to_extended},
+    {"#cursorleft", "cursor left", cursor_left},
+    {"#cursorright", "cursor right", cursor_right},
+    {"#cursorup", "cursor up", cursor_up},
+    {"#cursordown", "cursor down", cursor_down},
 };
 
 } // namespace
 
 /* ---------- dispatch ---------- */
+
+// "nothing" for a word that names no command, which dispatch drops.
+const char *command_name(const char *word)
+{
+    for (const auto &command : commands)
+        if (strcmp(word, command.word) == 0)
+            return command.name;
+    return "nothing";
+}
 
 // A word after '#' that names no command is dropped rather than typed: it is
 // most likely a command misspelt in the table, and typing it would litter the

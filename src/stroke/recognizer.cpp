@@ -216,24 +216,6 @@ token next_token(uint32_t buttons)
 
 /* ---------- live recognition ---------- */
 
-// A command word as the screen and the help name it; "nothing" for a word
-// that names no command, which dispatch drops.
-const char *command_name(const char *word)
-{
-    static constexpr struct {
-        const char *word, *name;
-    } names[] = {
-        {"#backspace", "backspace"},     {"#linebreak", "line break"},
-        {"#punctuation", "punctuation"}, {"#extended", "extended"},
-        {"#cursorleft", "cursor left"},  {"#cursorright", "cursor right"},
-        {"#cursorup", "cursor up"},      {"#cursordown", "cursor down"},
-    };
-    for (const auto &n : names)
-        if (strcmp(word, n.word) == 0)
-            return n.name;
-    return "nothing";
-}
-
 void stroke_preview(char *text, int size, uint32_t &colour)
 {
     text[0] = '\0';

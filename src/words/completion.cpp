@@ -288,7 +288,6 @@ void accept_suggestion(int slot)
     if (space_follows)
         move_cursor(MOVE_RIGHT);
     editor_state.accept_end = space_follows ? 0 : editor_state.cursor;
-    update_suggestions();
 }
 
 /* ---------- typing next to a word ---------- */

@@ -80,6 +80,15 @@ bool box_has(int x1, int y1, int x2, int y2, uint32_t colour)
     return false;
 }
 
+int pixels_of(int x1, int y1, int x2, int y2, uint32_t colour)
+{
+    int n = 0;
+    for (int y = y1; y <= y2; y++)
+        for (int x = x1; x <= x2; x++)
+            n += pixel(x, y) == as_screen(colour);
+    return n;
+}
+
 bool box_is(int x1, int y1, int x2, int y2, uint32_t colour)
 {
     for (int y = y1; y <= y2; y++)
@@ -109,9 +118,10 @@ std::string editor_test::start()
     return ::testing::internal::GetCapturedStdout();
 }
 
-void frame(uint32_t word)
+void frame(uint32_t word, std::initializer_list<uint32_t> then)
 {
     platform_double.words.push_back(word);
+    platform_double.words.insert(platform_double.words.end(), then);
     uint32_t buttons = 0;
     run_frame(buttons);
 }

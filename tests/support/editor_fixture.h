@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -38,9 +39,13 @@ uint32_t as_screen(uint32_t colour);
 // whether all of them have.
 bool box_has(int x1, int y1, int x2, int y2, uint32_t colour);
 bool box_is(int x1, int y1, int x2, int y2, uint32_t colour);
+// How many pixels of the box have this colour.
+int pixels_of(int x1, int y1, int x2, int y2, uint32_t colour);
 
-// One frame of the real loop with this word, which the double hands out.
-void frame(uint32_t word = 0);
+// One frame of the real loop with this word, which the double hands out;
+// `then` are the words the reads during the frame (the mode button's
+// release wait) are handed, in order.
+void frame(uint32_t word = 0, std::initializer_list<uint32_t> then = {});
 
 // The same frame; the exit status if it ended the editor, else -1.
 int exit_status_of_frame(uint32_t word);
