@@ -103,9 +103,10 @@ TEST_F(app_test, without_a_character_table_the_editor_starts_and_says_strokes_wr
 }
 
 // A desktop never starts SDL's sound, and its window is titled with the
-// document it shows, from the first frame on.
+// document it shows, from the first frame on and after each link.
 TEST_F(app_test, a_desktop_start_opens_no_sound_and_titles_the_window)
 {
+    write_file("menu.txt", "[notes]\n");
     start();
     EXPECT_FALSE(platform_double.sound_started);
     EXPECT_EQ(platform_double.window_title, "Quillet - menu.txt");
@@ -115,8 +116,9 @@ TEST_F(app_test, a_desktop_start_opens_no_sound_and_titles_the_window)
     EXPECT_EQ(editor_state.screen->format->BitsPerPixel, 16);
     frame();
     EXPECT_EQ(platform_double.shows, 1);
-    strcpy(editor_state.doc_name, "notes.txt");
-    frame();
+    editor_state.cursor = 1;
+    frame(BTN_LINK);
+    EXPECT_STREQ(editor_state.doc_name, "notes.txt");
     EXPECT_EQ(platform_double.window_title, "Quillet - notes.txt");
 }
 

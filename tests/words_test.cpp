@@ -33,13 +33,15 @@ std::string suggestions()
     return all;
 }
 
-// The document with the cursor where '^' stands (at the end without one).
+// The document as opening it leaves it, its words gathered, with the cursor
+// where '^' stands (at the end without one).
 void open_document(std::string text)
 {
     const size_t mark = text.find('^');
     if (mark != std::string::npos)
         text.erase(mark, 1);
     lay_out(text);
+    gather_document_words();
     editor_state.cursor = mark == std::string::npos ? grid_offset(static_cast<int32_t>(text.size()))
                                                     : grid_offset(static_cast<int32_t>(mark));
 }
@@ -125,9 +127,10 @@ TEST_F(words_test, words_finished_while_writing_join_the_documents_words)
     EXPECT_EQ(suggestions(), "woo");
 
     // Another document brings its own words, and only those.
+    write_file("other.txt", "zebra z");
     snprintf(editor_state.doc_name, NAME_SIZE, "other.txt");
-    lay_out("zebra z");
-    editor_state.cursor = text_length();
+    load_document();
+    editor_state.cursor = 7;   // behind the last "z"
     update_suggestions();
     EXPECT_EQ(suggestions(), "zebra");
 }

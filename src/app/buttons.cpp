@@ -72,6 +72,8 @@ static void wait_for_mode_release()
 
 void handle_buttons(uint32_t buttons)
 {
+    const uint32_t held = editor_state.last_buttons;   // down in the last frame too
+    editor_state.last_buttons = buttons;
     if (!(buttons & BTN_MODE))
         editor_state.mode_held = 0;
     if ((buttons & BTN_MODE) && !editor_state.mode_held) {
@@ -87,11 +89,10 @@ void handle_buttons(uint32_t buttons)
     // no link, a new press goes back; a press that has just followed a link
     // and is still held lands in a document at a place with no link, and
     // must not go straight back.
-    bool link_down = (buttons & (BTN_LINK | BTN_LINK_ALT)) != 0;
-    if (link_down && !follow_link() && !editor_state.link_held)
+    const uint32_t link_bits = BTN_LINK | BTN_LINK_ALT;
+    if ((buttons & link_bits) && !follow_link() && !(held & link_bits))
         go_back();
-    editor_state.link_held = link_down;
-    accept_buttons(buttons);
+    accept_buttons(buttons & ~held);
 }
 
 // The launcher runs from its own folder. If it does not start, the editor goes

@@ -225,11 +225,8 @@ struct editor_state_t {
     int32_t doc_word_count;
     int16_t doc_word_slots[DOC_WORD_SLOTS]; // hash table of doc_words: index + 1, 0 for a free slot
     int32_t doc_word_total;       // words gathered, repeats included
-    int32_t doc_words_ready;      // doc_words holds the document named doc_words_of
-    char doc_words_of[NAME_SIZE];
     char suggestions[SUGGESTION_COUNT][WORD_SIZE]; // whole words as accepting would leave them
     int32_t suggestion_count;
-    uint32_t accept_held;         // the accept bits of the last frame: a held button accepts once
     int32_t accept_end;           // the cursor right behind the space an accept typed; 0: none
 
     // What keeps typed text from being lost, and tells the user about it.
@@ -242,7 +239,7 @@ struct editor_state_t {
     int32_t recovery_since;       // frame of the oldest of them
     back_step back_trail[BACK_TRAIL_SIZE]; // the documents links were followed from, latest last
     int32_t back_trail_count;
-    int32_t link_held;            // the link button was down in the last frame: no new press
+    uint32_t last_buttons;        // the button word of the last frame: a button held is no new press
     uint32_t stick_held;          // cursor mode: the straight stick bits of the last frame
     int32_t stick_held_frames;    // frames in a row they have been held, this one included
 };
@@ -336,6 +333,6 @@ void gather_document_words();
 void add_document_word(const char *word);
 void find_suggestions(const char *prefix);
 void update_suggestions();                 // every frame, before drawing
-void accept_buttons(uint32_t buttons);
+void accept_buttons(uint32_t pressed);    // the buttons down now and not in the last frame
 void accept_suggestion(int slot);
 void before_typing(const char *token_text);

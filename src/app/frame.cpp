@@ -49,7 +49,6 @@ void run_frame(uint32_t &buttons)
     keep_recovery_file();
 
     draw_changes();
-    show_window_title();
     present_frame();
 }
 
@@ -78,8 +77,7 @@ void present_frame()
     platform_show(editor_state.screen, rects, editor_state.dirty_count);
 }
 
-// The window is found and told apart by the document it shows; the platform
-// passes a title on only when it changed.
+// The window is found and told apart by the document it shows.
 void show_window_title()
 {
     char title[32];

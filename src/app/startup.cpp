@@ -82,7 +82,6 @@ void startup()
     editor_state.view_top = 0;
     progress("file loaded\n");
     say_when_strokes_write_nothing();
-    show_window_title();
 }
 
 /* ---------- the command line ---------- */

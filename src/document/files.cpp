@@ -225,7 +225,7 @@ static void open_document()
     editor_state.view_top = 0;
 }
 
-void load_document()
+static void read_document()
 {
     memset(editor_state.scratch, 0, GRID_SIZE);
     lowercase_name(editor_state.doc_name);
@@ -262,6 +262,16 @@ void load_document()
     // in and never let it be saved over the file that did not fit.
     if (!whole)
         editor_state.save_locked = 1;
+}
+
+// Whatever came of it, the grid now shows one document (the new one, or the
+// old one when the new one was refused): its words and the window's title
+// are taken from it once, here, rather than watched for in every frame.
+void load_document()
+{
+    read_document();
+    gather_document_words();
+    show_window_title();
 }
 
 /* ---------- saving ---------- */

@@ -297,10 +297,5 @@ void platform_show(SDL_Surface *screen, SDL_Rect *rects, int count)
 
 void platform_set_title(const char *title)
 {
-    // Every frame asks; only a change goes to the window system.
-    static char shown[128];
-    if (strncmp(shown, title, sizeof shown - 1) == 0)
-        return;
-    snprintf(shown, sizeof shown, "%s", title);
-    SDL_WM_SetCaption(shown, "quillet");
+    SDL_WM_SetCaption(title, "quillet");
 }

@@ -112,8 +112,6 @@ void gather_document_words()
     for (int32_t at = 1; at <= length; at++)
         if (is_word_char(grid[at - 1]) && !is_word_char(grid[at]) && word_before(at, word) > 0)
             add_document_word(word);
-    memcpy(editor_state.doc_words_of, editor_state.doc_name, NAME_SIZE);
-    editor_state.doc_words_ready = 1;
 }
 
 /* ---------- suggestions ---------- */
@@ -230,8 +228,6 @@ void find_suggestions(const char *prefix)
 
 void update_suggestions()
 {
-    if (!editor_state.doc_words_ready || strcmp(editor_state.doc_words_of, editor_state.doc_name) != 0)
-        gather_document_words();
     if (editor_state.accept_end != editor_state.cursor)
         editor_state.accept_end = 0;
     char prefix[WORD_SIZE];
@@ -244,12 +240,10 @@ void update_suggestions()
 
 /* ---------- accepting ---------- */
 
-// One press accepts once, however long it is held. Of several pressed in the
-// same frame the first counts.
-void accept_buttons(uint32_t buttons)
+// Only the buttons pressed in this frame: one press accepts once, however
+// long it is held. Of several pressed in the same frame the first counts.
+void accept_buttons(uint32_t pressed)
 {
-    const uint32_t pressed = buttons & ACCEPT_MASK & ~editor_state.accept_held;
-    editor_state.accept_held = buttons & ACCEPT_MASK;
     if (pressed & BTN_ACCEPT_1)
         accept_suggestion(0);
     else if (pressed & BTN_ACCEPT_2)
