@@ -414,6 +414,24 @@ TEST_F(document_test, a_failed_save_leaves_the_old_file_as_it_was)
     }
 }
 
+// Past a limit on file sizes (ulimit -f) a write would end the editor with
+// SIGXFSZ in the middle of the save; the save fails instead.
+TEST_F(document_test, a_limit_on_file_sizes_fails_the_save_and_the_editor_goes_on)
+{
+    write_file("menu.txt", "the old content\n");
+    start();
+    lay_out(lines_of(10, "a new line that is longer than the limit"));
+    editor_state.unsaved = 1;
+    child_report seen = run_in_child(child_identity::same, [] {
+        rlimit small = {64, 64};
+        setrlimit(RLIMIT_FSIZE, &small);
+        frame(BTN_SAVE);
+    });
+    ASSERT_TRUE(seen.ran);
+    EXPECT_EQ(seen.save_failed, 1);
+    EXPECT_EQ(read_file("menu.txt"), "the old content\n");
+}
+
 TEST_F(document_test, the_failure_notice_lasts_until_a_save_works_or_another_document_opens)
 {
     set_names("doc.txt", "menu.txt");
@@ -681,6 +699,14 @@ TEST_F(document_test, saves_and_refusals_say_what_happened)
          "Not a plain file"},
         {"a letter past the grid", [] { lay_out(lines_of(GRID_ROWS - 1, ""));
                                         insert_text(text_length(), "x"); }, "Document is full"},
+        // The lasting "Save failed" stands at once, not behind an earlier "Saved".
+        {"a save that fails after one that worked", [] { set_names("doc.txt", "doc.txt"); save_printing();
+                                                         mkdir("doc.txt.d", 0755); set_names("doc.txt.d", "doc.txt");
+                                                         save_printing(); }, ""},
+        // The "Saved" of the document left is not the new document's.
+        {"a link followed", [] { set_names("doc.txt", "doc.txt"); lay_out("[new]\n"); editor_state.cursor = 1;
+                                 ::testing::internal::CaptureStdout(); follow_link();
+                                 ::testing::internal::GetCapturedStdout(); }, ""},
     };
     for (auto &c : cases) {
         SCOPED_TRACE(c.label);
@@ -689,6 +715,6 @@ TEST_F(document_test, saves_and_refusals_say_what_happened)
         lay_out("text\n");
         c.act();
         EXPECT_STREQ(editor_state.notice, c.notice);
-        EXPECT_EQ(editor_state.notice_frames, NOTICE_FRAMES);
+        EXPECT_EQ(editor_state.notice_frames, c.notice[0] ? NOTICE_FRAMES : 0);
     }
 }

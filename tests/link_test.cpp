@@ -204,6 +204,7 @@ TEST_F(link_test, a_document_that_cannot_be_saved_is_not_left)
         c.set_up();
         std::string text = "a long line of text to go [notes] and on past the limit that the write is held to";
         open_menu(text, 28);
+        editor_state.unsaved = 1;   // written here, in no file yet
         child_report seen = run_in_child(child_identity::same, [&] {
             c.in_child();
             follow_link();
@@ -217,6 +218,52 @@ TEST_F(link_test, a_document_that_cannot_be_saved_is_not_left)
         EXPECT_FALSE(file_exists("notes.txt"));
         remove("menu.txt");
     }
+}
+
+// A document with no edits has nothing to lose: a save that fails does not
+// keep the user in it. Here a plain user reads in a folder they cannot
+// write: the menu's save fails, and so does the creation of the new
+// document on the way back.
+TEST_F(link_test, a_document_without_edits_is_left_even_when_its_save_fails)
+{
+    write_file("menu.txt", "[notes]\n");
+    start();
+    chmod(".", 0555);
+    child_report seen = run_in_child(child_identity::unprivileged, [] {
+        editor_state.cursor = 1;
+        frame(BTN_LINK);
+        if (strcmp(editor_state.doc_name, "notes.txt") != 0)
+            return;
+        frame();
+        frame(BTN_LINK);   // off a link: back
+    });
+    chmod(".", 0700);
+    ASSERT_TRUE(seen.ran);
+    EXPECT_EQ(seen.doc_name, "menu.txt");
+    EXPECT_EQ(seen.save_failed, 0);
+    EXPECT_EQ(read_file("menu.txt"), "[notes]\n");
+    EXPECT_FALSE(file_exists("notes.txt"));
+}
+
+// Brackets that hold no file name are a link that goes nowhere: the press
+// neither saves nor goes back.
+TEST_F(link_test, brackets_without_a_file_name_go_nowhere)
+{
+    write_file("menu.txt", "[notes]\n");
+    write_file("notes.txt", "[] [ x] [a/b]\n");
+    start();
+    editor_state.cursor = 1;
+    frame(BTN_LINK);
+    ASSERT_STREQ(editor_state.doc_name, "notes.txt");
+    const int saves = platform_double.sync_runs;
+    for (int32_t cursor : {0, 4, 9}) {
+        editor_state.cursor = cursor;
+        frame();
+        frame(BTN_LINK);
+        EXPECT_STREQ(editor_state.doc_name, "notes.txt") << cursor;
+    }
+    EXPECT_EQ(platform_double.sync_runs, saves);
+    EXPECT_EQ(editor_state.back_trail_count, 1);   // the way back is still there
 }
 
 // Held down, the link button acts in every frame: a document that begins

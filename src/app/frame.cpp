@@ -110,10 +110,11 @@ static void draw_notice()
         paint_text(NOTICE_X, NOTICE_Y, editor_state.notice, editor_state.notice_colour);
         return;
     }
-    if (editor_state.save_failed)
-        paint_text(NOTICE_X, NOTICE_Y, "Save failed", COLOUR_RED);
-    else if (editor_state.save_locked)
+    // A locked document's saves all fail, and the lock is the reason.
+    if (editor_state.save_locked)
         paint_text(NOTICE_X, NOTICE_Y, "File locked", COLOUR_RED);
+    else if (editor_state.save_failed)
+        paint_text(NOTICE_X, NOTICE_Y, "Save failed", COLOUR_RED);
     else if (!editor_state.char_table)
         paint_text(NOTICE_X, NOTICE_Y, "No edgechar.cfg", COLOUR_RED);
     else if (editor_state.char_table_count == 0)

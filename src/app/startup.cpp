@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <cstdarg>
 #include <cstdio>
+#include <csignal>
 #include <cstring>
 #include <unistd.h>
 
@@ -58,6 +59,10 @@ static void say_when_strokes_write_nothing()
 
 void startup()
 {
+    // Under a limit on file sizes (ulimit -f) a write past it would end the
+    // editor with SIGXFSZ in the middle of a save, taking the edits with it;
+    // ignored, the write fails with EFBIG and the save says so.
+    signal(SIGXFSZ, SIG_IGN);
     editor_state.gpio_fd = platform_open_button_device();
     memcpy(editor_state.doc_name, FIRST_DOCUMENT, strlen(FIRST_DOCUMENT) + 1);
     memcpy(editor_state.prev_doc_name, FIRST_DOCUMENT, strlen(FIRST_DOCUMENT) + 1);

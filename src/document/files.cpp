@@ -419,11 +419,14 @@ static bool resolve_links(const char *name, char *path, size_t size)
 }
 
 // Said once, not once a frame while save or link is held against it.
+// The lasting "Save failed" takes the notice line at once: an earlier
+// "Saved" left standing would say the opposite.
 static bool save_failed_because(const char *reason)
 {
     if (!editor_state.save_failed)
         progress("save failed %s: %s\n", editor_state.doc_name, reason);
     editor_state.save_failed = 1;
+    clear_notice();
     return false;
 }
 

@@ -107,17 +107,22 @@ static int32_t link_at_cursor(const char *text, int32_t length)
 }
 
 // The document being left is saved first; if that fails, the editor stays
-// on it, or its unsaved text would be lost. A document whose file was
+// on it, or its unsaved text would be lost. With no edits to lose it moves on
+// all the same: a card that is full or a file the user made read-only must
+// not shut the user in a document they only read. A document whose file was
 // refused at start-up is never saved, so it is simply left, and the user is
 // told when edits went with it.
 static bool leave_document(bool &edits_dropped)
 {
     edits_dropped = editor_state.save_locked && editor_state.unsaved;
-    return editor_state.save_locked || try_save_document();
+    return editor_state.save_locked || try_save_document() || !editor_state.unsaved;
 }
 
+// A notice of the document left (its "Saved") would read as one of the
+// document arriving; only what opening it says stands.
 static void open_document(const char *file_name, bool edits_dropped)
 {
+    clear_notice();
     memcpy(editor_state.prev_doc_name, editor_state.doc_name, NAME_SIZE);
     memcpy(editor_state.doc_name, file_name, NAME_SIZE);
     load_document();
@@ -144,9 +149,11 @@ bool follow_link()
     int32_t left = link_at_cursor(text, length);
     if (left < 0)
         return false;
+    // Brackets that hold no file name ([], [ x], [a/b]) are a link that goes
+    // nowhere: the press does nothing, and is not taken as a way back.
     char file_name[NAME_SIZE] = {};
     if (!link_file_name(text, length, left, file_name))
-        return false;
+        return true;
     bool edits_dropped;
     if (!leave_document(edits_dropped))
         return true;
