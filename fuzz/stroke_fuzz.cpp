@@ -7,7 +7,8 @@
 // content may only have changed as one entry of the table says: by one of
 // the texts typed at the cursor, one backspace, one line break, or not at
 // all, the cursor then standing still or having made one move. In cursor
-// mode the content does not change and the cursor may be anywhere in it.
+// mode the content does not change and the cursor may be anywhere in it; the
+// frame that switches into it may first end the open stroke.
 //
 // One byte is one word: '1' to '4' hold that corner's diagonal, '.' holds
 // nothing, 'm' the mode button; any other byte is itself the stick's bits.
@@ -106,7 +107,7 @@ bool moved_once(const document &before, int32_t index)
 }
 
 // What changed between `before` and `after`, if one entry explains it.
-const char *unexplained(const document &before, const document &after)
+const char *unexplained(const document &before, const document &after, bool began_in_cursor_mode)
 {
     const std::string &was = before.content, &is = after.content;
     const auto k = static_cast<size_t>(before.index);
@@ -115,7 +116,7 @@ const char *unexplained(const document &before, const document &after)
             return nullptr;
         return "the cursor moved by more than one move";
     }
-    if (editor_state.cursor_mode == 1)
+    if (editor_state.cursor_mode == 1 && began_in_cursor_mode)
         return "the content changed in cursor mode";
     if (is.size() + 1 == was.size()) {
         if (can_backspace && k > 0 && after.index + 1 == before.index &&
@@ -200,10 +201,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     int closing = 0;
     for (size_t frame = 0; closing < CLOSING_FRAMES && frame < size + CLOSING_FRAMES; frame++) {
         const int32_t end_before = text_length();
+        const bool began_in_cursor_mode = editor_state.cursor_mode == 1;
         run_frame(buttons);
         const document now = seen();
         require_laid_out("a frame", now, end_before);
-        if (const char *fault = unexplained(before, now))
+        if (const char *fault = unexplained(before, now, began_in_cursor_mode))
             fuzz_fault("frame %zu (word 0x%x): %s; the content went from %zu to %zu bytes, the "
                        "cursor from %d to %d",
                        frame, buttons, fault, before.content.size(), now.content.size(),

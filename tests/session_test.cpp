@@ -181,6 +181,39 @@ TEST_F(session_test, words_are_finished_by_the_accept_buttons_from_the_shipped_l
     EXPECT_EQ(read_file("menu.txt"), "The question break.");
 }
 
+// A button pressed right after a stroke, before the rest that would end it,
+// acts after the stroke, as the writer drew them. A stroke still being drawn
+// when the mode or the document changes is never typed somewhere else later.
+// 2134 is "h"; menu.txt begins as `start` (a loaded file's last line gains its
+// line end), the cursor on its first character.
+TEST_F(session_test, a_command_pressed_right_after_a_stroke_acts_after_it)
+{
+    struct row {
+        const char *what;
+        const char *start;
+        const char *steps;
+        const char *menu;      // at the end
+        const char *x;         // x.txt at the end, or nullptr where no link goes there
+    } rows[] = {
+        {"an accept", "", "type \"t\"\ncorners 2134\npress accept-1\n", "the ", nullptr},
+        {"a save", "", "type \"t\"\ncorners 2134\npress save\nexpect-file menu.txt \"th\"\n", "th", nullptr},
+        {"the mode button", "hello", "corners 2134\npress mode\npress right 3\npress mode\n", "hhello\n", nullptr},
+        {"the mode button, the stick still in the corner", "hello",
+         "corners 2134\nhold down-right+mode 1\nrest 8\npress right 3\npress mode\n", "hello\n", nullptr},
+        {"the link button", "[x]", "corners 2134\npress link\n", "h[x]\n", ""},
+        {"the link button, the stick still in the corner", "[x]", "corners 2134\nhold down-right+link 1\n", "[x]\n", ""},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.what);
+        remove("x.txt");
+        expect_ran_out(run_text("write-file menu.txt \"" + std::string(r.start) + "\"\npress mode\n" + r.steps +
+                                "rest 8\npress save\n"));
+        EXPECT_EQ(read_file("menu.txt"), r.menu);
+        if (r.x)
+            EXPECT_EQ(read_file("x.txt"), r.x);
+    }
+}
+
 TEST_F(session_test, backspace_across_a_line_join_fixes_a_typo)
 {
     expect_ran_out(run_story("typo"));

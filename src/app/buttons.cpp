@@ -74,11 +74,15 @@ void handle_buttons(uint32_t buttons)
 {
     const uint32_t held = editor_state.last_buttons;   // down in the last frame too
     editor_state.last_buttons = buttons;
+    const uint32_t command_bits = BTN_SAVE | BTN_MODE | BTN_LINK | BTN_LINK_ALT | ACCEPT_MASK;
+    if (buttons & ~held & command_bits)
+        end_stroke_before_command(buttons);
     if (!(buttons & BTN_MODE))
         editor_state.mode_held = 0;
     if ((buttons & BTN_MODE) && !editor_state.mode_held) {
         editor_state.cursor_mode = 1 - editor_state.cursor_mode;
         editor_state.stick_held_frames = 0;
+        drop_open_stroke();
         wait_for_mode_release();
     }
     if (buttons & BTN_SAVE)

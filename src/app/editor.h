@@ -313,6 +313,8 @@ void load_char_table();
 token next_token(uint32_t buttons);
 void record_corner(uint32_t buttons);
 void queue_stick_sample(uint32_t word, uint32_t at_ms);  // a read between frames, for the next next_token
+void end_stroke_before_command(uint32_t buttons); // a command just pressed acts after the stroke drawn
+void drop_open_stroke();                   // the mode or the document changed under it
 void sample_stick();                       // reads the stick once during the frame wait
 void queue_stick_presses();                // the platform's stick words of a desktop's key presses
 // What the open stroke would give if it ended now: the text it types in

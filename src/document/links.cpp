@@ -123,6 +123,7 @@ static bool leave_document(bool &edits_dropped)
 static void open_document(const char *file_name, bool edits_dropped)
 {
     clear_notice();
+    drop_open_stroke();
     memcpy(editor_state.prev_doc_name, editor_state.doc_name, NAME_SIZE);
     memcpy(editor_state.doc_name, file_name, NAME_SIZE);
     load_document();
