@@ -126,6 +126,16 @@ TEST_F(words_test, words_finished_while_writing_join_the_documents_words)
     update_suggestions();
     EXPECT_EQ(suggestions(), "woo");
 
+    // A typo taken back to its start, the space that finished it first, is
+    // no word of the document.
+    for (const char *token : {"#backspace", "z", "y", "x", "x", "y", " "})
+        dispatch_token(token);
+    for (int i = 0; i < 6; i++)
+        dispatch_token("#backspace");
+    dispatch_token("z");
+    update_suggestions();
+    EXPECT_EQ(suggestions(), "zyx");
+
     // Another document brings its own words, and only those.
     write_file("other.txt", "zebra z");
     snprintf(editor_state.doc_name, NAME_SIZE, "other.txt");
@@ -243,7 +253,7 @@ TEST_F(words_test, a_closing_mark_right_after_an_accepted_word_takes_its_space)
 // Inside the text a space may follow the word already: the accept steps
 // over it instead of typing a second one, and a mark typed next goes where
 // the cursor is, since that space is the writer's own.
-TEST_F(words_test, an_accept_before_a_space_steps_over_it)
+TEST_F(words_test, an_accept_before_a_space_steps_over_it_and_before_a_mark_types_none)
 {
     accept_think_after_i_th("I th cat");
     EXPECT_EQ(grid_content(), "I think cat\n");
@@ -251,6 +261,11 @@ TEST_F(words_test, an_accept_before_a_space_steps_over_it)
     dispatch_token(",");
     frame();
     EXPECT_EQ(grid_content(), "I think ,cat\n");
+
+    reset_editor_state();
+    accept_think_after_i_th("I th.");
+    EXPECT_EQ(grid_content(), "I think.\n");
+    EXPECT_EQ(editor_state.cursor, 7);   // on the mark
 }
 
 /* ---------- the band ---------- */
@@ -283,4 +298,18 @@ TEST_F(words_test, the_band_shows_each_word_after_its_buttons_digit_and_is_empty
     frame(BTN_ACCEPT_1);
     EXPECT_EQ(suggestions(), "");
     EXPECT_TRUE(box_is(0, 177, 319, 195, COLOUR_WHITE));
+
+    // Two long words that differ only at their ends still look different.
+    write_file("words.txt", "responsibility\nresponsibilities\n");
+    load_word_list();
+    lay_out("responsibilit");
+    editor_state.cursor = 13;
+    frame();
+    ASSERT_EQ(suggestions(), "responsibility|responsibilities");
+    std::vector<uint32_t> slot[2];
+    for (int i = 0; i < 2; i++)
+        for (int y = SUGGESTION_Y; y < SUGGESTION_Y + 8; y++)
+            for (int x = 12; x < 12 + 8 * SUGGESTION_CHARS; x++)
+                slot[i].push_back(pixel(SUGGESTION_X + i * SUGGESTION_WIDTH + x, y));
+    EXPECT_NE(slot[0], slot[1]);
 }

@@ -333,6 +333,7 @@ long word_list_bytes();                    // memory the loaded list takes
 int32_t word_before(int32_t at, char *word); // the word ending at `at`, its length; 0: none
 void gather_document_words();
 void add_document_word(const char *word);
+void forget_document_word(const char *word);  // undoes one add_document_word
 void find_suggestions(const char *prefix);
 void update_suggestions();                 // every frame, before drawing
 void accept_buttons(uint32_t pressed);    // the buttons down now and not in the last frame

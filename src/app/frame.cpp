@@ -123,18 +123,22 @@ static void draw_notice()
 
 /* ---------- word suggestions ---------- */
 
-// Each slot shows the digit of its button, then the word; a word too long
-// for its slot ends in '~'.
+// Each slot shows the digit of its button, then the word. A word too long
+// for its slot shows its end behind a '~': the writer has typed its start
+// already, and the end is what tells two long words apart.
 static void draw_suggestions()
 {
     for (int i = 0; i < editor_state.suggestion_count; i++) {
         const int x = SUGGESTION_X + i * SUGGESTION_WIDTH;
         const char digit[2] = {static_cast<char>('1' + i), '\0'};
         paint_text(x, SUGGESTION_Y, digit, COLOUR_BLUE);
+        const char *word = editor_state.suggestions[i];
+        const size_t length = strlen(word);
         char shown[SUGGESTION_CHARS + 1];
-        snprintf(shown, sizeof shown, "%s", editor_state.suggestions[i]);
-        if (strlen(editor_state.suggestions[i]) > static_cast<size_t>(SUGGESTION_CHARS))
-            shown[SUGGESTION_CHARS - 1] = '~';
+        if (length > static_cast<size_t>(SUGGESTION_CHARS))
+            snprintf(shown, sizeof shown, "~%s", word + length - (SUGGESTION_CHARS - 1));
+        else
+            snprintf(shown, sizeof shown, "%s", word);
         paint_text(x + 12, SUGGESTION_Y, shown, COLOUR_BLACK);
     }
 }

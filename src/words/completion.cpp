@@ -64,33 +64,49 @@ uint32_t word_hash(const char *word)
     return hash;
 }
 
-} // namespace
-
-// A word of one letter completes nothing worth a press, and an apostrophe at
-// its end closes a quotation. A full table takes no new words; the ones it
-// holds still count.
-void add_document_word(const char *word)
+// The word as the table keeps it, in small letters; an apostrophe at its end
+// closes a quotation. Its length.
+size_t document_word_key(const char *word, char (&key)[WORD_SIZE])
 {
-    char key[WORD_SIZE];
     size_t length = strnlen(word, WORD_SIZE - 1);
     while (length > 0 && word[length - 1] == '\'')
         length--;
     for (size_t i = 0; i < length; i++)
         key[i] = lower(word[i]);
     key[length] = '\0';
+    return length;
+}
+
+// The table's entry for the key, or null.
+doc_word *document_word(const char *key, uint32_t &slot)
+{
+    slot = word_hash(key) % DOC_WORD_SLOTS;
+    for (; editor_state.doc_word_slots[slot] != 0; slot = (slot + 1) % DOC_WORD_SLOTS) {
+        doc_word &entry = editor_state.doc_words[editor_state.doc_word_slots[slot] - 1];
+        if (strcmp(entry.text, key) == 0)
+            return &entry;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// A word of one letter completes nothing worth a press. A full table takes
+// no new words; the ones it holds still count.
+void add_document_word(const char *word)
+{
+    char key[WORD_SIZE];
+    const size_t length = document_word_key(word, key);
     if (length == 0)
         return;
     editor_state.doc_word_total++;
     if (length < 2)
         return;
 
-    uint32_t slot = word_hash(key) % DOC_WORD_SLOTS;
-    for (; editor_state.doc_word_slots[slot] != 0; slot = (slot + 1) % DOC_WORD_SLOTS) {
-        doc_word &entry = editor_state.doc_words[editor_state.doc_word_slots[slot] - 1];
-        if (strcmp(entry.text, key) == 0) {
-            entry.count++;
-            return;
-        }
+    uint32_t slot;
+    if (doc_word *entry = document_word(key, slot)) {
+        entry->count++;
+        return;
     }
     if (editor_state.doc_word_count >= MAX_DOC_WORDS)
         return;
@@ -98,6 +114,20 @@ void add_document_word(const char *word)
     memcpy(entry.text, key, length + 1);
     entry.count = 1;
     editor_state.doc_word_slots[slot] = static_cast<int16_t>(editor_state.doc_word_count);
+}
+
+// Undoes one add_document_word. The entry stays in the table with no count,
+// and is offered no more until the word is finished again.
+void forget_document_word(const char *word)
+{
+    char key[WORD_SIZE];
+    if (document_word_key(word, key) == 0)
+        return;
+    if (editor_state.doc_word_total > 0)
+        editor_state.doc_word_total--;
+    uint32_t slot;
+    if (doc_word *entry = document_word(key, slot); entry && entry->count > 0)
+        entry->count--;
 }
 
 // The whole text once, when a document opens.
@@ -141,7 +171,8 @@ void offer_document_words(candidates &found, const char *prefix)
     };
     for (int32_t i = 0; i < editor_state.doc_word_count; i++) {
         const doc_word &entry = editor_state.doc_words[i];
-        if (entry.text[0] != prefix[0] || strncmp(entry.text, prefix, length) != 0 || entry.text[length] == '\0')
+        if (entry.count == 0 || entry.text[0] != prefix[0] || strncmp(entry.text, prefix, length) != 0 ||
+            entry.text[length] == '\0')
             continue;
         int at = count;
         while (at > 0 && ahead(entry, top[at - 1]))
@@ -240,6 +271,13 @@ void update_suggestions()
 
 /* ---------- accepting ---------- */
 
+namespace {
+
+// Marks that belong to the word before them, as phone keyboards have it.
+constexpr const char *ATTACHING_MARKS = ".,;:!?)]}";
+
+} // namespace
+
 // Only the buttons pressed in this frame: one press accepts once, however
 // long it is held. Of several pressed in the same frame the first counts.
 void accept_buttons(uint32_t pressed)
@@ -268,10 +306,13 @@ void accept_suggestion(int slot)
     const size_t length = strlen(word) - static_cast<size_t>(typed);
     // Inside the text, a space that already follows the word is stepped
     // over, never doubled; it is the user's own, so a mark typed next does
-    // not take its place.
-    const bool space_follows = editor_state.text_grid[editor_state.cursor] == ' ';
+    // not take its place. A mark that belongs to the word, as in "break|.",
+    // gets no space before it.
+    const char next = editor_state.text_grid[editor_state.cursor];
+    const bool space_follows = next == ' ';
+    const bool mark_follows = next != '\0' && strchr(ATTACHING_MARKS, next) != nullptr;
     memcpy(rest, word + typed, length);
-    rest[length] = space_follows ? '\0' : ' ';
+    rest[length] = space_follows || mark_follows ? '\0' : ' ';
     rest[length + 1] = '\0';
 
     const int32_t before = editor_state.cursor;
@@ -281,17 +322,10 @@ void accept_suggestion(int slot)
     add_document_word(word);
     if (space_follows)
         move_cursor(MOVE_RIGHT);
-    editor_state.accept_end = space_follows ? 0 : editor_state.cursor;
+    editor_state.accept_end = space_follows || mark_follows ? 0 : editor_state.cursor;
 }
 
 /* ---------- typing next to a word ---------- */
-
-namespace {
-
-// Marks that belong to the word before them, as phone keyboards have it.
-constexpr const char *ATTACHING_MARKS = ".,;:!?)]}";
-
-} // namespace
 
 // Called with every token before it is carried out. A word is finished when
 // something other than a letter is typed right behind it, or a line break;
@@ -304,6 +338,12 @@ void before_typing(const char *token_text)
     char word[WORD_SIZE];
     if (ends_word && word_before(editor_state.cursor, word) > 0)
         add_document_word(word);
+    // Deleting the mark that finished a word un-finishes it: a typo taken
+    // back to its start is no word of the document.
+    const int32_t at = editor_state.cursor;
+    if (strcmp(token_text, "#backspace") == 0 && at > 1 && editor_state.text_grid[at - 1] != '\0' &&
+        !is_word_char(editor_state.text_grid[at - 1]) && word_before(at - 1, word) > 0)
+        forget_document_word(word);
 
     const int32_t cursor = editor_state.cursor;
     if (!command && token_text[0] != '\0' && token_text[1] == '\0' && strchr(ATTACHING_MARKS, token_text[0]) &&
