@@ -78,6 +78,38 @@ TEST_F(recovery_test, edits_that_undo_themselves_leave_nothing_unsaved)
     EXPECT_FALSE(file_exists(RECOVERY));
 }
 
+// The recovered text opens with the cursor where its edits end, which is
+// where the writing stopped, and the view already on it.
+TEST_F(recovery_test, the_recovered_text_opens_where_the_writing_stopped)
+{
+    std::string long_text, long_edited;
+    for (int i = 0; i < 100; i++) {
+        long_text += "line\n";
+        long_edited += i == 80 ? "lime!\n" : "line\n";
+    }
+    struct row {
+        const char *what;
+        std::string file, recovered;
+        int32_t cursor;
+    } rows[] = {
+        {"written at the start", "hello\n", "lost? hello\n", 6},
+        {"a line added at the end", "hello\n", "hello\nworld", ROW_WIDTH + 5},
+        {"a word changed far down", long_text, long_edited, 80 * ROW_WIDTH + 5},
+        {"a letter taken out", "hello\n", "helo\n", 3},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.what);
+        write_file("menu.txt", r.file);
+        write_file(RECOVERY, r.recovered);
+        restart();
+        ASSERT_STREQ(editor_state.notice, "Recovered");
+        EXPECT_EQ(editor_state.cursor, r.cursor);
+        EXPECT_GE(editor_state.cursor, editor_state.view_top);
+        EXPECT_LT(editor_state.cursor, editor_state.view_top + VIEW_BYTES);
+        EXPECT_EQ(editor_state.view_top % ROW_WIDTH, 0);
+    }
+}
+
 TEST_F(recovery_test, the_next_start_shows_the_recovered_text_unsaved_and_leaves_the_file_alone)
 {
     insert_text(0, "lost? ");
@@ -87,7 +119,7 @@ TEST_F(recovery_test, the_next_start_shows_the_recovered_text_unsaved_and_leaves
     EXPECT_EQ(editor_state.unsaved, 1);
     EXPECT_STREQ(editor_state.notice, "Recovered");
     EXPECT_EQ(read_file("menu.txt"), "hello\n");
-    EXPECT_EQ(editor_state.cursor, 0);
+    EXPECT_EQ(editor_state.cursor, 6);   // where the writing stopped
     // It stays until the user saves.
     frames(2 * RECOVERY_DELAY_FRAMES);
     EXPECT_EQ(read_file(RECOVERY), "lost? hello\n");

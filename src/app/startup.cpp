@@ -83,8 +83,6 @@ void startup()
     progress("config loaded\n");
 
     load_document();
-    editor_state.cursor = 0;
-    editor_state.view_top = 0;
     progress("file loaded\n");
     say_when_strokes_write_nothing();
 }

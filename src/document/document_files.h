@@ -58,6 +58,8 @@ bool replace_file(const char *path, const char *bytes, int32_t size, const struc
 // gather_content gave it, when edits are due for it.
 void bring_recovery_file_up_to_date(const char *content, int32_t size);
 
-// Opening a document: a recovery file beside it replaces the grid's text
-// with the edits it holds, marked unsaved and announced.
-void take_recovery_file();
+// Opening a document whose file's content is in scratch (`size` bytes): a
+// recovery file beside it replaces the grid's text with the edits it holds,
+// marked unsaved and announced. The grid offset where those edits end, where
+// the writing stopped; -1 when nothing was recovered.
+int32_t take_recovery_file(int32_t size);

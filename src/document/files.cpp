@@ -211,7 +211,9 @@ bool lay_out_file(const char *bytes, int32_t size)
 
 // The grid now holds the document's file (or the empty text of one that is
 // not there yet): it opens at the top, with its cursor cell in view, and
-// any recovery file left by a power cut brings back the edits.
+// any recovery file left by a power cut brings back the edits. Those open
+// where the writing stopped, the view already there, rather than at the top
+// of a long text the user would have to cross again.
 static void open_document()
 {
     forget_save_state();
@@ -220,9 +222,10 @@ static void open_document()
     editor_state.unsaved = 0;
     editor_state.recovery_pending = 0;
     editor_state.document_open = 1;
-    take_recovery_file();
-    editor_state.cursor = 0;
-    editor_state.view_top = 0;
+    const int32_t edited_to = take_recovery_file(size);
+    editor_state.cursor = edited_to < 0 ? 0 : edited_to;
+    const int32_t row = editor_state.cursor / ROW_WIDTH * ROW_WIDTH;
+    editor_state.view_top = row < VIEW_BYTES ? 0 : row - (VISIBLE_ROWS / 2) * ROW_WIDTH;
 }
 
 static void read_document()

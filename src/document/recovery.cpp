@@ -91,17 +91,44 @@ void remove_recovery_file()
 
 /* ---------- taking it back ---------- */
 
-void take_recovery_file()
+// The end of what differs between the two texts, in the second: its length
+// less the tail the two share, a tail that does not reach into the head
+// they share.
+static int32_t end_of_difference(const char *was, int32_t was_size, const char *is, int32_t is_size)
+{
+    int32_t head = 0;
+    while (head < was_size && head < is_size && was[head] == is[head])
+        head++;
+    int32_t tail = 0;
+    while (tail < was_size - head && tail < is_size - head && was[was_size - 1 - tail] == is[is_size - 1 - tail])
+        tail++;
+    return is_size - tail;
+}
+
+// The grid offset of the content's byte `index`: a line's bytes stand one
+// after the other, and the next line begins on the row after its '\n'.
+static int32_t grid_offset_of(int32_t index)
+{
+    const char *grid = editor_state.text_grid;
+    const int32_t end = text_length();
+    int32_t offset = 0;
+    for (int32_t seen = 0; seen < index && offset < end; seen++)
+        offset = grid[offset] == '\n' ? (offset / ROW_WIDTH + 1) * ROW_WIDTH : offset + 1;
+    return offset < end ? offset : end;
+}
+
+int32_t take_recovery_file(int32_t file_size)
 {
     char name[NAME_SIZE + 16];
     recovery_name(name, sizeof name);
     file_descriptor file(open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (file.fd < 0)
-        return;
+        return -1;
     // One that cannot be taken back is left where it is, for the user to find.
     int32_t size = 0;
     if (read_document_file(file.fd, file_bytes, size, nullptr) != nullptr)
-        return;
+        return -1;
+    const int32_t edited_to = end_of_difference(editor_state.scratch, file_size, file_bytes, size);
     lay_out_file(file_bytes, size);
     int32_t laid_out = gather_content();
     // The recovery file holds the grid now: nothing is due for it.
@@ -111,7 +138,8 @@ void take_recovery_file()
     editor_state.unsaved = content_hash(editor_state.scratch, laid_out) != editor_state.file_hash;
     if (!editor_state.unsaved) {
         unlink(name);
-        return;
+        return -1;
     }
     show_notice("Recovered", COLOUR_BLACK);
+    return grid_offset_of(edited_to);
 }
