@@ -258,9 +258,11 @@ TEST_F(words_test, an_accept_before_a_space_steps_over_it_and_before_a_mark_type
     accept_think_after_i_th("I th cat");
     EXPECT_EQ(grid_content(), "I think cat\n");
     EXPECT_EQ(editor_state.cursor, 8);   // on the c
+    // The space was the writer's: a mark goes in before it, the cursor stays behind it.
     dispatch_token(",");
     frame();
-    EXPECT_EQ(grid_content(), "I think ,cat\n");
+    EXPECT_EQ(grid_content(), "I think, cat\n");
+    EXPECT_EQ(editor_state.cursor, 9);   // on the c still
 
     reset_editor_state();
     accept_think_after_i_th("I th.");

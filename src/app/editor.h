@@ -227,7 +227,8 @@ struct editor_state_t {
     int32_t doc_word_total;       // words gathered, repeats included
     char suggestions[SUGGESTION_COUNT][WORD_SIZE]; // whole words as accepting would leave them
     int32_t suggestion_count;
-    int32_t accept_end;           // the cursor right behind the space an accept typed; 0: none
+    int32_t accept_end;           // the cursor right behind the space an accept typed or stepped over; 0: none
+    int32_t accept_stepped;       // that space was there before the accept
 
     // What keeps typed text from being lost, and tells the user about it.
     int32_t mode_held;            // this press of the mode button has flipped the mode already
@@ -338,4 +339,4 @@ void find_suggestions(const char *prefix);
 void update_suggestions();                 // every frame, before drawing
 void accept_buttons(uint32_t pressed);    // the buttons down now and not in the last frame
 void accept_suggestion(int slot);
-void before_typing(const char *token_text);
+bool before_typing(const char *token_text);  // true: it has typed the token itself

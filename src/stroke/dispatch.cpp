@@ -50,7 +50,8 @@ void dispatch_token(const char *token_text)
 {
     if (strcmp(token_text, NO_TOKEN) == 0)
         return;
-    before_typing(token_text);
+    if (before_typing(token_text))
+        return;
     if (token_text[0] == '#' && token_text[1] != '\0') {
         for (const auto &command : commands)
             if (strcmp(token_text, command.word) == 0) {

@@ -305,8 +305,7 @@ void accept_suggestion(int slot)
     char rest[WORD_SIZE + 1];
     const size_t length = strlen(word) - static_cast<size_t>(typed);
     // Inside the text, a space that already follows the word is stepped
-    // over, never doubled; it is the user's own, so a mark typed next does
-    // not take its place. A mark that belongs to the word, as in "break|.",
+    // over, never doubled. A mark that belongs to the word, as in "break|.",
     // gets no space before it.
     const char next = editor_state.text_grid[editor_state.cursor];
     const bool space_follows = next == ' ';
@@ -322,7 +321,8 @@ void accept_suggestion(int slot)
     add_document_word(word);
     if (space_follows)
         move_cursor(MOVE_RIGHT);
-    editor_state.accept_end = space_follows || mark_follows ? 0 : editor_state.cursor;
+    editor_state.accept_end = mark_follows ? 0 : editor_state.cursor;
+    editor_state.accept_stepped = space_follows;
 }
 
 /* ---------- typing next to a word ---------- */
@@ -330,8 +330,11 @@ void accept_suggestion(int slot)
 // Called with every token before it is carried out. A word is finished when
 // something other than a letter is typed right behind it, or a line break;
 // it joins the document's words then. A mark typed right after an accepted
-// word takes the place of the space the accept typed.
-void before_typing(const char *token_text)
+// word takes the place of the space the accept typed; a space that was there
+// already is the user's, and the mark goes in before it, the cursor staying
+// behind it ("quite| yy", then ".", gives "quite. |yy"). True when the token
+// has been dealt with here.
+bool before_typing(const char *token_text)
 {
     const bool command = token_text[0] == '#' && token_text[1] != '\0';
     const bool ends_word = command ? strcmp(token_text, "#linebreak") == 0 : !is_word_char(token_text[0]);
@@ -349,6 +352,13 @@ void before_typing(const char *token_text)
     if (!command && token_text[0] != '\0' && token_text[1] == '\0' && strchr(ATTACHING_MARKS, token_text[0]) &&
         editor_state.accept_end == cursor && cursor > 0 && editor_state.text_grid[cursor - 1] == ' ') {
         editor_state.accept_end = 0;
-        backspace();
+        if (!editor_state.accept_stepped) {
+            backspace();
+            return false;
+        }
+        if (insert_text(cursor - 1, token_text))
+            editor_state.cursor++;
+        return true;
     }
+    return false;
 }
