@@ -202,6 +202,9 @@ TEST_F(session_test, a_command_pressed_right_after_a_stroke_acts_after_it)
          "corners 2134\nhold down-right+mode 1\nrest 8\npress right 3\npress mode\n", "hello\n", nullptr},
         {"the link button", "[x]", "corners 2134\npress link\n", "h[x]\n", ""},
         {"the link button, the stick still in the corner", "[x]", "corners 2134\nhold down-right+link 1\n", "[x]\n", ""},
+        // The corner still held begins no stroke in the document opened.
+        {"the link button, the stick moving on from the corner", "[x]", "corners 21\nhold down-left+link 1\ncorners 34\n",
+         "[x]\n", ""},
     };
     for (const row &r : rows) {
         SCOPED_TRACE(r.what);

@@ -135,6 +135,15 @@ TEST_F(words_test, words_finished_while_writing_join_the_documents_words)
     dispatch_token("z");
     update_suggestions();
     EXPECT_EQ(suggestions(), "zyx");
+    // The same through a line break, which leaves its row filled behind it.
+    for (const char *token : {"#backspace", "z", "q", "x", "w", "#linebreak"})
+        dispatch_token(token);
+    for (int i = 0; i < 5; i++)
+        dispatch_token("#backspace");
+    for (const char *token : {"z", "q"})
+        dispatch_token(token);
+    update_suggestions();
+    EXPECT_EQ(suggestions(), "");
 
     // Another document brings its own words, and only those.
     write_file("other.txt", "zebra z");
@@ -143,6 +152,22 @@ TEST_F(words_test, words_finished_while_writing_join_the_documents_words)
     editor_state.cursor = 7;   // behind the last "z"
     update_suggestions();
     EXPECT_EQ(suggestions(), "zebra");
+}
+
+// A mark deleted behind a word that a space still finishes leaves the word
+// counted: it is in the text.
+TEST_F(words_test, a_word_still_finished_after_a_deletion_keeps_its_count)
+{
+    write_file("menu.txt", "zqxw, end\n");
+    start();
+    editor_state.cursor = 5;   // behind the comma
+    dispatch_token("#backspace");
+    ASSERT_EQ(grid_content(), "zqxw end\n");
+    editor_state.cursor = 8;   // behind "end"
+    for (const char *token : {" ", "z", "q"})
+        dispatch_token(token);
+    update_suggestions();
+    EXPECT_EQ(suggestions(), "zqxw");
 }
 
 /* ---------- accepting ---------- */

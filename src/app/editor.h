@@ -200,6 +200,7 @@ struct editor_state_t {
     uint32_t stick_moved_ms;      // when the stick was last seen away from rest
     stick_sample stick_queue[STICK_QUEUE_SIZE]; // reads since the recognizer last looked, oldest first
     int32_t stick_queue_count;
+    int32_t stick_to_centre;      // a stroke was dropped: the stick counts again once it has been at rest
     uint32_t token_ms;            // when the stroke of the last token ended, on the platform's clock
     int32_t punct_shift;          // the next stroke is looked up in the punctuation set
     int32_t extended_shift;       // the next stroke is looked up in the extended set

@@ -187,6 +187,10 @@ static void take_queued_reads(token &result)
     int taken = 0;
     while (taken < editor_state.stick_queue_count) {
         const stick_sample &read = editor_state.stick_queue[taken++];
+        if (editor_state.stick_to_centre) {
+            editor_state.stick_to_centre = (read.word & STICK_MASK) != 0;
+            continue;
+        }
         if (read.word & STICK_MASK) {
             editor_state.stick_moved_ms = read.at_ms;
             record_corner(read.word);
@@ -242,11 +246,14 @@ void end_stroke_before_command(uint32_t buttons)
 }
 
 // A stroke left open when the mode flips or another document opens would
-// otherwise be typed later, at another place or into another document.
+// otherwise be typed later, at another place or into another document. The
+// stick still held from it begins nothing either, until it has come back to
+// the centre.
 void drop_open_stroke()
 {
     editor_state.stroke[0] = '\0';
     editor_state.stick_queue_count = 0;
+    editor_state.stick_to_centre = 1;
 }
 
 /* ---------- live recognition ---------- */

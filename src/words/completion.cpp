@@ -327,6 +327,32 @@ void accept_suggestion(int slot)
 
 /* ---------- typing next to a word ---------- */
 
+namespace {
+
+// Deleting the mark or space that finished a word un-finishes it when the
+// word then runs into the next one or ends the text: a typo taken back to its
+// start is no word of the document. Followed by another space or mark, it is
+// still a finished word of the text, and still counts.
+void before_deleting()
+{
+    const char *grid = editor_state.text_grid;
+    const int32_t at = editor_state.cursor;
+    if (at < 2)
+        return;
+    // At a row's start the character that goes may be the line break of the
+    // row above, behind which that row is filled with spaces.
+    int32_t gone = at - 1;
+    if (at % ROW_WIDTH == 0)
+        if (const void *line_break = memchr(grid + at - ROW_WIDTH, '\n', ROW_WIDTH))
+            gone = static_cast<int32_t>(static_cast<const char *>(line_break) - grid);
+    char word[WORD_SIZE];
+    const char next = grid[at];
+    if (!is_word_char(grid[gone]) && (next == '\0' || is_word_char(next)) && word_before(gone, word) > 0)
+        forget_document_word(word);
+}
+
+} // namespace
+
 // Called with every token before it is carried out. A word is finished when
 // something other than a letter is typed right behind it, or a line break;
 // it joins the document's words then. A mark typed right after an accepted
@@ -341,12 +367,8 @@ bool before_typing(const char *token_text)
     char word[WORD_SIZE];
     if (ends_word && word_before(editor_state.cursor, word) > 0)
         add_document_word(word);
-    // Deleting the mark that finished a word un-finishes it: a typo taken
-    // back to its start is no word of the document.
-    const int32_t at = editor_state.cursor;
-    if (strcmp(token_text, "#backspace") == 0 && at > 1 && editor_state.text_grid[at - 1] != '\0' &&
-        !is_word_char(editor_state.text_grid[at - 1]) && word_before(at - 1, word) > 0)
-        forget_document_word(word);
+    if (strcmp(token_text, "#backspace") == 0)
+        before_deleting();
 
     const int32_t cursor = editor_state.cursor;
     if (!command && token_text[0] != '\0' && token_text[1] == '\0' && strchr(ATTACHING_MARKS, token_text[0]) &&
