@@ -455,8 +455,9 @@ TEST_F(session_test, a_bad_script_is_refused_with_its_line)
     for (const auto &c : cases) {
         session_script script;
         std::string error;
-        EXPECT_FALSE(parse_session_script(std::string("# a comment\n\n") + c.line + "\nrest 1\n", "bad.qs", script,
-                                          error))
+        // The comment's quotes are its own prose, never read as words.
+        EXPECT_FALSE(parse_session_script(std::string("# a \"comment\", unclosed \"\n\n") + c.line + "\nrest 1\n",
+                                          "bad.qs", script, error))
             << c.line;
         EXPECT_EQ(error.rfind("bad.qs:3: ", 0), 0u) << error;
         EXPECT_NE(error.find(c.says), std::string::npos) << c.line << " gave: " << error;

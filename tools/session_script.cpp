@@ -314,9 +314,14 @@ bool parse_session_script(std::string_view source, const std::string &path, sess
         std::string_view line = source.substr(from, end - from);
         from = end + 1;
         line_number++;
+        // A comment is skipped before it is read as words: its prose may
+        // quote as it likes.
+        const size_t first = line.find_first_not_of(" \t\r");
+        if (first == std::string_view::npos || line[first] == '#')
+            continue;
         try {
             std::vector<word> words = split_line(line);
-            if (words.empty() || (!words[0].quoted && words[0].text[0] == '#'))
+            if (words.empty())
                 continue;
             script.steps.push_back(parse_step(words, line_number));
         } catch (const script_error &e) {
