@@ -154,6 +154,29 @@ TEST_F(keyboard_queue_test, a_tap_between_two_reads_counts_once)
     EXPECT_EQ(word, 0u);
 }
 
+// The two keys of the quit chord go down one after the other; a read that
+// falls between them must not split the chord.
+TEST_F(keyboard_queue_test, the_quit_chord_is_seen_when_a_read_falls_between_its_keys)
+{
+    auto push = [](Uint8 type, SDLKey key) {
+        SDL_Event event{};
+        event.type = type;
+        event.key.keysym.sym = key;
+        SDL_PushEvent(&event);
+    };
+    uint32_t word = 0;
+    push(SDL_KEYDOWN, SDLK_ESCAPE);
+    platform_keyboard_word(word);
+    EXPECT_EQ(word, BTN_QUIT_A);
+    push(SDL_KEYDOWN, SDLK_q);
+    push(SDL_KEYUP, SDLK_q);
+    push(SDL_KEYUP, SDLK_ESCAPE);
+    platform_keyboard_word(word);
+    EXPECT_EQ(word, BTN_QUIT_A | BTN_QUIT_B);
+    platform_keyboard_word(word);
+    EXPECT_EQ(word, 0u) << "seen once";
+}
+
 TEST_F(keyboard_queue_test, a_tap_taken_by_the_event_poll_still_reaches_the_next_read)
 {
     tap(SDLK_END);

@@ -37,6 +37,11 @@ static uint8_t down_by_events[SDLK_LAST];
 static uint32_t stick_presses[32];
 static int stick_press_count;
 
+// The quit pair is a chord: its two keys go down one after the other, and a
+// read may fall between them. A key of it down at one read counts in the
+// next as well, even when it has been let go by then.
+static uint32_t quit_keys_down_at_read;
+
 static void note_key_event(const SDL_Event &event)
 {
     if (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP)
@@ -77,7 +82,8 @@ bool platform_keyboard_word(uint32_t &word)
     for (int key = 0; key < SDLK_LAST; key++)
         keys[key] = (key < count && state[key]) || pressed_since_read.test(static_cast<size_t>(key));
     pressed_since_read.reset();
-    word = keyboard_word(keys, SDLK_LAST, press_stamps);
+    word = keyboard_word(keys, SDLK_LAST, press_stamps) | quit_keys_down_at_read;
+    quit_keys_down_at_read = keyboard_word(down_by_events, SDLK_LAST, nullptr) & (BTN_QUIT_A | BTN_QUIT_B);
     return true;
 }
 
