@@ -135,7 +135,6 @@ std::string make_help_page(const std::string &template_text)
         if (!replaced)
             page += line + "\n";
     }
-    replace_all(page, "@PUNCTUATION_STROKE@", plain_stroke_of("#punctuation"));
     replace_all(page, "@EXTENDED_STROKE@", plain_stroke_of("#extended"));
     return page;
 }

@@ -7,8 +7,8 @@
 // The page: the template's prose, with each line that reads "@LETTERS@",
 // "@DIGITS@", "@COMMANDS@", "@PUNCTUATION@" or "@CAPITALS@" replaced by that
 // part of the loaded table (its heading, then one line per output, all its
-// corners), and "@PUNCTUATION_STROKE@" / "@EXTENDED_STROKE@" anywhere by the
-// plain stroke of that shift.
+// corners), and "@EXTENDED_STROKE@" anywhere by the plain stroke of that
+// shift.
 std::string make_help_page(const std::string &template_text);
 
 // Every line of the page fits one row of the screen with room to spare.

@@ -402,15 +402,13 @@ void paint_changes()
     editor_state.dirty_count = 0;
 
     dirty_set dirty;
-    int scrolled = 0;
+    bool scrolled = false;
     if (!editor_state.screen_shown || editor_state.redraw_all || paint_overflowed)
         dirty.add({0, 0, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1});
-    else if ((scrolled = rows_scrolled()) != 0 && scroll_text_rows(scrolled, now, dirty))
-        ;
-    else {
-        scrolled = 0;
+    else if (const int rows = rows_scrolled(); rows != 0 && scroll_text_rows(rows, now, dirty))
+        scrolled = true;
+    else
         mark_changed_calls(editor_state.shown_paint, now, dirty);
-    }
     take_lines_whole(now, dirty);
 
     for (int d = 0; d < dirty.count; d++) {

@@ -78,6 +78,14 @@ int32_t text_length()
 
 /* ---------- insertion ---------- */
 
+// Whether a text may end at `end`. Only one that ends in a line break may
+// reach the last row's start: a last line without one gains an LF on
+// loading, and the row for it.
+static bool text_fits(int32_t end, bool ends_in_break)
+{
+    return end <= TEXT_LIMIT - (ends_in_break ? 0 : 1);
+}
+
 // The text would pass the grid's capacity: nothing is written, and the user
 // is told why the letter did not go in.
 static bool grid_is_full()
@@ -108,10 +116,8 @@ bool insert_text(int32_t offset, const char *text)
     const int32_t end = line_end(offset);
     if (grid[end] == 0) {
         // The last line has no '\n': the text simply grows, zeros are behind
-        // it. Only a line break may take it to the last row's start: a line
-        // left without one there would gain an LF on loading, and its row.
-        const bool ends_in_break = offset == end && text[0] == '\n';
-        if (end + length > TEXT_LIMIT - (ends_in_break ? 0 : 1))
+        // it, and it may end in the line break typed at its end.
+        if (!text_fits(end + length, offset == end && text[0] == '\n'))
             return grid_is_full();
         memmove(grid + offset + length, grid + offset, end - offset);
         memcpy(grid + offset, text, text_size);
@@ -128,7 +134,7 @@ bool insert_text(int32_t offset, const char *text)
         // needs the row it would take.
         const int32_t last_row = row_start(text_end - 1);
         const bool ends_in_break = memchr(grid + last_row, '\n', text_end - last_row) != nullptr;
-        if (text_end + more_rows * ROW_WIDTH > TEXT_LIMIT - (ends_in_break ? 0 : 1))
+        if (!text_fits(text_end + more_rows * ROW_WIDTH, ends_in_break))
             return grid_is_full();
         memmove(grid + below + more_rows * ROW_WIDTH, grid + below, text_end - below);
     }
