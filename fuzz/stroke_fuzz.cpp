@@ -53,6 +53,9 @@ constexpr const char *STARTING_DOCUMENTS[] = {
 constexpr int CLOSING_FRAMES = 8;
 
 SDL_Surface *screen;
+// The table, loaded once: reset_editor_state forgets the pointer, not the entries.
+char_entry *table_entries;
+int32_t table_count;
 std::set<std::string> typed_texts;   // what an entry can type
 bool can_backspace, can_break_lines;
 
@@ -97,8 +100,9 @@ bool moved_once(const document &before, int32_t index)
 {
     if (index == before.index)
         return true;
+    const line_model at_start = line_model::of(before.content, before.index);
     for (int direction : {MOVE_DOWN, MOVE_LEFT, MOVE_UP, MOVE_RIGHT}) {
-        line_model m = line_model::of(before.content, before.index);
+        line_model m = at_start;
         m.move(direction);
         if (m.content_index() == index)
             return true;
@@ -171,6 +175,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     const std::string table = shipped + (shipped.back() == '\n' ? "" : "\n") + ODD_ENTRIES;
     write_bytes(CHAR_TABLE_FILE, reinterpret_cast<const uint8_t *>(table.data()), table.size());
     load_char_table();
+    table_entries = editor_state.char_table;
+    table_count = editor_state.char_table_count;
     learn_table();
     return 0;
 }
@@ -181,7 +187,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     editor_state.screen = screen;
     editor_state.gpio_fd = -1;
     memcpy(editor_state.doc_name, "fuzz.txt", sizeof "fuzz.txt");
-    load_char_table();
+    editor_state.char_table = table_entries;
+    editor_state.char_table_count = table_count;
     reset_platform_double();
     size_t next = 0;
     platform_double.word_source = [&](uint32_t &word) {

@@ -366,13 +366,7 @@ TEST_F(app_test, the_unsaved_mark_and_the_notices_are_drawn_in_their_own_areas)
     EXPECT_TRUE(box_has(NOTICE_X, NOTICE_Y, NOTICE_X + 11 * 8 - 1, NOTICE_Y + 7, COLOUR_RED)); // "File locked"
     EXPECT_TRUE(box_is(NOTICE_X + 11 * 8, NOTICE_Y, 271, NOTICE_Y + 7, COLOUR_WHITE));
     // Its saves all fail, and the lock, their reason, is what stays said.
-    auto notice_line = [] {
-        std::vector<uint32_t> line;
-        for (int y = NOTICE_Y; y < NOTICE_Y + 8; y++)
-            for (int x = NOTICE_X; x < NOTICE_X + 11 * 8; x++)
-                line.push_back(pixel(x, y));
-        return line;
-    };
+    auto notice_line = [] { return box_pixels(NOTICE_X, NOTICE_Y, NOTICE_X + 11 * 8 - 1, NOTICE_Y + 7); };
     const std::vector<uint32_t> locked = notice_line();
     ::testing::internal::CaptureStdout();
     frame(BTN_SAVE);

@@ -122,16 +122,20 @@ protected:
     }
     void TearDown() override { SDL_Quit(); }
 
+    static void push_key(Uint8 type, SDLKey key)
+    {
+        SDL_Event event{};
+        event.type = type;
+        event.key.keysym.sym = key;
+        SDL_PushEvent(&event);
+    }
+
     // A key that went down and up again before the next read: the queue has
     // its events, the key state already says released.
     static void tap(SDLKey key)
     {
-        for (Uint8 type : {SDL_KEYDOWN, SDL_KEYUP}) {
-            SDL_Event event{};
-            event.type = type;
-            event.key.keysym.sym = key;
-            SDL_PushEvent(&event);
-        }
+        push_key(SDL_KEYDOWN, key);
+        push_key(SDL_KEYUP, key);
     }
 
     static void push_quit()
@@ -158,19 +162,13 @@ TEST_F(keyboard_queue_test, a_tap_between_two_reads_counts_once)
 // falls between them must not split the chord.
 TEST_F(keyboard_queue_test, the_quit_chord_is_seen_when_a_read_falls_between_its_keys)
 {
-    auto push = [](Uint8 type, SDLKey key) {
-        SDL_Event event{};
-        event.type = type;
-        event.key.keysym.sym = key;
-        SDL_PushEvent(&event);
-    };
     uint32_t word = 0;
-    push(SDL_KEYDOWN, SDLK_ESCAPE);
+    push_key(SDL_KEYDOWN, SDLK_ESCAPE);
     platform_keyboard_word(word);
     EXPECT_EQ(word, BTN_QUIT_A);
-    push(SDL_KEYDOWN, SDLK_q);
-    push(SDL_KEYUP, SDLK_q);
-    push(SDL_KEYUP, SDLK_ESCAPE);
+    push_key(SDL_KEYDOWN, SDLK_q);
+    push_key(SDL_KEYUP, SDLK_q);
+    push_key(SDL_KEYUP, SDLK_ESCAPE);
     platform_keyboard_word(word);
     EXPECT_EQ(word, BTN_QUIT_A | BTN_QUIT_B);
     platform_keyboard_word(word);

@@ -18,7 +18,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
-#include <functional>
 #include <sys/mman.h>
 #include <random>
 #include <set>

@@ -2,7 +2,6 @@
 // with the buttons, and the band that shows them.
 #include "support/editor_fixture.h"
 
-#include <SDL.h>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -333,10 +332,9 @@ TEST_F(words_test, the_band_shows_each_word_after_its_buttons_digit_and_is_empty
     editor_state.cursor = 13;
     frame();
     ASSERT_EQ(suggestions(), "responsibility|responsibilities");
-    std::vector<uint32_t> slot[2];
-    for (int i = 0; i < 2; i++)
-        for (int y = SUGGESTION_Y; y < SUGGESTION_Y + 8; y++)
-            for (int x = 12; x < 12 + 8 * SUGGESTION_CHARS; x++)
-                slot[i].push_back(pixel(SUGGESTION_X + i * SUGGESTION_WIDTH + x, y));
-    EXPECT_NE(slot[0], slot[1]);
+    auto slot = [](int i) {
+        const int x = SUGGESTION_X + i * SUGGESTION_WIDTH + 12;
+        return box_pixels(x, SUGGESTION_Y, x + 8 * SUGGESTION_CHARS - 1, SUGGESTION_Y + 7);
+    };
+    EXPECT_NE(slot(0), slot(1));
 }

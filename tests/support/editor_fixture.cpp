@@ -89,6 +89,15 @@ int pixels_of(int x1, int y1, int x2, int y2, uint32_t colour)
     return n;
 }
 
+std::vector<uint32_t> box_pixels(int x1, int y1, int x2, int y2)
+{
+    std::vector<uint32_t> pixels;
+    for (int y = y1; y <= y2; y++)
+        for (int x = x1; x <= x2; x++)
+            pixels.push_back(pixel(x, y));
+    return pixels;
+}
+
 bool box_is(int x1, int y1, int x2, int y2, uint32_t colour)
 {
     for (int y = y1; y <= y2; y++)

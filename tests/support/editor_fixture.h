@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // A temporary folder that the test works in; removed with everything in it.
 class temp_folder {
@@ -41,6 +42,8 @@ bool box_has(int x1, int y1, int x2, int y2, uint32_t colour);
 bool box_is(int x1, int y1, int x2, int y2, uint32_t colour);
 // How many pixels of the box have this colour.
 int pixels_of(int x1, int y1, int x2, int y2, uint32_t colour);
+// The box's pixels, row by row, to compare two boxes or one box over time.
+std::vector<uint32_t> box_pixels(int x1, int y1, int x2, int y2);
 
 // One frame of the real loop with this word, which the double hands out;
 // `then` are the words the reads during the frame (the mode button's
