@@ -42,11 +42,7 @@ void require_window(const char *step, const line_model &m, int32_t end_before, i
 {
     const size_t from = m.line > 0 ? m.line - 1 : 0;
     const size_t to = std::min(m.line + 2, m.lines.size());
-    int32_t row = m.first_row(from);
-    for (size_t i = from; i < to; i++) {
-        require_line_rows(step, m, i, row);
-        row += m.rows(i);
-    }
+    require_lines(step, m, from, to);
     // The rows below moved as a whole, if at all: where they end, the last
     // line's last rows and the zeros behind them, shows that they all did.
     const size_t last = m.lines.size() - 1;
@@ -54,20 +50,6 @@ void require_window(const char *step, const line_model &m, int32_t end_before, i
         require_line_rows(step, m, last,
                           (end - static_cast<int32_t>(m.lines[last].size())) / ROW_WIDTH, 2);
     require_zeros(step, end, std::max(end, end_before) + ROW_WIDTH);
-    require_cursor(step, m);
-}
-
-// Every row of the text holds exactly the model's bytes, fills included, and
-// every byte behind it up to the grid's end is zero: the layout check and the
-// content check in one.
-void require_whole_grid(const char *step, const line_model &m)
-{
-    int32_t row = 0;
-    for (size_t i = 0; i < m.lines.size(); i++) {
-        require_line_rows(step, m, i, row);
-        row += m.rows(i);
-    }
-    require_zeros(step, m.text_end(), GRID_SIZE);
     require_cursor(step, m);
 }
 
@@ -193,7 +175,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         end = m.text_end();
         require_window(step, m, end_before, end);
     }
-    require_whole_grid("the input's last step", m);
+    // Every row of the text holds exactly the model's bytes, fills included,
+    // and every byte behind it up to the grid's end is zero.
+    require_laid_out("the input's last step", m, GRID_SIZE);
     used_bytes = end;
     return 0;
 }

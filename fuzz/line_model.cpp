@@ -215,6 +215,22 @@ __attribute__((no_sanitize("address", "undefined"))) static int32_t first_non_ze
     return to;
 }
 
+void require_lines(const char *step, const line_model &m, size_t from, size_t to)
+{
+    int32_t row = m.first_row(from);
+    for (size_t i = from; i < to; i++) {
+        require_line_rows(step, m, i, row);
+        row += m.rows(i);
+    }
+}
+
+void require_laid_out(const char *step, const line_model &m, int32_t zeros_to)
+{
+    require_lines(step, m, 0, m.lines.size());
+    require_zeros(step, m.text_end(), zeros_to);
+    require_cursor(step, m);
+}
+
 void require_zeros(const char *step, int32_t from, int32_t to)
 {
     to = std::min(to, static_cast<int32_t>(GRID_SIZE));

@@ -44,6 +44,12 @@ struct line_model {
 // With `last_rows`, only that many of the line's last rows are looked at.
 void require_line_rows(const char *step, const line_model &m, size_t i, int32_t row,
                        int32_t last_rows = 0);
+// Stops unless lines `from` up to (not including) `to` of `m` stand laid out
+// in their rows.
+void require_lines(const char *step, const line_model &m, size_t from, size_t to);
+// Stops unless the whole text of `m` stands laid out, zeros follow it up to
+// `zeros_to`, and the cursor is `m`'s: the layout and content checks in one.
+void require_laid_out(const char *step, const line_model &m, int32_t zeros_to);
 // Stops unless every byte of the grid from `from` up to `to` is zero.
 void require_zeros(const char *step, int32_t from, int32_t to);
 // Stops unless the grid's cursor is where the model's is.

@@ -144,17 +144,10 @@ const char *unexplained(const document &before, const document &after, bool bega
 
 // The whole layout of a small document: each of its lines in its rows, and
 // zeros behind it as far as the text reached before.
-void require_laid_out(const char *step, const document &now, int32_t end_before)
+void require_document(const char *step, const document &now, int32_t end_before)
 {
     const line_model m = line_model::of(now.content, now.index);
-    int32_t row = 0;
-    for (size_t i = 0; i < m.lines.size(); i++) {
-        require_line_rows(step, m, i, row);
-        row += m.rows(i);
-    }
-    const int32_t end = m.text_end();
-    require_zeros(step, end, std::max(end, end_before) + ROW_WIDTH);
-    require_cursor(step, m);
+    require_laid_out(step, m, std::max(m.text_end(), end_before) + ROW_WIDTH);
 }
 
 } // namespace
@@ -211,7 +204,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const bool began_in_cursor_mode = editor_state.cursor_mode == 1;
         run_frame(buttons);
         const document now = seen();
-        require_laid_out("a frame", now, end_before);
+        require_document("a frame", now, end_before);
         if (const char *fault = unexplained(before, now, began_in_cursor_mode))
             fuzz_fault("frame %zu (word 0x%x): %s; the content went from %zu to %zu bytes, the "
                        "cursor from %d to %d",
