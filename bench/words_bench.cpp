@@ -36,14 +36,14 @@ void load_the_word_list(benchmark::State &state)
         static_cast<double>(sizeof editor_state.doc_words + sizeof editor_state.doc_word_slots);
 }
 
-// The largest document that loads, of prose, laid into the grid whole.
+// A document of prose, the GPL version 3 (35 KB), laid into the grid whole.
 void gather_a_full_document(benchmark::State &state)
 {
     use_shipped_list();
     std::ifstream in("/usr/share/common-licenses/GPL-3");
     std::ostringstream all;
     all << in.rdbuf();
-    std::string text = all.str().substr(0, MAX_DOC_BYTES);
+    const std::string text = all.str();
     std::string line;
     for (char c : text) {
         if (c != '\n') {
