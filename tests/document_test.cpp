@@ -532,7 +532,7 @@ TEST_F(document_test, the_help_page_names_the_strokes_of_the_character_table)
         {"space", " "}, {"backspace", "#backspace"}, {"line break", "#linebreak"},
         {"cursor left", "#cursorleft"}, {"cursor right", "#cursorright"},
         {"cursor up", "#cursorup"}, {"cursor down", "#cursordown"},
-        {"punctuation", "#punctuation"}, {"capitals", "#extended"},
+        {"punctuation", "#punctuation"}, {"extended", "#extended"},
     };
 
     std::istringstream lines(shipped("help.txt"));
@@ -547,8 +547,8 @@ TEST_F(document_test, the_help_page_names_the_strokes_of_the_character_table)
         std::istringstream split(line);
         for (std::string w; split >> w;)
             words.push_back(w);
-        if (section == "COMMANDS") {
-            // " backspace    32" or " space        14 (or 23)"
+        if (section == "SPACE AND COMMANDS") {
+            // " backspace    32" or " space        23 14"
             for (auto &c : commands) {
                 if (line.rfind(std::string(" ") + c.label + " ", 0) != 0)
                     continue;
