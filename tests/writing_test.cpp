@@ -38,11 +38,9 @@ protected:
             std::string group = script.substr(at, 5);
             at += group.size() - 1;
             group.resize(5, '.');
-            platform_double.words.push_back(frames_of(group.substr(0, 1)).at(0));
             for (char c : group.substr(1))
-                samples_.push_back(c == '.' ? 0 : frames_of(std::string(1, c)).at(0));
-            uint32_t buttons = 0;
-            run_frame(buttons);
+                samples_.push_back(bit_of(c));
+            frame(bit_of(group[0]));
         }
     }
 
@@ -124,7 +122,7 @@ TEST_F(writing_test, the_button_device_is_read_between_frames_too)
     std::string script = "11344 44..." + REST + "33322 22221" + REST + ".....";
     for (char c : script)
         if (c != ' ') {
-            uint32_t word = c == '.' ? 0 : frames_of(std::string(1, c)).at(0);
+            uint32_t word = bit_of(c);
             ASSERT_EQ(write(ends[1], &word, sizeof word), static_cast<ssize_t>(sizeof word));
         }
     for (size_t frame = 0; frame < script.size() / 5 + 1; frame++) {

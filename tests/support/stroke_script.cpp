@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-static uint32_t bit_of(char c)
+uint32_t bit_of(char c)
 {
     switch (c) {
     case '1': return STICK_DOWN_LEFT;

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+// The bits of one character of a script; 0 for '.' and any other.
+uint32_t bit_of(char c);
 std::vector<uint32_t> frames_of(std::string_view script);
 
 // Calls next_token once per frame of the script, each frame FRAME_DELAY_MS
