@@ -18,7 +18,7 @@
 // Usage: entry_rate [prose files...]   (default: three licence texts of the system)
 #include "app/editor.h"
 #include "support/grid_model.h"
-#include "platform/platform_double.h"
+#include "platform_double.h"
 
 #include <cstdio>
 #include <cstring>

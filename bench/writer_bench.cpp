@@ -20,7 +20,7 @@
 // (and its sample source where the double has one), so scripts/writer-bench
 // builds this very file against an older editor too, for a before and after.
 #include "app/editor.h"
-#include "platform/platform_double.h"
+#include "platform_double.h"
 
 #include <SDL.h>
 #include <algorithm>

@@ -17,7 +17,7 @@
 #include "line_model.h"
 
 #include "app/editor.h"
-#include "platform/platform_double.h"
+#include "platform_double.h"
 
 #include <SDL.h>
 #include <algorithm>

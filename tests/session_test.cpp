@@ -212,8 +212,9 @@ TEST_F(session_test, a_command_pressed_right_after_a_stroke_acts_after_it)
         expect_ran_out(run_text("write-file menu.txt \"" + std::string(r.start) + "\"\npress mode\n" + r.steps +
                                 "rest 8\npress save\n"));
         EXPECT_EQ(read_file("menu.txt"), r.menu);
-        if (r.x)
+        if (r.x) {
             EXPECT_EQ(read_file("x.txt"), r.x);
+        }
     }
 }
 

@@ -3,7 +3,7 @@
 #include "session_script.h"
 
 #include "app/editor.h"
-#include "platform/platform_double.h"
+#include "platform_double.h"
 #include "surface_png.h"
 
 #include <SDL.h>

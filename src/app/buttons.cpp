@@ -2,6 +2,7 @@
 #include "app/editor.h"
 #include "platform/platform.h"
 
+#include <SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -101,19 +102,29 @@ void handle_buttons(uint32_t buttons)
 
 // The launcher runs from its own folder. If it does not start, the editor goes
 // on where it was: left in the launcher's folder, every later save would write
-// the user's documents there. The folder is held by O_PATH, which needs no
-// right to read it, only to have entered it.
+// the user's documents there. The folder is held by a descriptor where it can
+// be read, and by its path where it cannot (a folder one may enter but not
+// list); the descriptor is closed on exec, so the launcher never inherits it.
 //
 // The quit pair is the explicit way to leave without saving: the edits'
 // recovery copy goes too, or the next start would bring them back.
 void leave_to_launcher()
 {
     remove_recovery_file();
-    int here = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    int here = open_file(".", O_RDONLY | O_DIRECTORY);
+    static char here_path[4096];
+    if (here < 0 && !getcwd(here_path, sizeof here_path))
+        here_path[0] = '\0';
+    // Every program of the console hands the display back before the launcher
+    // takes it; the launcher cannot draw on a display still held.
+    SDL_Quit();
     platform_start_launcher(LAUNCHER_DIR, LAUNCHER_PATH, LAUNCHER_ARG);
+    reopen_display();
     if (here >= 0) {
-        [[maybe_unused]] int back = fchdir(here);
+        __attribute__((unused)) int back = fchdir(here);
         close(here);
+    } else if (here_path[0]) {
+        __attribute__((unused)) int back = chdir(here_path);
     }
     // Still here: the edits are still unsaved, and due for recovery again.
     if (editor_state.unsaved && !editor_state.recovery_pending) {
@@ -147,7 +158,7 @@ static void move_cursor_by(int direction, int32_t places)
 
 void cursor_mode_step(uint32_t buttons)
 {
-    constexpr uint32_t straight = STICK_UP | STICK_DOWN | STICK_LEFT | STICK_RIGHT;
+    const uint32_t straight = STICK_UP | STICK_DOWN | STICK_LEFT | STICK_RIGHT;
     uint32_t held = buttons & straight;
     if (held == 0 || held != editor_state.stick_held)
         editor_state.stick_held_frames = 0;

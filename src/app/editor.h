@@ -7,107 +7,112 @@
 // src/platform/platform.h.
 #pragma once
 
-#include <cstdint>
+// glibc of the console's time defines INT16_MAX and the other limits in C++
+// only when asked to, before <stdint.h> is first included.
+#ifndef __STDC_LIMIT_MACROS
+#define __STDC_LIMIT_MACROS
+#endif
+#include <stdint.h>
 
 struct SDL_Surface;
 
 /* ---------- sizes ---------- */
 
-constexpr int GRID_SIZE = 500000;      // bytes of text_grid and of scratch
-constexpr int ROW_WIDTH = 40;          // bytes per grid row, characters per screen line
-constexpr int GRID_ROWS = GRID_SIZE / ROW_WIDTH;
-constexpr int VISIBLE_ROWS = 10;       // grid rows shown at once
-constexpr int VIEW_BYTES = VISIBLE_ROWS * ROW_WIDTH;
-constexpr int NAME_SIZE = 15;          // doc_name, prev_doc_name, terminator included
-constexpr int STROKE_SIZE = 256;       // stroke, terminator included
-constexpr int FRAME_DELAY_MS = 50;
+static const int GRID_SIZE = 500000;      // bytes of text_grid and of scratch
+static const int ROW_WIDTH = 40;          // bytes per grid row, characters per screen line
+static const int GRID_ROWS = GRID_SIZE / ROW_WIDTH;
+static const int VISIBLE_ROWS = 10;       // grid rows shown at once
+static const int VIEW_BYTES = VISIBLE_ROWS * ROW_WIDTH;
+static const int NAME_SIZE = 15;          // doc_name, prev_doc_name, terminator included
+static const int STROKE_SIZE = 256;       // stroke, terminator included
+static const int FRAME_DELAY_MS = 50;
 // Anything the grid can hold and save loads again: the limit is the grid's,
 // and the text never enters the grid's last row, so a last line saved
 // without its LF still finds a row for the LF it gains on loading.
-constexpr int MAX_DOC_BYTES = GRID_SIZE;   // the largest document file that loads
-constexpr int32_t TEXT_LIMIT = (GRID_ROWS - 1) * ROW_WIDTH;  // the last row's start, which no text enters
-constexpr int MAX_CHAR_ENTRIES = 255;  // entries of the character table
-constexpr int MAX_LINE_LENGTH = 254;   // characters of one character table line
-constexpr int IDLE_LIMIT = 3;          // a stroke ends on the frame after this many resting ones
-constexpr int TOKEN_SIZE = 255;        // a token of at most 254 characters and its terminator
-constexpr int LINK_NAME_MAX = 8;       // characters of a link's name
-constexpr int LINK_EXT_LENGTH = 3;     // characters of a link's extension
+static const int MAX_DOC_BYTES = GRID_SIZE;   // the largest document file that loads
+static const int32_t TEXT_LIMIT = (GRID_ROWS - 1) * ROW_WIDTH;  // the last row's start, which no text enters
+static const int MAX_CHAR_ENTRIES = 255;  // entries of the character table
+static const int MAX_LINE_LENGTH = 254;   // characters of one character table line
+static const int IDLE_LIMIT = 3;          // a stroke ends on the frame after this many resting ones
+static const int TOKEN_SIZE = 255;        // a token of at most 254 characters and its terminator
+static const int LINK_NAME_MAX = 8;       // characters of a link's name
+static const int LINK_EXT_LENGTH = 3;     // characters of a link's extension
 
-constexpr const char *NO_TOKEN = "-1";
-constexpr const char *FIRST_DOCUMENT = "menu.txt";
-constexpr const char *CHAR_TABLE_FILE = "edgechar.cfg";
-constexpr const char *LAUNCHER_DIR = "/usr/gp2x/";
-constexpr const char *LAUNCHER_PATH = "/usr/gp2x/gp2xmenu";
-constexpr const char *LAUNCHER_ARG = "gp2xmenu";
-constexpr const char *SYNC_PATH = "/usr/bin/sync";
-constexpr const char *SYNC_ARG = "sync";
+static const char *const NO_TOKEN = "-1";
+static const char *const FIRST_DOCUMENT = "menu.txt";
+static const char *const CHAR_TABLE_FILE = "edgechar.cfg";
+static const char *const LAUNCHER_DIR = "/usr/gp2x/";
+static const char *const LAUNCHER_PATH = "/usr/gp2x/gp2xmenu";
+static const char *const LAUNCHER_ARG = "gp2xmenu";
+static const char *const SYNC_PATH = "/usr/bin/sync";
+static const char *const SYNC_ARG = "sync";
 
 /* ---------- the button word ---------- */
 
-constexpr uint32_t STICK_UP = 0x00000001;
-constexpr uint32_t STICK_UP_LEFT = 0x00000002;
-constexpr uint32_t STICK_LEFT = 0x00000004;
-constexpr uint32_t STICK_DOWN_LEFT = 0x00000008;
-constexpr uint32_t STICK_DOWN = 0x00000010;
-constexpr uint32_t STICK_DOWN_RIGHT = 0x00000020;
-constexpr uint32_t STICK_RIGHT = 0x00000040;
-constexpr uint32_t STICK_UP_RIGHT = 0x00000080;
-constexpr uint32_t STICK_MASK = 0x000000FF;
-constexpr uint32_t BTN_SAVE = 0x00000100;
-constexpr uint32_t BTN_MODE = 0x00000200;
-constexpr uint32_t BTN_QUIT_A = 0x00000400;
-constexpr uint32_t BTN_QUIT_B = 0x00000800;
-constexpr uint32_t BTN_LINK = 0x00001000;
-constexpr uint32_t BTN_LINK_ALT = 0x00040000;
-constexpr uint32_t BTN_ACCEPT_1 = 0x00002000;  // accept the first suggested word
-constexpr uint32_t BTN_ACCEPT_2 = 0x00004000;  // the second
-constexpr uint32_t BTN_ACCEPT_3 = 0x00008000;  // the third
-constexpr uint32_t ACCEPT_MASK = BTN_ACCEPT_1 | BTN_ACCEPT_2 | BTN_ACCEPT_3;
+static const uint32_t STICK_UP = 0x00000001;
+static const uint32_t STICK_UP_LEFT = 0x00000002;
+static const uint32_t STICK_LEFT = 0x00000004;
+static const uint32_t STICK_DOWN_LEFT = 0x00000008;
+static const uint32_t STICK_DOWN = 0x00000010;
+static const uint32_t STICK_DOWN_RIGHT = 0x00000020;
+static const uint32_t STICK_RIGHT = 0x00000040;
+static const uint32_t STICK_UP_RIGHT = 0x00000080;
+static const uint32_t STICK_MASK = 0x000000FF;
+static const uint32_t BTN_SAVE = 0x00000100;
+static const uint32_t BTN_MODE = 0x00000200;
+static const uint32_t BTN_QUIT_A = 0x00000400;
+static const uint32_t BTN_QUIT_B = 0x00000800;
+static const uint32_t BTN_LINK = 0x00001000;
+static const uint32_t BTN_LINK_ALT = 0x00040000;
+static const uint32_t BTN_ACCEPT_1 = 0x00002000;  // accept the first suggested word
+static const uint32_t BTN_ACCEPT_2 = 0x00004000;  // the second
+static const uint32_t BTN_ACCEPT_3 = 0x00008000;  // the third
+static const uint32_t ACCEPT_MASK = BTN_ACCEPT_1 | BTN_ACCEPT_2 | BTN_ACCEPT_3;
 
 /* ---------- cursor moves ---------- */
 
-constexpr int MOVE_DOWN = 1;
-constexpr int MOVE_LEFT = 2;
-constexpr int MOVE_UP = 3;
-constexpr int MOVE_RIGHT = 4;
+static const int MOVE_DOWN = 1;
+static const int MOVE_LEFT = 2;
+static const int MOVE_UP = 3;
+static const int MOVE_RIGHT = 4;
 
 /* ---------- screen colours, SDL_gfx 0xRRGGBBAA ---------- */
 
-constexpr uint32_t COLOUR_WHITE = 0xFFFFFFFF;
-constexpr uint32_t COLOUR_BLUE = 0x0000FFFF;
-constexpr uint32_t COLOUR_CYAN = 0x00FFFFFF;
-constexpr uint32_t COLOUR_BLACK = 0x000000FF;
-constexpr uint32_t COLOUR_RED = 0xFF0000FF;
+static const uint32_t COLOUR_WHITE = 0xFFFFFFFF;
+static const uint32_t COLOUR_BLUE = 0x0000FFFF;
+static const uint32_t COLOUR_CYAN = 0x00FFFFFF;
+static const uint32_t COLOUR_BLACK = 0x000000FF;
+static const uint32_t COLOUR_RED = 0xFF0000FF;
 
 /* ---------- what the editor adds to the screen ---------- */
 
 // The fixed elements keep their pixels; everything added lives where they
 // leave the screen empty (the README has the picture of it).
-constexpr int UNSAVED_MARK_X = 240;    // title bar right of the title, y 0-15, up to x 319
-constexpr int SUGGESTION_Y = 182;      // the band under the text rows, y 177-195
-constexpr int SUGGESTION_X = 4;        // the first of three slots side by side
-constexpr int SUGGESTION_WIDTH = 104;  // a slot: its button's digit, then the word
-constexpr int SUGGESTION_CHARS = 11;   // of a word shown in a slot
-constexpr int NOTICE_X = 136;          // right of the mode line, y 196-203, up to x 271
-constexpr int NOTICE_Y = 196;
-constexpr int PREVIEW_X = 136;         // right of the indicator, y 208-215, up to x 271
-constexpr int PREVIEW_Y = 208;
-constexpr int NOTICE_CHARS = 17;       // of the font's 8 pixels, x 136-271
-constexpr int32_t NOTICE_FRAMES = 40;  // a passing notice stays about two seconds
+static const int UNSAVED_MARK_X = 240;    // title bar right of the title, y 0-15, up to x 319
+static const int SUGGESTION_Y = 182;      // the band under the text rows, y 177-195
+static const int SUGGESTION_X = 4;        // the first of three slots side by side
+static const int SUGGESTION_WIDTH = 104;  // a slot: its button's digit, then the word
+static const int SUGGESTION_CHARS = 11;   // of a word shown in a slot
+static const int NOTICE_X = 136;          // right of the mode line, y 196-203, up to x 271
+static const int NOTICE_Y = 196;
+static const int PREVIEW_X = 136;         // right of the indicator, y 208-215, up to x 271
+static const int PREVIEW_Y = 208;
+static const int NOTICE_CHARS = 17;       // of the font's 8 pixels, x 136-271
+static const int32_t NOTICE_FRAMES = 40;  // a passing notice stays about two seconds
 
 /* ---------- the paint list ---------- */
 
 // A frame is first written down as the SDL_gfx calls that draw it; the calls
 // that differ from the frame on screen tell which rectangles to paint again.
 // Room for a trace of the longest stroke, a line a corner, beside the rest of the frame.
-constexpr int MAX_PAINT_COMMANDS = STROKE_SIZE + 64;
-constexpr int PAINT_TEXT_SIZE = 48;    // a text row of ROW_WIDTH characters, the title, a notice
-constexpr int MAX_DIRTY_RECTS = 8;
+static const int MAX_PAINT_COMMANDS = STROKE_SIZE + 64;
+static const int PAINT_TEXT_SIZE = 48;    // a text row of ROW_WIDTH characters, the title, a notice
+static const int MAX_DIRTY_RECTS = 8;
 
-enum paint_kind : uint8_t { PAINT_BOX, PAINT_OUTLINE, PAINT_LINE, PAINT_TEXT };
+enum paint_kind { PAINT_BOX, PAINT_OUTLINE, PAINT_LINE, PAINT_TEXT };
 
 struct paint_command {
-    paint_kind kind;
+    uint8_t kind;                     // a paint_kind, in one byte
     int16_t x1, y1, x2, y2;           // corners, both included; a text's x2 and y2 are unused
     uint32_t colour;
     char text[PAINT_TEXT_SIZE];       // zero-padded, so two commands compare as bytes
@@ -127,9 +132,9 @@ struct screen_rect {
 // The stick is read between frames too, so a corner held for less than a
 // frame is still seen; a stroke then ends after a rest measured in time, as
 // long as the resting frames took when only frames were read.
-constexpr int STICK_SAMPLE_MS = 10;
-constexpr uint32_t STROKE_REST_MS = (IDLE_LIMIT + 1) * FRAME_DELAY_MS;
-constexpr int STICK_QUEUE_SIZE = 64;   // samples not yet seen by the recognizer
+static const int STICK_SAMPLE_MS = 10;
+static const uint32_t STROKE_REST_MS = (IDLE_LIMIT + 1) * FRAME_DELAY_MS;
+static const int STICK_QUEUE_SIZE = 64;   // samples not yet seen by the recognizer
 
 struct stick_sample {
     uint32_t word;   // the button word of that read
@@ -138,14 +143,14 @@ struct stick_sample {
 
 /* ---------- word completion ---------- */
 
-constexpr const char *WORD_LIST_FILE = "words.txt";
-constexpr int WORD_SIZE = 32;          // a word of at most 31 characters and its terminator
-constexpr int SUGGESTION_COUNT = 3;
-constexpr int MAX_LIST_WORDS = 65536;  // lines of the word list beyond these are not read
-constexpr int MAX_DOC_WORDS = 3072;    // distinct words of the document that are kept
-constexpr int DOC_WORD_SLOTS = 4096;   // their hash table, never more than three quarters full
-static_assert(MAX_DOC_WORDS <= INT16_MAX && 4 * MAX_DOC_WORDS <= 3 * DOC_WORD_SLOTS,
-              "the hash table holds 16-bit indices and always has free slots");
+static const char *const WORD_LIST_FILE = "words.txt";
+static const int WORD_SIZE = 32;          // a word of at most 31 characters and its terminator
+static const int SUGGESTION_COUNT = 3;
+static const int MAX_LIST_WORDS = 65536;  // lines of the word list beyond these are not read
+static const int MAX_DOC_WORDS = 3072;    // distinct words of the document that are kept
+static const int DOC_WORD_SLOTS = 4096;   // their hash table, never more than three quarters full
+// The hash table holds 16-bit indices and always has free slots.
+typedef char doc_word_slots_fit[MAX_DOC_WORDS <= INT16_MAX && 4 * MAX_DOC_WORDS <= 3 * DOC_WORD_SLOTS ? 1 : -1];
 
 struct word_list;                      // the loaded list, src/words/word_list.cpp
 
@@ -159,19 +164,19 @@ struct doc_word {
 // Edits are copied to a recovery file beside the document once the oldest of
 // them is this many frames old: at most about two seconds of typing is lost
 // to a power cut, and storage sees at most one write every two seconds.
-constexpr int32_t RECOVERY_DELAY_FRAMES = 40;
+static const int32_t RECOVERY_DELAY_FRAMES = 40;
 
 /* ---------- the window, the way back, the held stick ---------- */
 
-constexpr int SCREEN_WIDTH = 320;      // the screen the editor draws, 16 bits per pixel
-constexpr int SCREEN_HEIGHT = 240;
-constexpr int DEFAULT_WINDOW_SCALE = 2;// a desktop window shows each screen pixel as a 2x2 block
-constexpr int MAX_WINDOW_SCALE = 8;
-constexpr const char *WINDOW_SCALE_VARIABLE = "QUILLET_SCALE";
-constexpr int BACK_TRAIL_SIZE = 16;    // documents the link button can go back through
-constexpr int32_t HOLD_DELAY_FRAMES = 10;   // a held stick moves one place a frame for half a second,
-constexpr int32_t HOLD_DOUBLING_FRAMES = 5; // then twice as far every quarter second,
-constexpr int32_t HOLD_MAX_STEP = 1024;     // up to this many places a frame
+static const int SCREEN_WIDTH = 320;      // the screen the editor draws, 16 bits per pixel
+static const int SCREEN_HEIGHT = 240;
+static const int DEFAULT_WINDOW_SCALE = 2;// a desktop window shows each screen pixel as a 2x2 block
+static const int MAX_WINDOW_SCALE = 8;
+static const char *const WINDOW_SCALE_VARIABLE = "QUILLET_SCALE";
+static const int BACK_TRAIL_SIZE = 16;    // documents the link button can go back through
+static const int32_t HOLD_DELAY_FRAMES = 10;   // a held stick moves one place a frame for half a second,
+static const int32_t HOLD_DOUBLING_FRAMES = 5; // then twice as far every quarter second,
+static const int32_t HOLD_MAX_STEP = 1024;     // up to this many places a frame
 
 /* ---------- the state record ---------- */
 
@@ -186,10 +191,13 @@ struct char_entry {
     char output_text[255];      // text to type, or a command word beginning with '#'
     char corner_sequence[257];  // corner digits, then '5' or '6' for the shifted sets
 };
-static_assert(sizeof(char_entry) == 512, "a character table entry is a 512-byte record");
+typedef char char_entry_is_512_bytes[sizeof(char_entry) == 512 ? 1 : -1];
 
 struct editor_state_t {
-    int32_t cursor_mode = 1;      // 1: the stick moves the cursor, 0: the stick writes strokes
+    // The one record is static, so everything else starts at zero.
+    editor_state_t() : cursor_mode(1) {}
+
+    int32_t cursor_mode;          // 1: the stick moves the cursor, 0: the stick writes strokes
     int32_t cursor;               // byte offset of the cursor in text_grid
     int32_t view_top;             // byte offset of the first visible row, a multiple of ROW_WIDTH
     char text_grid[GRID_SIZE];    // the document, in rows of ROW_WIDTH bytes
@@ -254,7 +262,8 @@ void reset_editor_state();                 // every field back to its value at p
 void progress(const char *format, ...)     // a progress line on standard output, flushed at once
     __attribute__((format(printf, 1, 2)));
 void startup();
-[[noreturn]] void frame_loop();
+void reopen_display();                     // after the launcher did not start: the display back
+__attribute__((noreturn)) void frame_loop();
 void run_frame(uint32_t &buttons);         // one frame, steps 1 to 9
 void draw_screen();                        // the whole frame, painted whole
 void draw_changes();                       // the whole frame, painting only what changed on screen
@@ -271,7 +280,7 @@ bool try_read_button_word(uint32_t &word); // false when the read failed and the
 void handle_buttons(uint32_t buttons);
 void cursor_mode_step(uint32_t buttons);
 void leave_to_launcher();
-[[noreturn]] void quit_editor();           // a quit request: SDL_Quit, then exit status 1, nothing saved
+__attribute__((noreturn)) void quit_editor();           // a quit request: SDL_Quit, then exit status 1, nothing saved
 void show_notice(const char *text, uint32_t colour);  // a passing notice, newest wins
 void clear_notice();
 void show_window_title();                  // "Quillet - <doc_name>" on the window
@@ -288,6 +297,8 @@ extern const char *const USAGE;
 command_line read_command_line(int argc, char **argv, const char *scale_variable);
 
 /* ---------- text document (src/document) ---------- */
+
+int open_file(const char *path, int flags, int mode = 0);  // open(2), closed on exec
 
 int32_t text_length();                     // bytes before the terminator
 bool insert_text(int32_t offset, const char *text);  // false: refused, the grid would overflow

@@ -72,7 +72,10 @@ void present_frame()
     SDL_Rect rects[MAX_DIRTY_RECTS];
     for (int i = 0; i < editor_state.dirty_count; i++) {
         const screen_rect &r = editor_state.dirty[i];
-        rects[i] = {r.x, r.y, static_cast<Uint16>(r.w), static_cast<Uint16>(r.h)};
+        rects[i].x = r.x;
+        rects[i].y = r.y;
+        rects[i].w = static_cast<Uint16>(r.w);
+        rects[i].h = static_cast<Uint16>(r.h);
     }
     platform_show(editor_state.screen, rects, editor_state.dirty_count);
 }

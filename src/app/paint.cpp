@@ -26,7 +26,7 @@ paint_command *next_command(paint_kind kind, int x1, int y1, int x2, int y2, uin
     paint_list &list = editor_state.frame_paint;
     if (list.count == MAX_PAINT_COMMANDS) {
         paint_overflowed = true;
-        return nullptr;
+        return NULL;
     }
     paint_command &command = list.commands[list.count++];
     memset(&command, 0, sizeof command);
@@ -45,6 +45,16 @@ struct box {
     int x1, y1, x2, y2;   // both corners included; empty when x1 > x2 or y1 > y2
 };
 
+box make_box(int x1, int y1, int x2, int y2)
+{
+    box b;
+    b.x1 = x1;
+    b.y1 = y1;
+    b.x2 = x2;
+    b.y2 = y2;
+    return b;
+}
+
 bool is_empty(const box &b) { return b.x1 > b.x2 || b.y1 > b.y2; }
 
 bool overlap(const box &a, const box &b)
@@ -59,13 +69,14 @@ bool contains(const box &outer, const box &inner)
 
 box intersection(const box &a, const box &b)
 {
-    return {a.x1 > b.x1 ? a.x1 : b.x1, a.y1 > b.y1 ? a.y1 : b.y1, a.x2 < b.x2 ? a.x2 : b.x2, a.y2 < b.y2 ? a.y2 : b.y2};
+    return make_box(a.x1 > b.x1 ? a.x1 : b.x1, a.y1 > b.y1 ? a.y1 : b.y1, a.x2 < b.x2 ? a.x2 : b.x2,
+                    a.y2 < b.y2 ? a.y2 : b.y2);
 }
 
 box joined(const box &a, const box &b)
 {
-    return {a.x1 < b.x1 ? a.x1 : b.x1, a.y1 < b.y1 ? a.y1 : b.y1, a.x2 > b.x2 ? a.x2 : b.x2,
-            a.y2 > b.y2 ? a.y2 : b.y2};
+    return make_box(a.x1 < b.x1 ? a.x1 : b.x1, a.y1 < b.y1 ? a.y1 : b.y1, a.x2 > b.x2 ? a.x2 : b.x2,
+                    a.y2 > b.y2 ? a.y2 : b.y2);
 }
 
 int area(const box &b) { return (b.x2 - b.x1 + 1) * (b.y2 - b.y1 + 1); }
@@ -77,10 +88,10 @@ box extent(const paint_command &c)
     box b;
     if (c.kind == PAINT_TEXT) {
         int length = static_cast<int>(strnlen(c.text, PAINT_TEXT_SIZE));
-        b = {c.x1, c.y1, c.x1 + 8 * length - 1, c.y1 + 7};
+        b = make_box(c.x1, c.y1, c.x1 + 8 * length - 1, c.y1 + 7);
     } else {
-        b = {c.x1 < c.x2 ? c.x1 : c.x2, c.y1 < c.y2 ? c.y1 : c.y2, c.x1 > c.x2 ? c.x1 : c.x2,
-             c.y1 > c.y2 ? c.y1 : c.y2};
+        b = make_box(c.x1 < c.x2 ? c.x1 : c.x2, c.y1 < c.y2 ? c.y1 : c.y2, c.x1 > c.x2 ? c.x1 : c.x2,
+                     c.y1 > c.y2 ? c.y1 : c.y2);
     }
     if (b.x1 < 0) b.x1 = 0;
     if (b.y1 < 0) b.y1 = 0;
@@ -93,7 +104,9 @@ box extent(const paint_command &c)
 // painted twice; when there are too many, the pair that grows least is joined.
 struct dirty_set {
     box boxes[MAX_DIRTY_RECTS];
-    int count = 0;
+    int count;
+
+    dirty_set() : count(0) {}
 
     void add(box b)
     {
@@ -153,7 +166,7 @@ void mark_changed_calls(const paint_list &old_list, const paint_list &new_list, 
 
     // A long stroke's trace redrawn from another corner is a lot of calls;
     // past the table's size, every call between is taken as changed.
-    constexpr int MOST_COMPARED = 64;
+    static const int MOST_COMPARED = 64;
     if (n > MOST_COMPARED || m > MOST_COMPARED) {
         for (int k = 0; k < n; k++)
             dirty.add(extent(a[k]));
@@ -222,8 +235,10 @@ void paint_command_onto(SDL_Surface *surface, const paint_command &c)
 void note_dirty(const box &b)
 {
     screen_rect &r = editor_state.dirty[editor_state.dirty_count++];
-    r = {static_cast<int16_t>(b.x1), static_cast<int16_t>(b.y1), static_cast<int16_t>(b.x2 - b.x1 + 1),
-         static_cast<int16_t>(b.y2 - b.y1 + 1)};
+    r.x = static_cast<int16_t>(b.x1);
+    r.y = static_cast<int16_t>(b.y1);
+    r.w = static_cast<int16_t>(b.x2 - b.x1 + 1);
+    r.h = static_cast<int16_t>(b.y2 - b.y1 + 1);
 }
 
 /* ---------- scrolling ---------- */
@@ -231,8 +246,8 @@ void note_dirty(const box &b)
 // The text rows' band, inside the cursor cells' outer lines (the top one
 // lies on the title bar's last line, the bottom one under the text). Every
 // row's text lies wholly inside it, and only text and boxes touch it.
-constexpr box TEXT_AREA = {0, 17, SCREEN_WIDTH - 1, 175};
-constexpr int ROW_PIXELS = 16;
+static const box TEXT_AREA = {0, 17, SCREEN_WIDTH - 1, 175};
+static const int ROW_PIXELS = 16;
 
 // The part of a call that paints inside `area`: a box is cut to the area, a
 // call inside it is kept, a call outside it is dropped (false). A call that
@@ -300,10 +315,10 @@ bool scroll_text_rows(int rows, const paint_list &now, dirty_set &dirty)
     const int dy = -rows * ROW_PIXELS;
     const int top = TEXT_AREA.y1, bottom = TEXT_AREA.y2;
     // What the move fills from the shown frame, and the rows it brings in.
-    const box kept = dy < 0 ? box{TEXT_AREA.x1, top, TEXT_AREA.x2, bottom + dy}
-                            : box{TEXT_AREA.x1, top + dy, TEXT_AREA.x2, bottom};
-    const box brought = dy < 0 ? box{TEXT_AREA.x1, bottom + dy + 1, TEXT_AREA.x2, bottom}
-                               : box{TEXT_AREA.x1, top, TEXT_AREA.x2, top + dy - 1};
+    const box kept = dy < 0 ? make_box(TEXT_AREA.x1, top, TEXT_AREA.x2, bottom + dy)
+                            : make_box(TEXT_AREA.x1, top + dy, TEXT_AREA.x2, bottom);
+    const box brought = dy < 0 ? make_box(TEXT_AREA.x1, bottom + dy + 1, TEXT_AREA.x2, bottom)
+                               : make_box(TEXT_AREA.x1, top, TEXT_AREA.x2, top + dy - 1);
     if (!restrict_list(editor_state.shown_paint, TEXT_AREA, dy, kept, moved_shown) ||
         !restrict_list(now, kept, 0, kept, now_kept))
         return false;
@@ -312,7 +327,7 @@ bool scroll_text_rows(int rows, const paint_list &now, dirty_set &dirty)
     if (SDL_MUSTLOCK(screen) && SDL_LockSurface(screen) != 0)
         return false;
     const int width = screen->w * screen->format->BytesPerPixel;
-    auto *pixels = static_cast<Uint8 *>(screen->pixels);
+    Uint8 *pixels = static_cast<Uint8 *>(screen->pixels);
     // Rows are copied in the order that never overwrites one still to be read.
     if (dy < 0)
         for (int y = kept.y1; y <= kept.y2; y++)
@@ -330,8 +345,8 @@ bool scroll_text_rows(int rows, const paint_list &now, dirty_set &dirty)
         add_cut(dirty, inside.boxes[d], kept);
     mark_changed_calls(editor_state.shown_paint, now, outside);
     for (int d = 0; d < outside.count; d++) {
-        add_cut(dirty, outside.boxes[d], {0, 0, SCREEN_WIDTH - 1, top - 1});
-        add_cut(dirty, outside.boxes[d], {0, bottom + 1, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1});
+        add_cut(dirty, outside.boxes[d], make_box(0, 0, SCREEN_WIDTH - 1, top - 1));
+        add_cut(dirty, outside.boxes[d], make_box(0, bottom + 1, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1));
     }
     return true;
 }
@@ -404,8 +419,8 @@ void paint_changes()
     dirty_set dirty;
     bool scrolled = false;
     if (!editor_state.screen_shown || editor_state.redraw_all || paint_overflowed)
-        dirty.add({0, 0, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1});
-    else if (const int rows = rows_scrolled(); rows != 0 && scroll_text_rows(rows, now, dirty))
+        dirty.add(make_box(0, 0, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1));
+    else if (rows_scrolled() != 0 && scroll_text_rows(rows_scrolled(), now, dirty))
         scrolled = true;
     else
         mark_changed_calls(editor_state.shown_paint, now, dirty);
@@ -413,14 +428,17 @@ void paint_changes()
 
     for (int d = 0; d < dirty.count; d++) {
         const box &b = dirty.boxes[d];
-        SDL_Rect clip = {static_cast<Sint16>(b.x1), static_cast<Sint16>(b.y1), static_cast<Uint16>(b.x2 - b.x1 + 1),
-                         static_cast<Uint16>(b.y2 - b.y1 + 1)};
+        SDL_Rect clip;
+        clip.x = static_cast<Sint16>(b.x1);
+        clip.y = static_cast<Sint16>(b.y1);
+        clip.w = static_cast<Uint16>(b.x2 - b.x1 + 1);
+        clip.h = static_cast<Uint16>(b.y2 - b.y1 + 1);
         SDL_SetClipRect(screen, &clip);
         for (int k = 0; k < now.count; k++)
             if (overlap(extent(now.commands[k]), b))
                 paint_command_onto(screen, now.commands[k]);
     }
-    SDL_SetClipRect(screen, nullptr);
+    SDL_SetClipRect(screen, NULL);
 
     // What changed on screen: what was painted, and the text moved whole.
     if (scrolled)

@@ -33,9 +33,15 @@ void progress(const char *format, ...)
 
 /* ---------- start-up ---------- */
 
+// The console is where the button device is; anywhere else is a desktop.
+static bool on_console()
+{
+    return editor_state.gpio_fd >= 0;
+}
+
 // The frame loop cannot run without a screen, so a display that will not open
 // ends the editor with a status of its own (1 is the quit request's).
-[[noreturn]] static void fail_display(const char *what)
+__attribute__((noreturn)) static void fail_display(const char *what)
 {
     fprintf(stderr, "quillet: %s: %s\n", what, SDL_GetError());
     platform_exit(2);
@@ -67,8 +73,7 @@ void startup()
     memcpy(editor_state.doc_name, FIRST_DOCUMENT, strlen(FIRST_DOCUMENT) + 1);
     memcpy(editor_state.prev_doc_name, FIRST_DOCUMENT, strlen(FIRST_DOCUMENT) + 1);
 
-    // The console is where the button device is; anywhere else is a desktop.
-    bool console = editor_state.gpio_fd >= 0;
+    bool console = on_console();
     platform_start_sdl(console);
     progress("sdl_init\n");
     if (!SDL_WasInit(SDL_INIT_VIDEO))
@@ -85,6 +90,21 @@ void startup()
     load_document();
     progress("file loaded\n");
     say_when_strokes_write_nothing();
+}
+
+// The launcher did not start after the display was handed back: the editor
+// goes on, so it takes the display again and paints it whole.
+void reopen_display()
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        return;
+    platform_start_sdl(on_console());
+    editor_state.screen = platform_open_display(SCREEN_WIDTH, SCREEN_HEIGHT, on_console());
+    editor_state.screen_shown = 0;
+    if (!editor_state.screen) {
+        write_recovery_file();
+        fail_display("cannot set the 320x240 16-bit video mode again");
+    }
 }
 
 /* ---------- the command line ---------- */
@@ -112,7 +132,8 @@ static command_line refused(command_line line, const char *what, const char *tex
 
 command_line read_command_line(int argc, char **argv, const char *scale_variable)
 {
-    command_line line{};
+    command_line line;
+    memset(&line, 0, sizeof line);
     line.window_scale = DEFAULT_WINDOW_SCALE;
     if (scale_variable && scale_variable[0]) {
         line.window_scale = scale_from(scale_variable);

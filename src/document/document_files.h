@@ -4,21 +4,19 @@
 #include "app/editor.h"
 
 #include <cstddef>
-#include <cstdint>
+#include <stdint.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 // Closes the descriptor it holds when it goes out of scope.
 struct file_descriptor {
-    int fd = -1;
+    int fd;
     explicit file_descriptor(int opened) : fd(opened) {}
     ~file_descriptor()
     {
         if (fd >= 0)
             close(fd);
     }
-    file_descriptor(const file_descriptor &) = delete;
-    file_descriptor &operator=(const file_descriptor &) = delete;
     // Closes now, for callers that must know whether the close worked.
     int close_now()
     {
@@ -26,6 +24,11 @@ struct file_descriptor {
         fd = -1;
         return result;
     }
+
+private:
+    // One owner closes it: never copied.
+    file_descriptor(const file_descriptor &);
+    file_descriptor &operator=(const file_descriptor &);
 };
 
 // The bytes of a file being loaded (a document or its recovery file). It is

@@ -18,7 +18,6 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,12 +27,25 @@ namespace {
 
 // Loading needs one row per ROW_WIDTH characters of a line plus the row that
 // holds its line break, and the text must leave a zero byte inside the grid.
-constexpr int32_t MAX_LOADED_ROWS = TEXT_LIMIT / ROW_WIDTH;
+static const int32_t MAX_LOADED_ROWS = TEXT_LIMIT / ROW_WIDTH;
 
 // Symbolic links followed from a document's name before the save gives up.
-constexpr int MAX_LINK_DEPTH = 40;
+static const int MAX_LINK_DEPTH = 40;
 
 } // namespace
+
+/* ---------- opening ---------- */
+
+// No descriptor of the editor's may reach the launcher or the sync program.
+// The console's kernel has no O_CLOEXEC (it would ignore the flag without a
+// word), so the flag is set on its own, right after the open.
+int open_file(const char *path, int flags, int mode)
+{
+    int fd = open(path, flags, mode);
+    if (fd >= 0)
+        fcntl(fd, F_SETFD, FD_CLOEXEC);
+    return fd;
+}
 
 /* ---------- names ---------- */
 
@@ -67,13 +79,15 @@ static void split_path(const char *path, char *folder, size_t folder_size, const
 // file itself is either the old text or the new one, whole.
 static void remove_stale_temporaries(const char *folder_path, const char *base)
 {
-    std::unique_ptr<DIR, int (*)(DIR *)> folder(opendir(folder_path), closedir);
+    DIR *folder = opendir(folder_path);
     if (!folder)
         return;
+    // The folder's descriptor goes to no program the editor starts.
+    fcntl(dirfd(folder), F_SETFD, FD_CLOEXEC);
     char prefix[PATH_MAX];
     snprintf(prefix, sizeof prefix, ".%s.", base);
     size_t prefix_length = strlen(prefix);
-    while (dirent *entry = readdir(folder.get())) {
+    while (dirent *entry = readdir(folder)) {
         const char *name = entry->d_name;
         if (strncmp(name, prefix, prefix_length) != 0)
             continue;
@@ -86,9 +100,13 @@ static void remove_stale_temporaries(const char *folder_path, const char *base)
             continue;
         bool writer_gone = pid == static_cast<long>(getpid()) ||
                            (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH);
-        if (writer_gone)
-            unlinkat(dirfd(folder.get()), name, 0);
+        if (!writer_gone)
+            continue;
+        char path[PATH_MAX];
+        if (snprintf(path, sizeof path, "%s/%s", folder_path, name) < static_cast<int>(sizeof path))
+            unlink(path);
     }
+    closedir(folder);
 }
 
 // A name beside the file that no document can have: a link's name never
@@ -98,7 +116,7 @@ static bool create_temporary(const char *folder, const char *base, char *name, s
     static unsigned counter = 0;
     for (int attempt = 0; attempt < 100; attempt++) {
         snprintf(name, size, "%s/.%s.%ld.%u.tmp", folder, base, static_cast<long>(getpid()), counter++);
-        fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = open_file(name, O_WRONLY | O_CREAT | O_EXCL, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd >= 0;
     }
@@ -178,7 +196,7 @@ const char *read_document_file(int fd, char *into, int32_t &size, const char *lo
         return "Cannot read file";
     if (rows_needed(into, size) > MAX_LOADED_ROWS)
         return "Too big to open";
-    return nullptr;
+    return NULL;
 }
 
 // Every line begins a row of its own; CR and NUL bytes are dropped. False if
@@ -236,7 +254,7 @@ static void read_document()
 
     // Non-blocking, so that a FIFO in the document's place is refused rather
     // than waited on for ever.
-    file_descriptor file(open(editor_state.doc_name, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    file_descriptor file(open_file(editor_state.doc_name, O_RDONLY | O_NONBLOCK));
     if (file.fd < 0) {
         // Only a file that is not there starts a new document. One that is
         // there but cannot be read would be overwritten, unseen, by the first
@@ -326,14 +344,14 @@ static bool write_all(int fd, const char *bytes, int32_t size)
 // are durable as they are.
 static bool flush_folder(const char *path)
 {
-    file_descriptor folder(open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    file_descriptor folder(open_file(path, O_RDONLY | O_DIRECTORY));
     return folder.fd >= 0 && (fsync(folder.fd) == 0 || errno == EINVAL);
 }
 
 bool replace_file(const char *path, const char *bytes, int32_t size, const struct stat *old_file)
 {
     char folder[PATH_MAX];
-    const char *base = nullptr;
+    const char *base = NULL;
     split_path(path, folder, sizeof folder, &base);
     remove_stale_temporaries(folder, base);
 
@@ -345,8 +363,8 @@ bool replace_file(const char *path, const char *bytes, int32_t size, const struc
     if (old_file) {
         // The new file takes the old one's place, so it takes its permissions
         // and, where allowed, its owner too.
-        [[maybe_unused]] int moded = fchmod(file.fd, old_file->st_mode & 07777);
-        [[maybe_unused]] int owned = fchown(file.fd, old_file->st_uid, old_file->st_gid);
+        __attribute__((unused)) int moded = fchmod(file.fd, old_file->st_mode & 07777);
+        __attribute__((unused)) int owned = fchown(file.fd, old_file->st_uid, old_file->st_gid);
     }
 
     // The old file stays in place until the new one is whole on storage.
@@ -373,7 +391,7 @@ bool replace_file(const char *path, const char *bytes, int32_t size, const struc
 static bool rewrite_in_place(const char *path, const char *bytes, int32_t size)
 {
     bring_recovery_file_up_to_date(bytes, size);
-    file_descriptor file(open(path, O_WRONLY | O_CLOEXEC));
+    file_descriptor file(open_file(path, O_WRONLY));
     if (file.fd < 0)
         return false;
     int reserved = posix_fallocate(file.fd, 0, size > 0 ? size : 1);
@@ -405,7 +423,7 @@ static bool resolve_links(const char *name, char *path, size_t size)
             return false;
         target[n] = '\0';
         char folder[PATH_MAX];
-        const char *base = nullptr;
+        const char *base = NULL;
         split_path(path, folder, sizeof folder, &base);
         char next[PATH_MAX];
         int made = target[0] == '/' || strcmp(folder, ".") == 0
@@ -459,7 +477,7 @@ bool try_save_document()
     if (exists && old_file.st_nlink > 1) {
         saved = rewrite_in_place(path, editor_state.scratch, size);
     } else {
-        saved = replace_file(path, editor_state.scratch, size, exists ? &old_file : nullptr);
+        saved = replace_file(path, editor_state.scratch, size, exists ? &old_file : NULL);
         // A writable file in a folder that takes no new file.
         if (!saved && exists && (errno == EACCES || errno == EPERM || errno == EROFS))
             saved = rewrite_in_place(path, editor_state.scratch, size);

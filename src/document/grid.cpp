@@ -15,8 +15,8 @@ namespace {
 
 /* ---------- positions in the layout ---------- */
 
-constexpr int32_t row_start(int32_t offset) { return offset / ROW_WIDTH * ROW_WIDTH; }
-constexpr int32_t next_row_start(int32_t offset) { return row_start(offset) + ROW_WIDTH; }
+static inline int32_t row_start(int32_t offset) { return offset / ROW_WIDTH * ROW_WIDTH; }
+static inline int32_t next_row_start(int32_t offset) { return row_start(offset) + ROW_WIDTH; }
 
 // The '\n' that ends the line holding `offset`, or the terminator when that
 // is the last line and it has none. Lines are contiguous bytes from their
@@ -56,7 +56,7 @@ bool is_edit_point(int32_t offset)
         return false;
     if (offset > 0 && grid[offset] == 0 && grid[offset - 1] == 0)
         return false;
-    return memchr(grid + row_start(offset), '\n', offset % ROW_WIDTH) == nullptr;
+    return memchr(grid + row_start(offset), '\n', offset % ROW_WIDTH) == NULL;
 }
 
 // The one text with a '\n' that may be inserted: a '\n' and the spaces up to
@@ -101,15 +101,15 @@ static bool grid_is_full()
 // before a byte is written.
 bool insert_text(int32_t offset, const char *text)
 {
-    if (text == nullptr || !is_edit_point(offset))
+    if (text == NULL || !is_edit_point(offset))
         return false;
     const size_t text_size = strnlen(text, GRID_SIZE);
     if (text_size >= static_cast<size_t>(GRID_SIZE))
         return false;
-    const auto length = static_cast<int32_t>(text_size);
+    const int32_t length = static_cast<int32_t>(text_size);
     if (length == 0)
         return true;
-    if (memchr(text, '\n', text_size) != nullptr && !is_line_break_text(offset, text, length))
+    if (memchr(text, '\n', text_size) != NULL && !is_line_break_text(offset, text, length))
         return false;
 
     char *grid = editor_state.text_grid;
@@ -133,7 +133,7 @@ bool insert_text(int32_t offset, const char *text)
         // A text that ends without a line break gains one on loading, so it
         // needs the row it would take.
         const int32_t last_row = row_start(text_end - 1);
-        const bool ends_in_break = memchr(grid + last_row, '\n', text_end - last_row) != nullptr;
+        const bool ends_in_break = memchr(grid + last_row, '\n', text_end - last_row) != NULL;
         if (!text_fits(text_end + more_rows * ROW_WIDTH, ends_in_break))
             return grid_is_full();
         memmove(grid + below + more_rows * ROW_WIDTH, grid + below, text_end - below);
@@ -174,7 +174,7 @@ void backspace()
     int32_t from = cursor - 1;
     if (cursor % ROW_WIDTH == 0) {
         const void *newline_above = memchr(grid + cursor - ROW_WIDTH, '\n', ROW_WIDTH);
-        if (newline_above != nullptr)
+        if (newline_above != NULL)
             from = static_cast<int32_t>(static_cast<const char *>(newline_above) - grid);
     }
     const int32_t gone = cursor - from;

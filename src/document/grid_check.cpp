@@ -10,10 +10,10 @@ namespace {
 
 // The checker runs after every step of long randomized runs over a full
 // grid, so the byte scans go through memcmp against constant blocks.
-constexpr int32_t ZERO_BLOCK = 4096;
-const char zero_block[ZERO_BLOCK] = {};
-constexpr char fill_row[] = "                                        ";
-static_assert(sizeof fill_row == ROW_WIDTH + 1, "one row of fill spaces");
+static const int32_t ZERO_BLOCK = 4096;
+const char zero_block[ZERO_BLOCK] = {0};
+static const char fill_row[] = "                                        ";
+typedef char fill_row_is_one_row[sizeof fill_row == ROW_WIDTH + 1 ? 1 : -1];
 
 int32_t first_non_zero(const char *grid, int32_t from)
 {
@@ -52,9 +52,9 @@ const char *check_grid_layout()
     for (int32_t start = 0; start < length; start += ROW_WIDTH) {
         const char *row = grid + start;
         const void *newline = memchr(row, '\n', ROW_WIDTH);
-        if (newline == nullptr)
+        if (newline == NULL)
             continue;
-        const auto fill = static_cast<int32_t>(static_cast<const char *>(newline) - row) + 1;
+        const int32_t fill = static_cast<int32_t>(static_cast<const char *>(newline) - row) + 1;
         if (memcmp(row + fill, fill_row, ROW_WIDTH - fill) == 0)
             continue;
         for (int32_t col = fill; col < ROW_WIDTH; col++)
@@ -70,9 +70,9 @@ const char *check_grid_layout()
         snprintf(fault, sizeof fault, "cursor %d outside the text of length %d", cursor, length);
         return fault;
     }
-    if (memchr(grid + cursor / ROW_WIDTH * ROW_WIDTH, '\n', cursor % ROW_WIDTH) != nullptr) {
+    if (memchr(grid + cursor / ROW_WIDTH * ROW_WIDTH, '\n', cursor % ROW_WIDTH) != NULL) {
         snprintf(fault, sizeof fault, "cursor %d in the fill of row %d", cursor, cursor / ROW_WIDTH);
         return fault;
     }
-    return nullptr;
+    return NULL;
 }

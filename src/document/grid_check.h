@@ -2,6 +2,6 @@
 // must leave the grid in the one layout that its content allows.
 #pragma once
 
-// nullptr when the grid and the cursor are in order; otherwise a short
+// NULL when the grid and the cursor are in order; otherwise a short
 // description of the first fault found (valid until the next call).
 const char *check_grid_layout();

@@ -159,7 +159,7 @@ bool follow_link()
     if (!leave_document(edits_dropped))
         return true;
 
-    back_step step{};
+    back_step step;
     memcpy(step.doc_name, editor_state.doc_name, NAME_SIZE);
     step.cursor = editor_state.cursor;
     step.view_top = editor_state.view_top;

@@ -58,7 +58,7 @@ static void write_recovery_content(const char *content, int32_t size)
     }
     // A recovery file that cannot be written is tried again after the next
     // edit; the document's own saves say what is wrong with its folder.
-    replace_file(name, content, size, nullptr);
+    replace_file(name, content, size, NULL);
 }
 
 void write_recovery_file()
@@ -121,12 +121,12 @@ int32_t take_recovery_file(int32_t file_size)
 {
     char name[NAME_SIZE + 16];
     recovery_name(name, sizeof name);
-    file_descriptor file(open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    file_descriptor file(open_file(name, O_RDONLY | O_NONBLOCK));
     if (file.fd < 0)
         return -1;
     // One that cannot be taken back is left where it is, for the user to find.
     int32_t size = 0;
-    if (read_document_file(file.fd, file_bytes, size, nullptr) != nullptr)
+    if (read_document_file(file.fd, file_bytes, size, NULL) != NULL)
         return -1;
     const int32_t edited_to = end_of_difference(editor_state.scratch, file_size, file_bytes, size);
     lay_out_file(file_bytes, size);

@@ -14,7 +14,7 @@ struct key_bits {
 // Keys that stand for one input each. The keypad and the block of Home, End
 // and the page keys are laid out like the stick, so they give all eight
 // positions, the diagonals as their own bits.
-constexpr key_bits KEY_MAP[] = {
+static const key_bits KEY_MAP[] = {
     {SDLK_KP8, STICK_UP},           {SDLK_KP2, STICK_DOWN},
     {SDLK_KP4, STICK_LEFT},         {SDLK_KP6, STICK_RIGHT},
     {SDLK_KP7, STICK_UP_LEFT},      {SDLK_KP9, STICK_UP_RIGHT},
@@ -36,13 +36,14 @@ bool held(const uint8_t *keys, int count, SDLKey key)
     return key < count && keys[key] != 0;
 }
 
-constexpr uint32_t DIAGONALS = STICK_UP_LEFT | STICK_UP_RIGHT | STICK_DOWN_LEFT | STICK_DOWN_RIGHT;
+static const uint32_t DIAGONALS = STICK_UP_LEFT | STICK_UP_RIGHT | STICK_DOWN_LEFT | STICK_DOWN_RIGHT;
 
 // The diagonal that two arrows held together stand for.
-constexpr struct {
+struct arrow_pair {
     SDLKey a, b;
     uint32_t bit;
-} ARROW_PAIRS[] = {
+};
+static const arrow_pair ARROW_PAIRS[] = {
     {SDLK_UP, SDLK_LEFT, STICK_UP_LEFT},
     {SDLK_UP, SDLK_RIGHT, STICK_UP_RIGHT},
     {SDLK_DOWN, SDLK_LEFT, STICK_DOWN_LEFT},
@@ -53,23 +54,31 @@ constexpr struct {
 // it means the new corner, and the word the stick itself never gives (two
 // diagonals) would write both corners in a fixed order. A diagonal made of
 // two arrows went down with the later of the two.
+struct latest_press {
+    uint32_t bit, stamp;
+};
+
+void consider(latest_press &latest, uint32_t bit, uint32_t stamp)
+{
+    if (!latest.bit || stamp > latest.stamp) {
+        latest.bit = bit;
+        latest.stamp = stamp;
+    }
+}
+
 uint32_t latest_diagonal(const uint8_t *keys, int count, const uint32_t *press_stamps)
 {
-    uint32_t latest = 0, latest_stamp = 0;
-    auto consider = [&](uint32_t bit, uint32_t stamp) {
-        if (!latest || stamp > latest_stamp) {
-            latest = bit;
-            latest_stamp = stamp;
-        }
-    };
-    for (const key_bits &k : KEY_MAP)
-        if ((k.bits & DIAGONALS) && held(keys, count, k.key))
-            consider(k.bits, press_stamps[k.key]);
-    for (const auto &pair : ARROW_PAIRS)
+    latest_press latest = {0, 0};
+    for (size_t i = 0; i < sizeof KEY_MAP / sizeof KEY_MAP[0]; i++)
+        if ((KEY_MAP[i].bits & DIAGONALS) && held(keys, count, KEY_MAP[i].key))
+            consider(latest, KEY_MAP[i].bits, press_stamps[KEY_MAP[i].key]);
+    for (size_t i = 0; i < sizeof ARROW_PAIRS / sizeof ARROW_PAIRS[0]; i++) {
+        const arrow_pair &pair = ARROW_PAIRS[i];
         if (held(keys, count, pair.a) && held(keys, count, pair.b))
-            consider(pair.bit, press_stamps[pair.a] > press_stamps[pair.b] ? press_stamps[pair.a]
-                                                                           : press_stamps[pair.b]);
-    return latest;
+            consider(latest, pair.bit, press_stamps[pair.a] > press_stamps[pair.b] ? press_stamps[pair.a]
+                                                                                   : press_stamps[pair.b]);
+    }
+    return latest.bit;
 }
 
 } // namespace
@@ -77,18 +86,18 @@ uint32_t latest_diagonal(const uint8_t *keys, int count, const uint32_t *press_s
 uint32_t keyboard_word(const uint8_t *keys, int count, const uint32_t *press_stamps)
 {
     uint32_t word = 0;
-    for (const key_bits &k : KEY_MAP)
-        if (held(keys, count, k.key))
-            word |= k.bits;
+    for (size_t i = 0; i < sizeof KEY_MAP / sizeof KEY_MAP[0]; i++)
+        if (held(keys, count, KEY_MAP[i].key))
+            word |= KEY_MAP[i].bits;
 
     // Two arrows held together are that diagonal alone, as the stick reports
     // it: a diagonal read as two straight bits would move the cursor twice in
     // cursor mode and write no corner in stroke mode.
     bool up = held(keys, count, SDLK_UP), down = held(keys, count, SDLK_DOWN);
     bool left = held(keys, count, SDLK_LEFT), right = held(keys, count, SDLK_RIGHT);
-    for (const auto &pair : ARROW_PAIRS)
-        if (held(keys, count, pair.a) && held(keys, count, pair.b))
-            word |= pair.bit;
+    for (size_t i = 0; i < sizeof ARROW_PAIRS / sizeof ARROW_PAIRS[0]; i++)
+        if (held(keys, count, ARROW_PAIRS[i].a) && held(keys, count, ARROW_PAIRS[i].b))
+            word |= ARROW_PAIRS[i].bit;
     bool sideways = left || right, upright = up || down;
     if (up && !sideways)
         word |= STICK_UP;

@@ -2,12 +2,12 @@
 //
 // The editor itself never knows whether it runs on the console, on a desktop
 // or under a test: platform_sdl.cpp implements these calls for the console and
-// the desktop, platform_double.cpp implements them for tests and scripted
+// the desktop, tests/double/platform_double.cpp implements them for tests and scripted
 // sessions, which feed the input and observe the waits, the launcher, the sync
 // program and the end of the process.
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
 
 // The button word when there is no button device (a desktop: the keyboard).
 // Returns false when no word could be had; the word then keeps its value.
@@ -30,7 +30,7 @@ uint32_t platform_clock_ms();
 int platform_stick_samples(uint32_t *words, int room);
 
 // Ends the process with this exit status.
-[[noreturn]] void platform_exit(int status);
+__attribute__((noreturn)) void platform_exit(int status);
 
 // Moves to the launcher's folder, then replaces the process with the
 // console's launcher. Returns only when that failed, still in the launcher's

@@ -5,7 +5,6 @@
 #include "app/editor.h"
 
 #include <SDL.h>
-#include <bitset>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -23,7 +22,7 @@ extern char **environ;
 // Keys pressed since the last keyboard read. A tap shorter than a frame is
 // down and up again before the next read looks at the key state, so every
 // key press taken off the queue, wherever that happens, is kept for it.
-static std::bitset<SDLK_LAST> pressed_since_read;
+static uint8_t pressed_since_read[SDLK_LAST];
 
 // When each key last went down, counted in presses, so that of two diagonal
 // keys down at once the later one wins, as a thumb rolling from corner to
@@ -53,7 +52,7 @@ static void note_key_event(const SDL_Event &event)
         down_by_events[key] = 0;
         return;
     }
-    pressed_since_read.set(key);
+    pressed_since_read[key] = 1;
     press_stamps[key] = ++presses;
     down_by_events[key] = 1;
     uint32_t stick = keyboard_word(down_by_events, SDLK_LAST, press_stamps) & STICK_MASK;
@@ -78,12 +77,12 @@ bool platform_keyboard_word(uint32_t &word)
     take_key_events();
     int count = 0;
     const Uint8 *state = SDL_GetKeyState(&count);
-    uint8_t keys[SDLK_LAST] = {};
+    uint8_t keys[SDLK_LAST];
     for (int key = 0; key < SDLK_LAST; key++)
-        keys[key] = (key < count && state[key]) || pressed_since_read.test(static_cast<size_t>(key));
-    pressed_since_read.reset();
+        keys[key] = (key < count && state[key]) || pressed_since_read[key];
+    memset(pressed_since_read, 0, sizeof pressed_since_read);
     word = keyboard_word(keys, SDLK_LAST, press_stamps) | quit_keys_down_at_read;
-    quit_keys_down_at_read = keyboard_word(down_by_events, SDLK_LAST, nullptr) & (BTN_QUIT_A | BTN_QUIT_B);
+    quit_keys_down_at_read = keyboard_word(down_by_events, SDLK_LAST, NULL) & (BTN_QUIT_A | BTN_QUIT_B);
     return true;
 }
 
@@ -111,10 +110,11 @@ static void note_quit_signal(int)
 // Set after SDL_Init, which puts in handlers of its own.
 static void take_quit_signal()
 {
-    struct sigaction action = {};
+    struct sigaction action;
+    memset(&action, 0, sizeof action);
     action.sa_handler = note_quit_signal;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGTERM, &action, NULL);
 }
 
 bool platform_poll_event(int &type)
@@ -135,20 +135,22 @@ bool platform_poll_event(int &type)
 
 // Each slice ends at its own point from the start, so the reads between them
 // never stretch the pause as a whole.
+static void sleep_until(Uint32 start, int offset)
+{
+    Uint32 spent = SDL_GetTicks() - start;
+    if (spent < static_cast<Uint32>(offset))
+        SDL_Delay(static_cast<Uint32>(offset) - spent);
+}
+
 void platform_frame_wait(int milliseconds, void (*sample)())
 {
     Uint32 start = SDL_GetTicks();
-    auto sleep_until = [start](int offset) {
-        Uint32 spent = SDL_GetTicks() - start;
-        if (spent < static_cast<Uint32>(offset))
-            SDL_Delay(static_cast<Uint32>(offset) - spent);
-    };
     for (int offset = STICK_SAMPLE_MS; offset < milliseconds; offset += STICK_SAMPLE_MS) {
-        sleep_until(offset);
+        sleep_until(start, offset);
         if (sample)
             sample();
     }
-    sleep_until(milliseconds);
+    sleep_until(start, milliseconds);
 }
 
 uint32_t platform_clock_ms()
@@ -165,34 +167,38 @@ void platform_exit(int status)
 
 void platform_start_launcher(const char *folder, const char *path, const char *arg0)
 {
-    [[maybe_unused]] int moved = chdir(folder);
+    __attribute__((unused)) int moved = chdir(folder);
     // A desktop has no console launcher: the quit pair just ends the editor.
-    if (access(path, X_OK) != 0) {
-        SDL_Quit();
+    if (access(path, X_OK) != 0)
         exit(0);
-    }
-    execl(path, arg0, static_cast<char *>(nullptr));
+    // The firmware's own sync program may be missing, and the launcher may
+    // power the console off: what the editor wrote goes to the card now.
+    sync();
+    execl(path, arg0, static_cast<char *>(NULL));
 }
 
 void platform_run_sync(const char *path, const char *arg0)
 {
-    char *argv[] = {const_cast<char *>(arg0), nullptr};
+    char *argv[] = {const_cast<char *>(arg0), NULL};
     pid_t child;
-    if (posix_spawn(&child, path, nullptr, nullptr, argv, environ) != 0)
+    // Without the program, the call it makes is made here.
+    if (access(path, X_OK) != 0 || posix_spawn(&child, path, NULL, NULL, argv, environ) != 0) {
+        sync();
         return;
-    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    while (waitpid(child, NULL, 0) < 0 && errno == EINTR) {
     }
 }
 
 int platform_open_button_device()
 {
-    return open("/dev/GPIO", O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    return open_file("/dev/GPIO", O_RDWR | O_NONBLOCK);
 }
 
 /* ---------- the display ---------- */
 
 static int window_scale = 1;
-constexpr int MAX_SHOWN_RECTS = 16;     // more than a frame ever paints
+static const int MAX_SHOWN_RECTS = 16;     // more than a frame ever paints
 // What SDL shows: the screen itself at scale 1, else the enlarged window.
 static SDL_Surface *window_surface;
 // The screen the editor draws on in a scaled window. Like the display, it
@@ -211,8 +217,9 @@ static void start_desktop_video()
         SDL_InitSubSystem(SDL_INIT_VIDEO);
         return;
     }
-    for (const char *driver : {"x11", "fbcon", "directfb"}) {
-        setenv("SDL_VIDEODRIVER", driver, 1);
+    static const char *const drivers[] = {"x11", "fbcon", "directfb"};
+    for (size_t i = 0; i < sizeof drivers / sizeof drivers[0]; i++) {
+        setenv("SDL_VIDEODRIVER", drivers[i], 1);
         bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
         unsetenv("SDL_VIDEODRIVER");
         if (started)
@@ -242,11 +249,11 @@ SDL_Surface *platform_open_display(int width, int height, bool console)
     int scale = console || window_scale < 1 ? 1 : window_scale;
     window_surface = SDL_SetVideoMode(width * scale, height * scale, 16, 0);
     if (!window_surface)
-        return nullptr;
+        return NULL;
     SDL_ShowCursor(0);
     if (scaled_screen)
         SDL_FreeSurface(scaled_screen);
-    scaled_screen = nullptr;
+    scaled_screen = NULL;
     if (scale == 1)
         return window_surface;
     const SDL_PixelFormat *format = window_surface->format;
@@ -293,8 +300,11 @@ void platform_show(SDL_Surface *screen, SDL_Rect *rects, int count)
         r.w = static_cast<Uint16>(x2 - r.x);
         r.h = static_cast<Uint16>(y2 - r.y);
         enlarge(screen, window_surface, scale, r);
-        shown[n++] = {static_cast<Sint16>(r.x * scale), static_cast<Sint16>(r.y * scale),
-                      static_cast<Uint16>(r.w * scale), static_cast<Uint16>(r.h * scale)};
+        SDL_Rect &out = shown[n++];
+        out.x = static_cast<Sint16>(r.x * scale);
+        out.y = static_cast<Sint16>(r.y * scale);
+        out.w = static_cast<Uint16>(r.w * scale);
+        out.h = static_cast<Uint16>(r.h * scale);
     }
     if (SDL_MUSTLOCK(window_surface))
         SDL_UnlockSurface(window_surface);

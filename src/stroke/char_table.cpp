@@ -9,8 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <new>
 
 namespace {
 
@@ -20,7 +18,7 @@ namespace {
 // (tests start the editor many times) fills the same storage again.
 char_entry *table_storage()
 {
-    static char_entry *storage = nullptr;
+    static char_entry *storage = NULL;
     if (!storage)
         storage = static_cast<char_entry *>(calloc(MAX_CHAR_ENTRIES, sizeof(char_entry)));
     return storage;
@@ -28,27 +26,22 @@ char_entry *table_storage()
 
 /* ---------- reading the file ---------- */
 
-struct file_closer {
-    void operator()(FILE *f) const { fclose(f); }
-};
-
-// The whole file as one string, cut at its first NUL; null when it cannot be
-// opened, measured or held in memory.
-std::unique_ptr<char[]> read_whole_file(const char *name)
+// The whole file as one string, cut at its first NUL, for the caller to
+// free; null when it cannot be opened, measured or held in memory.
+char *read_whole_file(const char *name)
 {
-    std::unique_ptr<FILE, file_closer> file(fopen(name, "r"));
+    FILE *file = fopen(name, "r");
     if (!file)
-        return nullptr;
-    if (fseek(file.get(), 0, SEEK_END) != 0)
-        return nullptr;
-    long size = ftell(file.get());
-    if (size < 0 || fseek(file.get(), 0, SEEK_SET) != 0)
-        return nullptr;
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[static_cast<size_t>(size) + 1]);
-    if (!buffer)
-        return nullptr;
-    size_t got = fread(buffer.get(), 1, static_cast<size_t>(size), file.get());
-    buffer[got] = '\0';
+        return NULL;
+    char *buffer = NULL;
+    long size = fseek(file, 0, SEEK_END) == 0 ? ftell(file) : -1;
+    if (size >= 0 && fseek(file, 0, SEEK_SET) == 0)
+        buffer = static_cast<char *>(malloc(static_cast<size_t>(size) + 1));
+    if (buffer) {
+        size_t got = fread(buffer, 1, static_cast<size_t>(size), file);
+        buffer[got] = '\0';
+    }
+    fclose(file);
     return buffer;
 }
 
@@ -82,8 +75,8 @@ bool parse_line(const char *line, size_t length, char_entry &entry)
 }
 
 // The longest line leaves room for its terminator in both halves of an entry.
-static_assert(MAX_LINE_LENGTH < sizeof(char_entry::output_text), "a line's text fits its entry");
-static_assert(MAX_LINE_LENGTH < sizeof(char_entry::corner_sequence), "a line's corners fit its entry");
+typedef char line_fits_entry[MAX_LINE_LENGTH < sizeof(((char_entry *)0)->output_text) &&
+                             MAX_LINE_LENGTH < sizeof(((char_entry *)0)->corner_sequence) ? 1 : -1];
 
 } // namespace
 
@@ -93,26 +86,29 @@ static_assert(MAX_LINE_LENGTH < sizeof(char_entry::corner_sequence), "a line's c
 // skipped whole: cutting it would make an entry the file never had.
 void load_char_table()
 {
-    editor_state.char_table = nullptr;
+    editor_state.char_table = NULL;
     editor_state.char_table_count = 0;
 
-    std::unique_ptr<char[]> text = read_whole_file(CHAR_TABLE_FILE);
+    char *text = read_whole_file(CHAR_TABLE_FILE);
     if (!text)
         return;
     char_entry *table = table_storage();
-    if (!table)
+    if (!table) {
+        free(text);
         return;
+    }
     memset(table, 0, MAX_CHAR_ENTRIES * sizeof(char_entry));
     editor_state.char_table = table;
 
     int32_t count = 0;
     int lines = 0;
-    const char *at = text.get();
+    const char *at = text;
     while (*at && lines < MAX_CHAR_ENTRIES) {
         size_t length = strcspn(at, "\n");
         if (length > 0) {
             lines++;
-            char_entry entry{};
+            char_entry entry;
+            memset(&entry, 0, sizeof entry);
             if (length <= static_cast<size_t>(MAX_LINE_LENGTH) && parse_line(at, length, entry))
                 table[count++] = entry;
         }
@@ -121,4 +117,5 @@ void load_char_table()
             at++;
     }
     editor_state.char_table_count = count;
+    free(text);
 }

@@ -15,7 +15,7 @@ void cursor_up() { move_cursor(MOVE_UP); }
 void cursor_down() { move_cursor(MOVE_DOWN); }
 
 // Each command word, the name the preview and the help give it, and what it does.
-constexpr struct {
+static const struct {
     const char *word;
     const char *name;
     void (*carry_out)();
@@ -37,9 +37,9 @@ constexpr struct {
 // "nothing" for a word that names no command, which dispatch drops.
 const char *command_name(const char *word)
 {
-    for (const auto &command : commands)
-        if (strcmp(word, command.word) == 0)
-            return command.name;
+    for (size_t i = 0; i < sizeof commands / sizeof commands[0]; i++)
+        if (strcmp(word, commands[i].word) == 0)
+            return commands[i].name;
     return "nothing";
 }
 
@@ -53,9 +53,9 @@ void dispatch_token(const char *token_text)
     if (before_typing(token_text))
         return;
     if (token_text[0] == '#' && token_text[1] != '\0') {
-        for (const auto &command : commands)
-            if (strcmp(token_text, command.word) == 0) {
-                command.carry_out();
+        for (size_t i = 0; i < sizeof commands / sizeof commands[0]; i++)
+            if (strcmp(token_text, commands[i].word) == 0) {
+                commands[i].carry_out();
                 return;
             }
         return;

@@ -11,13 +11,21 @@ struct point {
 
 // The corner a digit names; digits other than '1' to '4' never stand in a
 // stroke that is drawn, and fall on the bottom-left corner.
+point make_point(int x, int y)
+{
+    point p;
+    p.x = static_cast<Sint16>(x);
+    p.y = static_cast<Sint16>(y);
+    return p;
+}
+
 point corner_of(char digit)
 {
     switch (digit) {
-    case '2': return {280, 200};
-    case '3': return {312, 200};
-    case '4': return {312, 232};
-    default: return {280, 232};
+    case '2': return make_point(280, 200);
+    case '3': return make_point(312, 200);
+    case '4': return make_point(312, 232);
+    default: return make_point(280, 232);
     }
 }
 
@@ -30,8 +38,8 @@ void draw_marker(point p)
 // blue round the first corner, wider than the end marker so that a stroke
 // ending where it began shows both, and drawn first so that the outline,
 // the trace and the end marker keep every pixel they have without it.
-constexpr uint32_t COLOUR_START = COLOUR_BLUE;
-constexpr Sint16 START_FRAME_REACH = 7;
+static const uint32_t COLOUR_START = COLOUR_BLUE;
+static const Sint16 START_FRAME_REACH = 7;
 
 } // namespace
 
@@ -45,7 +53,7 @@ void draw_stroke_pad()
     }
     paint_outline(280, 200, 312, 232, COLOUR_BLACK);
     if (stroke[0] == '\0') {
-        draw_marker({296, 216});
+        draw_marker(make_point(296, 216));
         return;
     }
     point pen = corner_of(stroke[0]);

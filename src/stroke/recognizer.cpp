@@ -44,20 +44,21 @@ static bool unmatched_notice_up()
 // the stroke as the one before it left it.
 void record_corner(uint32_t buttons)
 {
-    static constexpr struct {
+    struct corner_bit {
         uint32_t bit;
         char digit;
-    } corners[] = {
+    };
+    static const corner_bit corners[] = {
         {STICK_DOWN_LEFT, '1'},
         {STICK_UP_LEFT, '2'},
         {STICK_UP_RIGHT, '3'},
         {STICK_DOWN_RIGHT, '4'},
     };
-    for (const auto &corner : corners)
-        if ((buttons & corner.bit) && last_corner() != corner.digit) {
+    for (size_t i = 0; i < sizeof corners / sizeof corners[0]; i++)
+        if ((buttons & corners[i].bit) && last_corner() != corners[i].digit) {
             if (editor_state.stroke[0] == '\0' && unmatched_notice_up())
                 clear_notice();
-            append_to_stroke(corner.digit);
+            append_to_stroke(corners[i].digit);
         }
 }
 
@@ -89,7 +90,7 @@ static const char_entry *entry_for(const char *corners, char suffix)
         if (strncmp(sequence, corners, length) == 0 && ends_in_set(sequence + length, suffix))
             return &editor_state.char_table[i];
     }
-    return nullptr;
+    return NULL;
 }
 
 static bool is_small_letter(const char *text)
@@ -104,13 +105,13 @@ static const char *output_for(const char *corners, char suffix, char (&capital)[
 {
     if (const char_entry *entry = entry_for(corners, suffix))
         return entry->output_text;
-    if (suffix == '6')
-        if (const char_entry *base = entry_for(corners, 0); base && is_small_letter(base->output_text)) {
-            capital[0] = static_cast<char>(base->output_text[0] - 'a' + 'A');
-            capital[1] = '\0';
-            return capital;
-        }
-    return nullptr;
+    const char_entry *base = suffix == '6' ? entry_for(corners, 0) : NULL;
+    if (base && is_small_letter(base->output_text)) {
+        capital[0] = static_cast<char>(base->output_text[0] - 'a' + 'A');
+        capital[1] = '\0';
+        return capital;
+    }
+    return NULL;
 }
 
 // Whether some entry of this set, or a capital, goes on from these corners.
@@ -147,7 +148,7 @@ static void end_stroke(token &result, uint32_t at_ms)
     char capital[2];
     const char *output = strlen(editor_state.stroke) < static_cast<size_t>(STROKE_SIZE - 1)
                              ? output_for(editor_state.stroke, suffix, capital)
-                             : nullptr;
+                             : NULL;
     if (output) {
         size_t length = strnlen(output, TOKEN_SIZE - 1);
         memcpy(result.text, output, length);
@@ -174,7 +175,9 @@ void queue_stick_sample(uint32_t word, uint32_t at_ms)
 {
     if (editor_state.stick_queue_count >= STICK_QUEUE_SIZE)
         return;
-    editor_state.stick_queue[editor_state.stick_queue_count++] = {word, at_ms};
+    stick_sample &sample = editor_state.stick_queue[editor_state.stick_queue_count++];
+    sample.word = word;
+    sample.at_ms = at_ms;
 }
 
 // Takes the queued reads in order until one ends a stroke: a resting read

@@ -4,7 +4,7 @@
 
 #include "app/editor.h"
 
-#include <cstdint>
+#include <stdint.h>
 
 struct candidate {
     int64_t rank;          // lower is likelier: a word's place in the list, or an estimate of it
@@ -13,7 +13,9 @@ struct candidate {
 
 struct candidates {
     candidate best[SUGGESTION_COUNT];
-    int count = 0;
+    int count;
+
+    candidates() : count(0) {}
 };
 
 // Keeps the word if it is among the best so far; a word offered twice keeps

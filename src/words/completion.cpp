@@ -86,7 +86,7 @@ doc_word *document_word(const char *key, uint32_t &slot)
         if (strcmp(entry.text, key) == 0)
             return &entry;
     }
-    return nullptr;
+    return NULL;
 }
 
 } // namespace
@@ -126,7 +126,8 @@ void forget_document_word(const char *word)
     if (editor_state.doc_word_total > 0)
         editor_state.doc_word_total--;
     uint32_t slot;
-    if (doc_word *entry = document_word(key, slot); entry && entry->count > 0)
+    doc_word *entry = document_word(key, slot);
+    if (entry && entry->count > 0)
         entry->count--;
 }
 
@@ -154,21 +155,23 @@ namespace {
 // way from its share of the document, as if the document had PRIOR_WORDS
 // words more, so that the first words of a new document do not yet outrank
 // the language's commonest.
-constexpr int64_t ZIPF_SUM = 11;
-constexpr int64_t PRIOR_WORDS = 1000;
+static const int64_t ZIPF_SUM = 11;
+static const int64_t PRIOR_WORDS = 1000;
 
 // The document's three commonest words for the prefix are all it can offer:
 // a word less common than they are ranks behind them too. Picking them by
 // their counts leaves a division for just those three, which the console's
 // processor does in software.
+bool ahead(const doc_word &a, const doc_word *b)
+{
+    return a.count > b->count || (a.count == b->count && strcmp(a.text, b->text) < 0);
+}
+
 void offer_document_words(candidates &found, const char *prefix)
 {
     const size_t length = strlen(prefix);
     const doc_word *top[SUGGESTION_COUNT];
     int count = 0;
-    auto ahead = [](const doc_word &a, const doc_word *b) {
-        return a.count > b->count || (a.count == b->count && strcmp(a.text, b->text) < 0);
-    };
     for (int32_t i = 0; i < editor_state.doc_word_count; i++) {
         const doc_word &entry = editor_state.doc_words[i];
         if (entry.count == 0 || entry.text[0] != prefix[0] || strncmp(entry.text, prefix, length) != 0 ||
@@ -192,11 +195,13 @@ void offer_document_words(candidates &found, const char *prefix)
 
 } // namespace
 
+static bool better(int64_t r, const char *w, const candidate &c)
+{
+    return r < c.rank || (r == c.rank && strcmp(w, c.word) < 0);
+}
+
 bool offer(candidates &found, int64_t rank, const char *word)
 {
-    auto better = [](int64_t r, const char *w, const candidate &c) {
-        return r < c.rank || (r == c.rank && strcmp(w, c.word) < 0);
-    };
     // Worse than the last of a full set: neither new among them nor a
     // better rank for one of them.
     if (found.count == SUGGESTION_COUNT && rank > found.best[SUGGESTION_COUNT - 1].rank)
@@ -221,7 +226,8 @@ bool offer(candidates &found, int64_t rank, const char *word)
         found.count++;
     for (int k = found.count - 1; k > at; k--)
         found.best[k] = found.best[k - 1];
-    found.best[at] = {rank, word};
+    found.best[at].rank = rank;
+    found.best[at].word = word;
     return true;
 }
 
@@ -274,7 +280,7 @@ void update_suggestions()
 namespace {
 
 // Marks that belong to the word before them, as phone keyboards have it.
-constexpr const char *ATTACHING_MARKS = ".,;:!?)]}";
+static const char *const ATTACHING_MARKS = ".,;:!?)]}";
 
 } // namespace
 
@@ -309,7 +315,7 @@ void accept_suggestion(int slot)
     // gets no space before it.
     const char next = editor_state.text_grid[editor_state.cursor];
     const bool space_follows = next == ' ';
-    const bool mark_follows = next != '\0' && strchr(ATTACHING_MARKS, next) != nullptr;
+    const bool mark_follows = next != '\0' && strchr(ATTACHING_MARKS, next) != NULL;
     memcpy(rest, word + typed, length);
     rest[length] = space_follows || mark_follows ? '\0' : ' ';
     rest[length + 1] = '\0';

@@ -12,15 +12,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <vector>
+#include <sys/stat.h>
 
 namespace {
 
 // The second character of a word: none (a word of one letter), a letter, or
 // an apostrophe.
-constexpr int PAIR_CODES = 28;
-constexpr int PAIR_GROUPS = 26 * PAIR_CODES;
+static const int PAIR_CODES = 28;
+static const int PAIR_GROUPS = 26 * PAIR_CODES;
 
 int pair_code(char c)
 {
@@ -57,23 +56,22 @@ bool clean_word(char *line, size_t length)
     return true;
 }
 
-struct file_closer {
-    void operator()(FILE *f) const { fclose(f); }
-};
-
 } // namespace
 
 struct word_list {
-    std::vector<char> text;           // the words in rank order, each NUL-terminated
-    std::vector<int32_t> start;       // rank -> offset of the word in text
-    std::vector<int32_t> by_pair;     // ranks grouped by first two characters, each group in rank order
+    char *text;                       // the words in rank order, each NUL-terminated; no larger than the file
+    int32_t count;                    // words read
+    int32_t start[MAX_LIST_WORDS];    // rank -> offset of the word in text
+    int32_t by_pair[MAX_LIST_WORDS];  // ranks grouped by first two characters, each group in rank order
     int32_t pair_start[PAIR_GROUPS + 1];
 };
 
 namespace {
 
-// Loaded once per load into the same storage; the program frees nothing.
+// Loaded into the same storage each time; the text of the last load is the
+// one thing a new load frees.
 word_list loaded;
+long loaded_text_bytes;
 
 } // namespace
 
@@ -81,43 +79,56 @@ word_list loaded;
 
 void load_word_list()
 {
-    editor_state.words = nullptr;
-    loaded.text.clear();
-    loaded.start.clear();
-    loaded.by_pair.clear();
+    editor_state.words = NULL;
+    free(loaded.text);
+    loaded.text = NULL;
+    loaded.count = 0;
+    loaded_text_bytes = 0;
 
-    std::unique_ptr<FILE, file_closer> file(fopen(WORD_LIST_FILE, "r"));
+    FILE *file = fopen(WORD_LIST_FILE, "r");
     if (!file)
         return;
-    char *raw = nullptr;
+    // The words never take more room than the lines that hold them.
+    struct stat st;
+    if (fstat(fileno(file), &st) == 0 && st.st_size > 0 && st.st_size < INT32_MAX)
+        loaded.text = static_cast<char *>(malloc(static_cast<size_t>(st.st_size) + 1));
+    if (!loaded.text) {
+        fclose(file);
+        return;
+    }
+    const int32_t room = static_cast<int32_t>(st.st_size) + 1;
+    int32_t used = 0;
+    char *raw = NULL;
     size_t capacity = 0;
     ssize_t length;
-    while (static_cast<int>(loaded.start.size()) < MAX_LIST_WORDS &&
-           (length = getline(&raw, &capacity, file.get())) >= 0) {
+    while (loaded.count < MAX_LIST_WORDS && (length = getline(&raw, &capacity, file)) >= 0) {
         if (memchr(raw, '\0', static_cast<size_t>(length)) || !clean_word(raw, static_cast<size_t>(length)))
             continue;
-        loaded.start.push_back(static_cast<int32_t>(loaded.text.size()));
-        loaded.text.insert(loaded.text.end(), raw, raw + strlen(raw) + 1);
+        const int32_t size = static_cast<int32_t>(strlen(raw)) + 1;
+        if (used + size > room)
+            break;   // the file grew while it was read
+        loaded.start[loaded.count++] = used;
+        memcpy(loaded.text + used, raw, static_cast<size_t>(size));
+        used += size;
     }
     free(raw);
-    const auto count = static_cast<int32_t>(loaded.start.size());
+    fclose(file);
+    const int32_t count = loaded.count;
     if (count == 0)
         return;
+    loaded_text_bytes = room;
 
-    int32_t sizes[PAIR_GROUPS] = {};
+    int32_t sizes[PAIR_GROUPS];
+    memset(sizes, 0, sizeof sizes);
     for (int32_t rank = 0; rank < count; rank++)
-        sizes[pair_group(&loaded.text[loaded.start[rank]])]++;
+        sizes[pair_group(loaded.text + loaded.start[rank])]++;
     loaded.pair_start[0] = 0;
     for (int g = 0; g < PAIR_GROUPS; g++)
         loaded.pair_start[g + 1] = loaded.pair_start[g] + sizes[g];
     int32_t next[PAIR_GROUPS];
     memcpy(next, loaded.pair_start, sizeof next);
-    loaded.by_pair.resize(static_cast<size_t>(count));
     for (int32_t rank = 0; rank < count; rank++)
-        loaded.by_pair[next[pair_group(&loaded.text[loaded.start[rank]])]++] = rank;
-
-    loaded.text.shrink_to_fit();
-    loaded.start.shrink_to_fit();
+        loaded.by_pair[next[pair_group(loaded.text + loaded.start[rank])]++] = rank;
     editor_state.words = &loaded;
 }
 
@@ -125,9 +136,9 @@ long word_list_bytes()
 {
     if (!editor_state.words)
         return 0;
+    // The rank tables are touched only as far as the words read.
     const word_list &list = *editor_state.words;
-    return static_cast<long>(sizeof list + list.text.capacity() +
-                             (list.start.capacity() + list.by_pair.capacity()) * sizeof(int32_t));
+    return static_cast<long>(sizeof list.pair_start + 2 * list.count * sizeof(int32_t)) + loaded_text_bytes;
 }
 
 /* ---------- lookup ---------- */
@@ -144,8 +155,8 @@ void offer_list_words(candidates &found, const char *prefix)
     for (int g = first; g <= last; g++) {
         int matches = 0;
         for (int32_t i = list->pair_start[g]; i < list->pair_start[g + 1] && matches < SUGGESTION_COUNT; i++) {
-            const int32_t rank = list->by_pair[static_cast<size_t>(i)];
-            const char *word = &list->text[static_cast<size_t>(list->start[static_cast<size_t>(rank)])];
+            const int32_t rank = list->by_pair[i];
+            const char *word = list->text + list->start[rank];
             if (strncmp(word, prefix, length) == 0 && word[length] != '\0' && offer(found, rank, word))
                 matches++;
         }

@@ -1,5 +1,5 @@
 #include "support/child_process.h"
-#include "platform/platform_double.h"
+#include "platform_double.h"
 #include "support/editor_fixture.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/editor.h"
-#include "platform/platform_double.h"
+#include "platform_double.h"
 #include "support/grid_model.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // recorded waits, programs and exits out.
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
 #include <deque>
 #include <functional>
 #include <string>

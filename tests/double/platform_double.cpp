@@ -1,5 +1,5 @@
 // The platform for tests and scripted sessions.
-#include "platform/platform_double.h"
+#include "platform_double.h"
 #include "platform/platform.h"
 #include "app/editor.h"
 
@@ -78,7 +78,7 @@ void platform_exit(int status)
 
 void platform_start_launcher(const char *folder, const char *path, const char *arg0)
 {
-    [[maybe_unused]] int moved = chdir(platform_double.launcher_folder.empty() ? folder
+    __attribute__((unused)) int moved = chdir(platform_double.launcher_folder.empty() ? folder
                                                                           : platform_double.launcher_folder.c_str());
     char here[PATH_MAX] = "?";
     if (!getcwd(here, sizeof here))
