@@ -5,12 +5,10 @@
 # working folder.
 #
 # Only a cross build for the console makes a card: any other build's editor
-# would not run there, so the target says so and fails. A cross build with
-# QUILLET_CARD_STAND_IN=ON (Debian's armel compiler, scripts/card-measure)
-# lays out the same folder as a stand-in, to measure and to test the layout:
-# its libraries are ARMv5TE and its ABI EABI, so it does not run on the console.
-option(QUILLET_CARD_STAND_IN "Let a cross build that is not the console's lay out a stand-in card" OFF)
-if(NOT (CMAKE_CROSSCOMPILING AND (GP2X_SDK OR QUILLET_CARD_STAND_IN)))
+# would not run there, so the target says so and fails. (scripts/card-measure
+# lays out a stand-in card through cmake/gp2x-toolchain.cmake with Debian's
+# armel tools under open2x's names, to measure it and to try the layout.)
+if(NOT (CMAKE_CROSSCOMPILING AND GP2X_SDK))
   add_custom_target(package-card
     COMMAND ${CMAKE_COMMAND} -E echo
       "package-card: this is a build for ${CMAKE_SYSTEM_PROCESSOR}, whose quillet.gpe would not run on the console."
