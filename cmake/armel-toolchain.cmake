@@ -1,6 +1,8 @@
 # Cross build for 32-bit little-endian ARM with Debian's armel toolchain
-# (crossbuild-essential-armel), the console's ABI. scripts/arm-test uses it to
-# build and run the tests under qemu-arm.
+# (crossbuild-essential-armel): soft float like the console, but the EABI,
+# where the console's stock kernel runs the old ABI, so nothing built with it
+# runs there. scripts/arm-test uses it to build and run the tests under
+# qemu-arm, scripts/card-measure to count instructions.
 #
 #   QUILLET_ARM_SYSROOT  folder with SDL 1.2, SDL_gfx and GoogleTest built for
 #                        armel (include/, lib/, lib/pkgconfig/)
