@@ -5,7 +5,7 @@
 # working folder.
 #
 # Only a cross build for the console makes a card: any other build's editor
-# would not run there, so the target says so and fails. (scripts/card-measure
+# would not run there, so the target says so and fails. (scripts/card-stand-in
 # lays out a stand-in card through cmake/gp2x-toolchain.cmake with Debian's
 # armel tools under open2x's names, to measure it and to try the layout.)
 if(NOT (CMAKE_CROSSCOMPILING AND GP2X_SDK))
