@@ -1,0 +1,943 @@
+// crash_explorer: every state a power cut may leave while the editor saves,
+// and what the editor shows when it starts again on each.
+//
+//   crash_explorer [--block BYTES] [--keep] [--driver PATH] [--log-library PATH] OPERATION [--shorter]
+//
+// After the manner of ALICE (Pillai et al., "All File Systems Are Not Created
+// Equal", OSDI 2014): crash_driver lays out a folder, then does OPERATION in
+// it with libcall_log.so preloaded, which writes down every file-system call.
+// From the folder as it was and those calls, the explorer builds each state
+// that storage may hold after a cut following any prefix of the calls, puts
+// it back in the very same folder (a recovery copy's place may be named after
+// the folder's path), and runs `crash_driver open` on it. Each must show the
+// text the folder showed before the operation or the one it shows after,
+// whether from the document or from its recovery copy. It prints
+// "N crash states checked, M bad" and what each bad state holds, and exits 1
+// when any is bad, 2 when it could not explore.
+//
+// What storage may hold, as POSIX promises it and no more:
+// - A file's bytes, size changes (write, ftruncate, posix_fallocate, open with
+//   O_TRUNC) are on storage once an fsync or fdatasync of that file returns,
+//   or after sync(). Before that any of them may be missing. Each write is
+//   cut into pieces at BYTES boundaries of the file (512 by default, a
+//   sector); a cut keeps a prefix of the file's pieces since its last fsync,
+//   or all of them but one, or one alone, and where a piece would make the
+//   file longer, also the longer size with zeros where that piece's bytes
+//   would be. Any other subset holds nothing these do not show.
+// - A name made, removed or moved in a folder (open with O_CREAT, rename,
+//   link, unlink, mkdir, rmdir, symlink) is on storage once an fsync of that
+//   folder returns (of both folders, for a move between two), or after
+//   sync(). fsync of a file says nothing of its name. Each such call is
+//   whole or not there at all (a rename is done or not done), and those not
+//   yet on storage may each be there or not, in any subset, applied in the
+//   order they were made; past 10 of them only prefixes, and all but one.
+// - A file's data and its names are independent: a rename may be on storage
+//   before the bytes of the file it moved.
+// - Every state of every cut is built where the product of these choices is
+//   at most 4096; past that, one file's choices at a time, the others' at
+//   none or all.
+// The editor's sync program is not run under the test platform, so nothing
+// is made durable by it here: that can only add states, never hide one.
+//
+// The model keeps folders by name: moving a folder that holds unflushed
+// changes would need more. The explorer refuses a log it cannot replay (a
+// call it does not know, a folder's contents it cannot explain) rather than
+// guess.
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+[[noreturn]] void fail(const std::string &why)
+{
+    fprintf(stderr, "crash_explorer: %s\n", why.c_str());
+    exit(2);
+}
+
+/* ---------- the model ---------- */
+
+// A change to a file's bytes since its last flush.
+struct piece {
+    enum kind_t { WRITE, RESIZE, RESERVE } kind;
+    long long offset;      // WRITE: where; RESIZE: the new length; RESERVE: where the space begins
+    std::string bytes;     // WRITE: what
+    long long length;      // RESERVE: how much
+};
+
+void apply_piece(std::string &data, const piece &p)
+{
+    switch (p.kind) {
+    case piece::WRITE:
+        if (static_cast<long long>(data.size()) < p.offset + static_cast<long long>(p.bytes.size()))
+            data.resize(static_cast<size_t>(p.offset) + p.bytes.size(), '\0');
+        data.replace(static_cast<size_t>(p.offset), p.bytes.size(), p.bytes);
+        break;
+    case piece::RESIZE:
+        data.resize(static_cast<size_t>(p.offset), '\0');
+        break;
+    case piece::RESERVE:
+        if (static_cast<long long>(data.size()) < p.offset + p.length)
+            data.resize(static_cast<size_t>(p.offset + p.length), '\0');
+        break;
+    }
+}
+
+struct inode {
+    enum kind_t { FILE, FOLDER, LINK } kind = FILE;
+    std::string target;            // LINK
+    std::string durable;           // FILE: the bytes storage holds for certain
+    std::vector<piece> pending;    // FILE: changes since, in order
+    std::string current() const
+    {
+        std::string data = durable;
+        for (const piece &p : pending)
+            apply_piece(data, p);
+        return data;
+    }
+};
+
+// Paths relative to the explored root; "" is the root itself.
+using names = std::map<std::string, int>;
+
+// A change of names: each path set to an inode, or removed (-1), at once.
+struct name_change {
+    int record;                              // the call it came from
+    std::string call;
+    std::vector<std::pair<std::string, int>> sets;
+    std::set<std::string> unflushed;         // folders whose fsync it still waits for
+};
+
+void apply_change(names &tree, const name_change &change)
+{
+    for (const auto &[path, id] : change.sets) {
+        if (id < 0)
+            tree.erase(path);
+        else
+            tree[path] = id;
+    }
+}
+
+struct model {
+    std::vector<inode> inodes;
+    names durable_names;
+    std::vector<name_change> pending_names;
+    names current_names() const
+    {
+        names tree = durable_names;
+        for (const name_change &c : pending_names)
+            apply_change(tree, c);
+        return tree;
+    }
+};
+
+std::string folder_of(const std::string &path)
+{
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "" : path.substr(0, slash);
+}
+
+/* ---------- the folder on disk ---------- */
+
+struct on_disk {
+    model m;
+    std::map<std::pair<dev_t, ino_t>, int> by_inode;
+};
+
+// The tree under root as it stands: its files, folders and links, hard links
+// sharing one inode.
+on_disk read_tree(const std::string &root)
+{
+    on_disk d;
+    std::vector<std::string> todo{""};
+    while (!todo.empty()) {
+        std::string rel = todo.back();
+        todo.pop_back();
+        std::string abs = rel.empty() ? root : root + "/" + rel;
+        struct stat st;
+        if (lstat(abs.c_str(), &st) != 0)
+            fail("cannot read " + abs);
+        auto key = std::make_pair(st.st_dev, st.st_ino);
+        auto known = d.by_inode.find(key);
+        int id;
+        if (known != d.by_inode.end()) {
+            id = known->second;
+        } else {
+            inode node;
+            if (S_ISDIR(st.st_mode)) {
+                node.kind = inode::FOLDER;
+            } else if (S_ISLNK(st.st_mode)) {
+                node.kind = inode::LINK;
+                char target[PATH_MAX];
+                ssize_t n = readlink(abs.c_str(), target, sizeof target);
+                node.target.assign(target, n > 0 ? static_cast<size_t>(n) : 0);
+            } else if (S_ISREG(st.st_mode)) {
+                std::ifstream in(abs, std::ios::binary);
+                std::ostringstream all;
+                all << in.rdbuf();
+                node.durable = all.str();
+            } else {
+                fail("not a file, folder or link: " + abs);
+            }
+            id = static_cast<int>(d.m.inodes.size());
+            d.m.inodes.push_back(node);
+            d.by_inode[key] = id;
+        }
+        d.m.durable_names[rel] = id;
+        if (S_ISDIR(st.st_mode) && (known == d.by_inode.end() || rel.empty())) {
+            DIR *folder = opendir(abs.c_str());
+            if (!folder)
+                fail("cannot list " + abs);
+            while (dirent *entry = readdir(folder)) {
+                std::string name = entry->d_name;
+                if (name != "." && name != "..")
+                    todo.push_back(rel.empty() ? name : rel + "/" + name);
+            }
+            closedir(folder);
+        }
+    }
+    return d;
+}
+
+// A state as one string: every path, what it is, its bytes, and which paths
+// share an inode. Equal strings are the same state.
+std::string describe_tree(const std::vector<inode> &inodes, const names &tree,
+                          const std::map<int, std::string> &contents)
+{
+    std::string out;
+    std::map<int, std::string> first_path;
+    for (const auto &[path, id] : tree) {
+        if (path.empty())
+            continue;
+        out += path;
+        out += '\0';
+        const inode &node = inodes[static_cast<size_t>(id)];
+        auto seen = first_path.find(id);
+        if (seen != first_path.end() && node.kind != inode::FOLDER) {
+            out += "=" + seen->second;
+        } else {
+            first_path[id] = path;
+            if (node.kind == inode::FOLDER)
+                out += "d";
+            else if (node.kind == inode::LINK)
+                out += "l" + node.target;
+            else
+                out += "f" + std::to_string(contents.at(id).size()) + ":" + contents.at(id);
+        }
+        out += '\0';
+    }
+    return out;
+}
+
+void clear_folder(const std::string &root)
+{
+    std::error_code error;
+    for (const auto &entry : fs::directory_iterator(root, error)) {
+        fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, error);
+        fs::remove_all(entry.path(), error);
+    }
+}
+
+// The state written out under root, which is emptied first.
+void materialise(const std::string &root, const std::vector<inode> &inodes, const names &tree,
+                 const std::map<int, std::string> &contents)
+{
+    clear_folder(root);
+    std::map<int, std::string> made;
+    // A map's order puts a folder before what it holds.
+    for (const auto &[path, id] : tree) {
+        if (path.empty())
+            continue;
+        std::string abs = root + "/" + path;
+        const inode &node = inodes[static_cast<size_t>(id)];
+        auto again = made.find(id);
+        bool ok;
+        if (node.kind == inode::FOLDER) {
+            ok = mkdir(abs.c_str(), 0755) == 0;
+        } else if (node.kind == inode::LINK) {
+            ok = symlink(node.target.c_str(), abs.c_str()) == 0;
+        } else if (again != made.end()) {
+            ok = link(again->second.c_str(), abs.c_str()) == 0;
+        } else {
+            std::ofstream out(abs, std::ios::binary | std::ios::trunc);
+            const std::string &bytes = contents.at(id);
+            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            ok = static_cast<bool>(out);
+            made[id] = abs;
+        }
+        if (!ok)
+            fail("cannot make " + abs + ": " + strerror(errno));
+    }
+}
+
+/* ---------- running the driver ---------- */
+
+struct options {
+    std::string driver, log_library;
+    long long block = 512;
+    bool keep = false;
+    std::vector<std::string> operation;  // the driver's OPERATION [--shorter]
+};
+
+// Runs the driver with these arguments, its output thrown away unless it
+// fails; extra environment given as NAME=VALUE. Its exit status.
+int run_driver(const options &o, const std::vector<std::string> &args, const std::vector<std::string> &env,
+               const std::string &output)
+{
+    pid_t child = fork();
+    if (child < 0)
+        fail("cannot fork");
+    if (child == 0) {
+        int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out >= 0) {
+            dup2(out, STDOUT_FILENO);
+            dup2(out, STDERR_FILENO);
+        }
+        for (const std::string &e : env)
+            putenv(strdup(e.c_str()));
+        std::vector<char *> argv{const_cast<char *>(o.driver.c_str())};
+        for (const std::string &a : args)
+            argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(o.driver.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string read_whole(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+// What the editor shows on opening the folder: its notice line, and the text.
+struct shown {
+    std::string says, text;
+};
+
+shown open_state(const options &o, const std::string &work, const std::string &root)
+{
+    const std::string result = work + "/opened";
+    unlink(result.c_str());
+    int status = run_driver(o, {"open", root, result}, {}, work + "/open.out");
+    if (status != 0)
+        fail("crash_driver open failed (status " + std::to_string(status) + "): " + read_whole(work + "/open.out"));
+    std::string all = read_whole(result);
+    size_t line_end = all.find('\n');
+    if (line_end == std::string::npos)
+        fail("crash_driver open wrote no result");
+    return {all.substr(0, line_end), all.substr(line_end + 1)};
+}
+
+/* ---------- reading the log ---------- */
+
+std::string unhex(const std::string &text)
+{
+    if (text == "-")
+        return "";
+    std::string out;
+    for (size_t i = 0; i + 1 < text.size(); i += 2)
+        out += static_cast<char>(std::stoi(text.substr(i, 2), nullptr, 16));
+    return out;
+}
+
+struct replayer {
+    std::string root;       // resolved, as the log's paths are
+    long long block;
+    model m;
+    std::map<std::pair<unsigned long long, unsigned long long>, int> by_inode;
+    int record = 0;
+    std::string pending_link_target;
+
+    // The path under root, or false for one outside it.
+    bool inside(const std::string &abs, std::string &rel) const
+    {
+        if (abs == root) {
+            rel = "";
+            return true;
+        }
+        if (abs.compare(0, root.size() + 1, root + "/") != 0)
+            return false;
+        rel = abs.substr(root.size() + 1);
+        return true;
+    }
+
+    int inode_of(unsigned long long dev, unsigned long long ino) const
+    {
+        auto found = by_inode.find({dev, ino});
+        return found == by_inode.end() ? -1 : found->second;
+    }
+
+    void change_names(const std::string &call, std::vector<std::pair<std::string, int>> sets)
+    {
+        name_change c;
+        c.record = record;
+        c.call = call;
+        for (const auto &set : sets)
+            c.unflushed.insert(folder_of(set.first));
+        c.sets = std::move(sets);
+        m.pending_names.push_back(std::move(c));
+    }
+
+    int new_inode(inode::kind_t kind)
+    {
+        inode node;
+        node.kind = kind;
+        m.inodes.push_back(node);
+        return static_cast<int>(m.inodes.size()) - 1;
+    }
+
+    // Pieces of a write, cut at block boundaries of the file.
+    void add_write(int id, long long offset, const std::string &bytes)
+    {
+        size_t done = 0;
+        while (done < bytes.size()) {
+            long long at = offset + static_cast<long long>(done);
+            size_t take = static_cast<size_t>(std::min<long long>(block - at % block,
+                                                                  static_cast<long long>(bytes.size() - done)));
+            m.inodes[static_cast<size_t>(id)].pending.push_back({piece::WRITE, at, bytes.substr(done, take), 0});
+            done += take;
+        }
+    }
+
+    void flush_file(int id)
+    {
+        inode &node = m.inodes[static_cast<size_t>(id)];
+        node.durable = node.current();
+        node.pending.clear();
+    }
+
+    void flush_folder(const std::string &rel)
+    {
+        std::vector<name_change> still;
+        for (name_change &c : m.pending_names) {
+            c.unflushed.erase(rel);
+            if (c.unflushed.empty())
+                apply_change(m.durable_names, c);
+            else
+                still.push_back(c);
+        }
+        m.pending_names = still;
+    }
+
+    void flush_all()
+    {
+        for (size_t id = 0; id < m.inodes.size(); id++)
+            flush_file(static_cast<int>(id));
+        for (const name_change &c : m.pending_names)
+            apply_change(m.durable_names, c);
+        m.pending_names.clear();
+    }
+
+    // Replays one line; false when the call changes nothing storage holds.
+    bool replay(const std::string &line)
+    {
+        std::istringstream in(line);
+        std::string call;
+        in >> call;
+        names now = m.current_names();
+        auto path_field = [&](std::string &rel) {
+            std::string hex;
+            in >> hex;
+            return inside(unhex(hex), rel);
+        };
+        if (call == "write") {
+            unsigned long long dev, ino;
+            int kind;
+            long long offset, result;
+            std::string hex;
+            in >> dev >> ino >> kind >> offset >> result >> hex;
+            int id = inode_of(dev, ino);
+            if (id < 0 || result <= 0)
+                return false;
+            add_write(id, offset, unhex(hex));
+            return true;
+        }
+        if (call == "open") {
+            int ok, created, truncated, kind;
+            unsigned long long dev, ino;
+            in >> ok >> created >> truncated >> dev >> ino >> kind;
+            std::string rel;
+            if (ok != 0 || !path_field(rel))
+                return false;
+            if (created) {
+                int id = new_inode(inode::FILE);
+                by_inode[{dev, ino}] = id;
+                change_names("create", {{rel, id}});
+                return true;
+            }
+            int id = inode_of(dev, ino);
+            if (id < 0)
+                fail("log line " + std::to_string(record) + ": a file under the folder that was never seen: " + rel);
+            if (truncated)
+                m.inodes[static_cast<size_t>(id)].pending.push_back({piece::RESIZE, 0, "", 0});
+            return truncated != 0;
+        }
+        if (call == "fsync" || call == "sync" || call == "truncate" || call == "fallocate" || call == "close" ||
+            call == "fchmod" || call == "fchown" || call == "fallocate-mode") {
+            int ok, kind;
+            unsigned long long dev, ino;
+            long long a, b;
+            in >> ok >> dev >> ino >> kind >> a >> b;
+            std::string rel;
+            bool under = path_field(rel);
+            if (ok != 0)
+                return false;
+            if (call == "sync") {
+                flush_all();
+                return true;
+            }
+            int id = inode_of(dev, ino);
+            if (id < 0 && !(kind == 1 && under))
+                return false;
+            if (call == "fallocate-mode")
+                fail("a fallocate mode the model does not know, on " + rel);
+            if (call == "fsync") {
+                if (kind == 1)
+                    flush_folder(rel);
+                else
+                    flush_file(id);
+                return true;
+            }
+            if (call == "truncate") {
+                m.inodes[static_cast<size_t>(id)].pending.push_back({piece::RESIZE, a, "", 0});
+                return true;
+            }
+            if (call == "fallocate") {
+                m.inodes[static_cast<size_t>(id)].pending.push_back({piece::RESERVE, a, "", b});
+                return true;
+            }
+            return false;   // close, and permissions, which no check reads
+        }
+        if (call == "symlink-target") {
+            std::string hex;
+            in >> hex;
+            pending_link_target = unhex(hex);
+            return false;
+        }
+        int ok;
+        in >> ok;
+        std::string from, to;
+        bool from_inside = path_field(from);
+        if (ok != 0 || !from_inside)
+            return false;
+        if (call == "unlink" || call == "rmdir") {
+            change_names(call, {{from, -1}});
+            return true;
+        }
+        if (call == "mkdir") {
+            change_names(call, {{from, new_inode(inode::FOLDER)}});
+            return true;
+        }
+        if (call == "symlink") {
+            int id = new_inode(inode::LINK);
+            m.inodes[static_cast<size_t>(id)].target = pending_link_target;
+            change_names(call, {{from, id}});
+            return true;
+        }
+        if (call == "rename" || call == "link") {
+            if (!path_field(to))
+                fail("a " + call + " out of the folder: " + from);
+            auto source = now.find(from);
+            if (source == now.end())
+                fail("log line " + std::to_string(record) + ": " + call + " of a name the model does not hold: " + from);
+            int id = source->second;
+            if (call == "link") {
+                change_names(call, {{to, id}});
+                return true;
+            }
+            if (m.inodes[static_cast<size_t>(id)].kind == inode::FOLDER)
+                fail("a folder moved: " + from);
+            if (from == to)
+                return false;
+            change_names(call, {{from, -1}, {to, id}});
+            return true;
+        }
+        fail("log line " + std::to_string(record) + ": a call the model does not know: " + call);
+    }
+};
+
+/* ---------- crash states ---------- */
+
+// What a cut may leave of one file: durable bytes with some of the pending pieces.
+struct file_choice {
+    std::string data;
+    std::string how;   // "the first 3 of 7 pieces", for the report
+    bool all = false;  // every piece kept
+};
+
+std::vector<file_choice> file_choices(const inode &node)
+{
+    const size_t n = node.pending.size();
+    std::vector<file_choice> out;
+    auto with = [&](const std::vector<bool> &kept, const std::string &how) {
+        std::string data = node.durable;
+        for (size_t i = 0; i < n; i++)
+            if (kept[i])
+                apply_piece(data, node.pending[i]);
+        out.push_back({data, how, false});
+    };
+    std::string of = " of " + std::to_string(n) + " pieces";
+    for (size_t k = 0; k <= n; k++) {
+        std::vector<bool> kept(n, false);
+        std::fill(kept.begin(), kept.begin() + static_cast<long>(k), true);
+        with(kept, "the first " + std::to_string(k) + of);
+        out.back().all = k == n;
+        // The size may reach storage before the bytes that made it grow.
+        if (k < n && node.pending[k].kind == piece::WRITE) {
+            std::string data = node.durable;
+            for (size_t i = 0; i < k; i++)
+                apply_piece(data, node.pending[i]);
+            long long end = node.pending[k].offset + static_cast<long long>(node.pending[k].bytes.size());
+            if (end > static_cast<long long>(data.size())) {
+                data.resize(static_cast<size_t>(end), '\0');
+                out.push_back({data, "the first " + std::to_string(k) + of + " and the size of the next", false});
+            }
+        }
+    }
+    if (n > 1) {
+        for (size_t j = 0; j < n; j++) {
+            std::vector<bool> kept(n, true);
+            kept[j] = false;
+            with(kept, "all" + of + " but piece " + std::to_string(j + 1));
+            std::vector<bool> one(n, false);
+            one[j] = true;
+            with(one, "only piece " + std::to_string(j + 1) + of);
+        }
+    }
+    return out;
+}
+
+// Which of the pending name changes a cut keeps.
+std::vector<std::vector<bool>> name_choices(size_t k)
+{
+    std::vector<std::vector<bool>> out;
+    if (k <= 10) {
+        for (unsigned long mask = 0; mask < (1ul << k); mask++) {
+            std::vector<bool> kept(k);
+            for (size_t i = 0; i < k; i++)
+                kept[i] = (mask >> i) & 1;
+            out.push_back(kept);
+        }
+        return out;
+    }
+    for (size_t p = 0; p <= k; p++) {
+        std::vector<bool> kept(k, false);
+        std::fill(kept.begin(), kept.begin() + static_cast<long>(p), true);
+        out.push_back(kept);
+    }
+    for (size_t j = 0; j < k; j++) {
+        std::vector<bool> kept(k, true);
+        kept[j] = false;
+        out.push_back(kept);
+    }
+    return out;
+}
+
+struct crash_state {
+    names tree;
+    std::map<int, std::string> contents;
+    std::string how;   // the cut and the choices, for the report
+};
+
+constexpr size_t MAX_PRODUCT = 4096;
+
+// The choice that keeps every piece: the longest prefix.
+size_t all_of(const std::vector<file_choice> &choices)
+{
+    for (size_t i = 0; i < choices.size(); i++)
+        if (choices[i].all)
+            return i;
+    return 0;
+}
+
+// Every state one cut may leave, given the model as it stood at that moment.
+void states_of_cut(const model &m, const std::string &cut, std::vector<crash_state> &out)
+{
+    const size_t k = m.pending_names.size();
+    for (const std::vector<bool> &kept : name_choices(k)) {
+        names tree = m.durable_names;
+        std::string how = cut;
+        std::string dropped;
+        for (size_t i = 0; i < k; i++) {
+            if (kept[i])
+                apply_change(tree, m.pending_names[i]);
+            else
+                dropped += " " + m.pending_names[i].call + "@" + std::to_string(m.pending_names[i].record);
+        }
+        if (!dropped.empty())
+            how += "; name changes lost:" + dropped;
+        // The files this tree reaches, and what each may hold.
+        std::vector<int> files;
+        for (const auto &[path, id] : tree)
+            if (m.inodes[static_cast<size_t>(id)].kind == inode::FILE &&
+                std::find(files.begin(), files.end(), id) == files.end())
+                files.push_back(id);
+        std::vector<std::vector<file_choice>> choices;
+        size_t product = 1;
+        for (int id : files) {
+            choices.push_back(file_choices(m.inodes[static_cast<size_t>(id)]));
+            product = std::min(product * choices.back().size(), MAX_PRODUCT + 1);
+        }
+        auto emit = [&](const std::vector<size_t> &pick) {
+            crash_state s;
+            s.tree = tree;
+            s.how = how;
+            for (size_t f = 0; f < files.size(); f++) {
+                const file_choice &c = choices[f][pick[f]];
+                s.contents[files[f]] = c.data;
+                if (choices[f].size() > 1) {
+                    std::string path;
+                    for (const auto &[p, id] : tree)
+                        if (id == files[f] && path.empty())
+                            path = p;
+                    s.how += "; " + path + ": " + c.how;
+                }
+            }
+            out.push_back(std::move(s));
+        };
+        std::vector<size_t> pick(files.size(), 0);
+        if (product <= MAX_PRODUCT) {
+            for (;;) {
+                emit(pick);
+                size_t f = 0;
+                while (f < files.size() && ++pick[f] == choices[f].size())
+                    pick[f++] = 0;
+                if (f == files.size())
+                    break;
+            }
+        } else {
+            // Too many to take all: each file's choices in turn, the others
+            // keeping none of their pieces, then all of them.
+            for (int extreme = 0; extreme < 2; extreme++) {
+                for (size_t f = 0; f < files.size(); f++) {
+                    for (size_t c = 0; c < choices[f].size(); c++) {
+                        for (size_t g = 0; g < files.size(); g++)
+                            pick[g] = extreme == 0 ? 0 : all_of(choices[g]);
+                        pick[f] = c;
+                        emit(pick);
+                    }
+                }
+            }
+        }
+    }
+}
+
+/* ---------- the report ---------- */
+
+// A file's bytes told in terms of the two texts.
+std::string tell(const std::string &bytes, const std::string &old_text, const std::string &new_text)
+{
+    if (bytes == old_text)
+        return "the old text";
+    if (bytes == new_text)
+        return "the new text";
+    if (bytes.empty())
+        return "nothing";
+    auto common = [](const std::string &a, const std::string &b) {
+        size_t n = 0;
+        while (n < a.size() && n < b.size() && a[n] == b[n])
+            n++;
+        return n;
+    };
+    size_t zeros = 0;
+    for (char c : bytes)
+        zeros += c == '\0';
+    std::string out = std::to_string(bytes.size()) + " bytes";
+    size_t with_new = common(bytes, new_text), with_old = common(bytes, old_text);
+    if (with_new > 0 || with_old > 0)
+        out += ", the " + std::string(with_new >= with_old ? "new" : "old") + " text's first " +
+               std::to_string(std::max(with_new, with_old));
+    if (zeros > 0)
+        out += ", " + std::to_string(zeros) + " NUL bytes";
+    return out;
+}
+
+int explore(const options &o)
+{
+    char pattern[] = "/tmp/quillet-crash-XXXXXX";
+    if (!mkdtemp(pattern))
+        fail("cannot make a temporary folder");
+    char resolved[PATH_MAX];
+    if (!realpath(pattern, resolved))
+        fail("cannot resolve the temporary folder");
+    const std::string work = resolved;
+    const std::string root = work + "/root";
+    const std::string log = work + "/calls.log";
+
+    std::vector<std::string> prepare_args{"prepare", o.operation[0], root};
+    std::vector<std::string> run_args{"run", o.operation[0], root};
+    for (size_t i = 1; i < o.operation.size(); i++) {
+        prepare_args.push_back(o.operation[i]);
+        run_args.push_back(o.operation[i]);
+    }
+    if (run_driver(o, prepare_args, {}, work + "/prepare.out") != 0)
+        fail("crash_driver prepare failed: " + read_whole(work + "/prepare.out"));
+    on_disk before = read_tree(root);
+
+    // A sanitized driver wants its runtime first; the log library does not
+    // need to come after it.
+    const char *asan = getenv("ASAN_OPTIONS");
+    std::string asan_options = std::string("ASAN_OPTIONS=") + (asan ? asan : "") + (asan && *asan ? ":" : "") +
+                               "verify_asan_link_order=0";
+    int status = run_driver(o, run_args, {"LD_PRELOAD=" + o.log_library, "QUILLET_CALL_LOG=" + log, asan_options},
+                            work + "/run.out");
+    if (status != 0)
+        fail("crash_driver run failed (status " + std::to_string(status) + "): " + read_whole(work + "/run.out"));
+    on_disk after = read_tree(root);
+
+    // Every call replayed, and the model as it stood after each.
+    replayer r;
+    r.root = root;
+    r.block = o.block;
+    r.m = before.m;
+    for (const auto &[key, id] : before.by_inode)
+        r.by_inode[{static_cast<unsigned long long>(key.first), static_cast<unsigned long long>(key.second)}] = id;
+    std::vector<std::pair<model, std::string>> cuts{{r.m, "a cut before the first call"}};
+    std::ifstream calls(log);
+    std::string line;
+    int changes = 0;
+    while (std::getline(calls, line)) {
+        r.record++;
+        if (r.replay(line)) {
+            changes++;
+            std::string call = line.substr(0, line.find(' '));
+            cuts.push_back({r.m, "a cut after call " + std::to_string(r.record) + " (" + call + ")"});
+        }
+    }
+    if (changes == 0)
+        fail("the log holds no call that changes the folder: was " + o.log_library + " loaded?");
+
+    // The log must explain the folder the run left, or the states built from
+    // it are not the ones storage could hold.
+    std::map<int, std::string> final_contents, after_contents;
+    for (size_t id = 0; id < r.m.inodes.size(); id++)
+        final_contents[static_cast<int>(id)] = r.m.inodes[id].current();
+    for (size_t id = 0; id < after.m.inodes.size(); id++)
+        after_contents[static_cast<int>(id)] = after.m.inodes[id].durable;
+    const names final_names = r.m.current_names();
+    if (describe_tree(r.m.inodes, final_names, final_contents) !=
+        describe_tree(after.m.inodes, after.m.durable_names, after_contents)) {
+        std::string diff;
+        for (const auto &[path, id] : after.m.durable_names)
+            if (!final_names.count(path) || (after.m.inodes[static_cast<size_t>(id)].kind == inode::FILE &&
+                                              final_contents[final_names.at(path)] != after_contents[id]))
+                diff += " " + path;
+        for (const auto &[path, id] : final_names)
+            if (!after.m.durable_names.count(path))
+                diff += " " + path + "(gone)";
+        fail("the calls recorded do not explain the folder the run left (a call not seen?):" + diff);
+    }
+
+    // The two texts a restart may show: the one before, the one after.
+    std::map<int, std::string> before_contents;
+    for (size_t id = 0; id < before.m.inodes.size(); id++)
+        before_contents[static_cast<int>(id)] = before.m.inodes[id].durable;
+    materialise(root, before.m.inodes, before.m.durable_names, before_contents);
+    const shown old_shown = open_state(o, work, root);
+    materialise(root, r.m.inodes, final_names, final_contents);
+    const shown new_shown = open_state(o, work, root);
+    printf("%s: %d calls change the folder; before it the editor shows %zu bytes (%s), after it %zu bytes (%s)\n",
+           o.operation[0].c_str(), changes, old_shown.text.size(), old_shown.says.c_str(), new_shown.text.size(),
+           new_shown.says.c_str());
+    if (old_shown.text == new_shown.text)
+        printf("warning: the operation changed nothing the editor shows\n");
+
+    std::set<std::string> seen;
+    int checked = 0, bad = 0;
+    std::map<std::string, int> bad_kinds;
+    for (const auto &[m, cut] : cuts) {
+        std::vector<crash_state> states;
+        states_of_cut(m, cut, states);
+        for (const crash_state &s : states) {
+            std::string key = describe_tree(m.inodes, s.tree, s.contents);
+            if (!seen.insert(key).second)
+                continue;
+            materialise(root, m.inodes, s.tree, s.contents);
+            shown got = open_state(o, work, root);
+            checked++;
+            if (got.text == old_shown.text || got.text == new_shown.text)
+                continue;
+            bad++;
+            std::string files;
+            for (const auto &[path, id] : s.tree)
+                if (m.inodes[static_cast<size_t>(id)].kind == inode::FILE)
+                    files += "\n    " + path + ": " + tell(s.contents.at(id), old_shown.text, new_shown.text);
+            std::string kind = "shows " + tell(got.text, old_shown.text, new_shown.text) + " (" + got.says + ")";
+            if (bad_kinds[kind]++ < 3)
+                printf("bad: %s\n  the folder holds:%s\n  the editor %s\n", s.how.c_str(), files.c_str(),
+                       kind.c_str());
+        }
+    }
+    for (const auto &[kind, count] : bad_kinds)
+        if (count > 3)
+            printf("bad: %d more states where the editor %s\n", count - 3, kind.c_str());
+    printf("%d crash states checked, %d bad\n", checked, bad);
+
+    if (o.keep)
+        printf("kept: %s\n", work.c_str());
+    else
+        fs::remove_all(work);
+    return bad > 0 ? 1 : 0;
+}
+
+std::string beside_me(const char *name)
+{
+    char self[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0)
+        return name;
+    self[n] = '\0';
+    return (fs::path(self).parent_path() / name).string();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    options o;
+    o.driver = beside_me("crash_driver");
+    o.log_library = beside_me("libcall_log.so");
+    for (int i = 1; i < argc; i++) {
+        std::string arg = argv[i];
+        if (arg == "--block" && i + 1 < argc)
+            o.block = std::atoll(argv[++i]);
+        else if (arg == "--keep")
+            o.keep = true;
+        else if (arg == "--driver" && i + 1 < argc)
+            o.driver = argv[++i];
+        else if (arg == "--log-library" && i + 1 < argc)
+            o.log_library = argv[++i];
+        else
+            o.operation.push_back(arg);
+    }
+    if (o.operation.empty() || o.block <= 0) {
+        fprintf(stderr, "usage: crash_explorer [--block BYTES] [--keep] [--driver PATH] [--log-library PATH] "
+                        "OPERATION [--shorter]\n  (crash_driver list names the operations)\n");
+        return 2;
+    }
+    return explore(o);
+}
