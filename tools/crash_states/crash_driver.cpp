@@ -15,7 +15,7 @@
 // the explorer finds what they lose.
 #include "app/editor.h"
 #include "document/document_files.h"
-#include "platform/platform_double.h"
+#include "platform_double.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -112,15 +112,10 @@ void type_text(const std::string &text)
 
 /* ---------- planted faults ---------- */
 
-int32_t content_now()
-{
-    return gather_content();
-}
-
 // Over the old text, with nothing flushed: a cut may leave it empty or torn.
 void planted_torn()
 {
-    int32_t size = content_now();
+    int32_t size = gather_content();
     int fd = open(DOCUMENT, O_WRONLY | O_TRUNC);
     if (fd < 0 || write(fd, editor_state.scratch, static_cast<size_t>(size)) != size)
         exit(2);
@@ -131,7 +126,7 @@ void planted_torn()
 // may reach storage before the bytes do.
 void planted_unflushed_rename()
 {
-    int32_t size = content_now();
+    int32_t size = gather_content();
     int fd = open(".notes.txt.planted", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0 || write(fd, editor_state.scratch, static_cast<size_t>(size)) != size)
         exit(2);
@@ -147,7 +142,7 @@ void planted_unflushed_rename()
 // flushed: the removal may reach storage while the rename does not.
 void planted_early_unlink()
 {
-    int32_t size = content_now();
+    int32_t size = gather_content();
     int fd = open(".notes.txt.planted", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0 || write(fd, editor_state.scratch, static_cast<size_t>(size)) != size || fsync(fd) != 0)
         exit(2);

@@ -371,6 +371,7 @@ struct replayer {
     std::map<std::pair<unsigned long long, unsigned long long>, int> by_inode;
     int record = 0;
     std::string pending_link_target;
+    std::set<std::string> outside;   // names changed outside the folder, which no state holds
 
     // The path under root, or false for one outside it.
     bool inside(const std::string &abs, std::string &rel) const
@@ -452,17 +453,34 @@ struct replayer {
         m.pending_names.clear();
     }
 
+    // A name the inode has now, for the report.
+    std::string name_of(int id) const
+    {
+        for (const auto &[path, node] : m.current_names())
+            if (node == id)
+                return path;
+        return "a file without a name";
+    }
+
     // Replays one line; false when the call changes nothing storage holds.
-    bool replay(const std::string &line)
+    // `summary` then says what it did, as the report tells a cut.
+    bool replay(const std::string &line, std::string &summary)
     {
         std::istringstream in(line);
         std::string call;
         in >> call;
-        names now = m.current_names();
+        summary = call;
         auto path_field = [&](std::string &rel) {
             std::string hex;
             in >> hex;
-            return inside(unhex(hex), rel);
+            std::string abs = unhex(hex);
+            bool under = inside(abs, rel);
+            if (!under)
+                rel = abs;
+            return under;
+        };
+        auto where = [&](const std::string &what) {
+            fail("log line " + std::to_string(record) + ": " + what);
         };
         if (call == "write") {
             unsigned long long dev, ino;
@@ -474,6 +492,8 @@ struct replayer {
             if (id < 0 || result <= 0)
                 return false;
             add_write(id, offset, unhex(hex));
+            summary = "write of " + std::to_string(result) + " bytes at " + std::to_string(offset) + " to " +
+                      name_of(id);
             return true;
         }
         if (call == "open") {
@@ -481,20 +501,28 @@ struct replayer {
             unsigned long long dev, ino;
             in >> ok >> created >> truncated >> dev >> ino >> kind;
             std::string rel;
-            if (ok != 0 || !path_field(rel))
+            bool under = path_field(rel);
+            if (ok != 0)
                 return false;
+            if (!under) {
+                outside.insert(rel);
+                return false;
+            }
             if (created) {
                 int id = new_inode(inode::FILE);
                 by_inode[{dev, ino}] = id;
                 change_names("create", {{rel, id}});
+                summary = "create of " + rel;
                 return true;
             }
             int id = inode_of(dev, ino);
             if (id < 0)
-                fail("log line " + std::to_string(record) + ": a file under the folder that was never seen: " + rel);
-            if (truncated)
-                m.inodes[static_cast<size_t>(id)].pending.push_back({piece::RESIZE, 0, "", 0});
-            return truncated != 0;
+                where("a file under the folder that was never seen: " + rel);
+            if (!truncated)
+                return false;
+            m.inodes[static_cast<size_t>(id)].pending.push_back({piece::RESIZE, 0, "", 0});
+            summary = "open of " + rel + " cutting it to nothing";
+            return true;
         }
         if (call == "fsync" || call == "sync" || call == "truncate" || call == "fallocate" || call == "close" ||
             call == "fchmod" || call == "fchown" || call == "fallocate-mode") {
@@ -511,23 +539,34 @@ struct replayer {
                 return true;
             }
             int id = inode_of(dev, ino);
-            if (id < 0 && !(kind == 1 && under))
+            if (call == "fsync" && kind == 1) {
+                if (!under)
+                    return false;
+                flush_folder(rel);
+                summary = "fsync of the folder " + (rel.empty() ? std::string(".") : rel);
+                return true;
+            }
+            if (id < 0) {
+                if (call != "close" && call != "fsync" && call != "fchmod" && call != "fchown")
+                    outside.insert(rel);
                 return false;
+            }
             if (call == "fallocate-mode")
-                fail("a fallocate mode the model does not know, on " + rel);
+                where("a fallocate mode the model does not know, on " + rel);
             if (call == "fsync") {
-                if (kind == 1)
-                    flush_folder(rel);
-                else
-                    flush_file(id);
+                flush_file(id);
+                summary = "fsync of " + name_of(id);
                 return true;
             }
             if (call == "truncate") {
                 m.inodes[static_cast<size_t>(id)].pending.push_back({piece::RESIZE, a, "", 0});
+                summary = "ftruncate of " + name_of(id) + " to " + std::to_string(a);
                 return true;
             }
             if (call == "fallocate") {
                 m.inodes[static_cast<size_t>(id)].pending.push_back({piece::RESERVE, a, "", b});
+                summary = "posix_fallocate of " + name_of(id) + " from " + std::to_string(a) + ", " +
+                          std::to_string(b) + " bytes";
                 return true;
             }
             return false;   // close, and permissions, which no check reads
@@ -538,12 +577,24 @@ struct replayer {
             pending_link_target = unhex(hex);
             return false;
         }
+        if (call != "unlink" && call != "rmdir" && call != "mkdir" && call != "symlink" && call != "rename" &&
+            call != "link")
+            where("a call the model does not know: " + call);
         int ok;
         in >> ok;
         std::string from, to;
         bool from_inside = path_field(from);
-        if (ok != 0 || !from_inside)
+        bool two = call == "rename" || call == "link";
+        bool to_inside = two && path_field(to);
+        if (ok != 0)
             return false;
+        if (!from_inside || (two && !to_inside)) {
+            if (from_inside || to_inside)
+                where("a " + call + " between the folder and outside it: " + from + " " + to);
+            outside.insert(from);
+            return false;
+        }
+        summary = call + " of " + from + (two ? " to " + to : "");
         if (call == "unlink" || call == "rmdir") {
             change_names(call, {{from, -1}});
             return true;
@@ -558,25 +609,21 @@ struct replayer {
             change_names(call, {{from, id}});
             return true;
         }
-        if (call == "rename" || call == "link") {
-            if (!path_field(to))
-                fail("a " + call + " out of the folder: " + from);
-            auto source = now.find(from);
-            if (source == now.end())
-                fail("log line " + std::to_string(record) + ": " + call + " of a name the model does not hold: " + from);
-            int id = source->second;
-            if (call == "link") {
-                change_names(call, {{to, id}});
-                return true;
-            }
-            if (m.inodes[static_cast<size_t>(id)].kind == inode::FOLDER)
-                fail("a folder moved: " + from);
-            if (from == to)
-                return false;
-            change_names(call, {{from, -1}, {to, id}});
+        names now = m.current_names();
+        auto source = now.find(from);
+        if (source == now.end())
+            where(call + " of a name the model does not hold: " + from);
+        int id = source->second;
+        if (call == "link") {
+            change_names(call, {{to, id}});
             return true;
         }
-        fail("log line " + std::to_string(record) + ": a call the model does not know: " + call);
+        if (m.inodes[static_cast<size_t>(id)].kind == inode::FOLDER)
+            where("a folder moved: " + from);
+        if (from == to)
+            return false;
+        change_names(call, {{from, -1}, {to, id}});
+        return true;
     }
 };
 
@@ -748,31 +795,58 @@ void states_of_cut(const model &m, const std::string &cut, std::vector<crash_sta
 
 /* ---------- the report ---------- */
 
-// A file's bytes told in terms of the two texts.
-std::string tell(const std::string &bytes, const std::string &old_text, const std::string &new_text)
+// Texts a file's bytes are told in terms of, each with its name.
+using references = std::vector<std::pair<std::string, std::string>>;
+
+// A file's bytes told block by block: which text each block matches at its
+// own offset, NUL bytes, or something else.
+std::string tell(const std::string &bytes, const references &refs, long long block)
 {
-    if (bytes == old_text)
-        return "the old text";
-    if (bytes == new_text)
-        return "the new text";
+    for (const auto &[name, text] : refs)
+        if (bytes == text)
+            return name;
     if (bytes.empty())
         return "nothing";
-    auto common = [](const std::string &a, const std::string &b) {
-        size_t n = 0;
-        while (n < a.size() && n < b.size() && a[n] == b[n])
-            n++;
-        return n;
+    std::string out = std::to_string(bytes.size()) + " bytes:";
+    std::string run;
+    size_t run_start = 0;
+    auto close_run = [&](size_t end) {
+        if (!run.empty())
+            out += " " + std::to_string(run_start) + "-" + std::to_string(end - 1) + " " + run + ",";
     };
-    size_t zeros = 0;
-    for (char c : bytes)
-        zeros += c == '\0';
-    std::string out = std::to_string(bytes.size()) + " bytes";
-    size_t with_new = common(bytes, new_text), with_old = common(bytes, old_text);
-    if (with_new > 0 || with_old > 0)
-        out += ", the " + std::string(with_new >= with_old ? "new" : "old") + " text's first " +
-               std::to_string(std::max(with_new, with_old));
-    if (zeros > 0)
-        out += ", " + std::to_string(zeros) + " NUL bytes";
+    auto label_run = [&](const std::string &label, size_t at) {
+        if (label != run) {
+            close_run(at);
+            run = label;
+            run_start = at;
+        }
+    };
+    auto all_nul = [&](size_t from, size_t to) { return bytes.find_first_not_of('\0', from) >= to; };
+    for (size_t at = 0; at < bytes.size(); at += static_cast<size_t>(block)) {
+        size_t end = std::min(at + static_cast<size_t>(block), bytes.size());
+        if (all_nul(at, end)) {
+            label_run("NUL", at);
+            continue;
+        }
+        // A block of one text, or one text's end followed by NUL bytes.
+        std::string label = "something else";
+        size_t matched = 0;
+        for (const auto &[name, text] : refs) {
+            size_t m = 0;
+            while (at + m < end && at + m < text.size() && bytes[at + m] == text[at + m])
+                m++;
+            if (m == end - at || (m > 0 && at + m == text.size() && all_nul(at + m, end))) {
+                label = name;
+                matched = m;
+                break;
+            }
+        }
+        label_run(label, at);
+        if (label != "something else" && matched < end - at)
+            label_run("NUL", at + matched);
+    }
+    close_run(bytes.size());
+    out.pop_back();
     return out;
 }
 
@@ -822,14 +896,22 @@ int explore(const options &o)
     int changes = 0;
     while (std::getline(calls, line)) {
         r.record++;
-        if (r.replay(line)) {
+        std::string summary;
+        if (r.replay(line, summary)) {
             changes++;
-            std::string call = line.substr(0, line.find(' '));
-            cuts.push_back({r.m, "a cut after call " + std::to_string(r.record) + " (" + call + ")"});
+            cuts.push_back({r.m, "a cut after call " + std::to_string(r.record) + ", the " + summary});
         }
     }
     if (changes == 0)
         fail("the log holds no call that changes the folder: was " + o.log_library + " loaded?");
+    // A copy kept outside the folder would be missing from every state, and
+    // found as it is on disk by every check.
+    if (!r.outside.empty()) {
+        std::string paths;
+        for (const std::string &path : r.outside)
+            paths += " " + path;
+        fail("the run changed files outside the folder explored:" + paths);
+    }
 
     // The log must explain the folder the run left, or the states built from
     // it are not the ones storage could hold.
@@ -864,7 +946,22 @@ int explore(const options &o)
            o.operation[0].c_str(), changes, old_shown.text.size(), old_shown.says.c_str(), new_shown.text.size(),
            new_shown.says.c_str());
     if (old_shown.text == new_shown.text)
-        printf("warning: the operation changed nothing the editor shows\n");
+        printf("(the editor shows the same text before and after)\n");
+
+    // The texts a bad state's files are told in terms of.
+    references refs{{"the old text", old_shown.text}, {"the new text", new_shown.text}};
+    auto add_reference = [&](const std::string &name, const std::string &text) {
+        for (const auto &known : refs)
+            if (known.second == text)
+                return;
+        refs.push_back({name, text});
+    };
+    for (const auto &[path, id] : before.m.durable_names)
+        if (before.m.inodes[static_cast<size_t>(id)].kind == inode::FILE)
+            add_reference(path + " as it was", before_contents[id]);
+    for (const auto &[path, id] : final_names)
+        if (r.m.inodes[static_cast<size_t>(id)].kind == inode::FILE)
+            add_reference(path + " as it is after", final_contents[id]);
 
     std::set<std::string> seen;
     int checked = 0, bad = 0;
@@ -885,8 +982,8 @@ int explore(const options &o)
             std::string files;
             for (const auto &[path, id] : s.tree)
                 if (m.inodes[static_cast<size_t>(id)].kind == inode::FILE)
-                    files += "\n    " + path + ": " + tell(s.contents.at(id), old_shown.text, new_shown.text);
-            std::string kind = "shows " + tell(got.text, old_shown.text, new_shown.text) + " (" + got.says + ")";
+                    files += "\n    " + path + ": " + tell(s.contents.at(id), refs, o.block);
+            std::string kind = "shows " + tell(got.text, refs, o.block) + " (" + got.says + ")";
             if (bad_kinds[kind]++ < 3)
                 printf("bad: %s\n  the folder holds:%s\n  the editor %s\n", s.how.c_str(), files.c_str(),
                        kind.c_str());
