@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <regex>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 
@@ -30,10 +30,14 @@ exploration explore(const std::string &arguments)
         e.output.append(buffer, n);
     int status = pclose(out);
     e.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::smatch counts;
-    if (std::regex_search(e.output, counts, std::regex(R"((\d+) crash states checked, (\d+) bad)"))) {
-        e.checked = std::stoi(counts[1]);
-        e.bad = std::stoi(counts[2]);
+    std::istringstream lines(e.output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        int checked = 0, bad = 0;
+        if (sscanf(line.c_str(), "%d crash states checked, %d bad", &checked, &bad) == 2) {
+            e.checked = checked;
+            e.bad = bad;
+        }
     }
     return e;
 }
