@@ -12,8 +12,8 @@
 //
 // QUILLET_CALL_REFUSE=<folder> makes that folder take no new file and lose
 // none: creating, renaming, linking or removing a name in it fails with
-// EACCES, as it does for anyone but root in a folder without write
-// permission. Tests run as root, where chmod refuses nothing and chattr does
+// EACCES, and access() asked for write permission on it says EACCES too, as
+// for anyone but root in a folder without write permission. Tests run as root, where chmod refuses nothing and chattr does
 // not work on every file system.
 //
 // What it does not see: calls glibc makes inside itself (stdio's writes,
@@ -655,6 +655,44 @@ int mkdirat(int dirfd, const char *path, mode_t mode)
 {
     static auto next = real<int (*)(int, const char *, mode_t)>("mkdirat");
     return on_names("mkdir", dirfd, path, AT_FDCWD, nullptr, true, [&] { return next(dirfd, path, mode); });
+}
+
+// A folder that takes no new file says so when asked, as it would to anyone
+// but root.
+static int refused_access(int dirfd, const char *path, int mode)
+{
+    if (!(mode & W_OK) || !getenv("QUILLET_CALL_REFUSE"))
+        return 1;
+    char abs[PATH_MAX * 2], folder[PATH_MAX];
+    absolute(dirfd, path, abs, sizeof abs);
+    if (!realpath(abs, folder) || !realpath(getenv("QUILLET_CALL_REFUSE"), abs) || strcmp(folder, abs) != 0)
+        return 1;
+    errno = EACCES;
+    return -1;
+}
+
+int access(const char *path, int mode)
+{
+    static auto next = real<int (*)(const char *, int)>("access");
+    return refused_access(AT_FDCWD, path, mode) < 0 ? -1 : next(path, mode);
+}
+
+int euidaccess(const char *path, int mode)
+{
+    static auto next = real<int (*)(const char *, int)>("euidaccess");
+    return refused_access(AT_FDCWD, path, mode) < 0 ? -1 : next(path, mode);
+}
+
+int eaccess(const char *path, int mode)
+{
+    static auto next = real<int (*)(const char *, int)>("eaccess");
+    return refused_access(AT_FDCWD, path, mode) < 0 ? -1 : next(path, mode);
+}
+
+int faccessat(int dirfd, const char *path, int mode, int flags)
+{
+    static auto next = real<int (*)(int, const char *, int, int)>("faccessat");
+    return refused_access(dirfd, path, mode) < 0 ? -1 : next(dirfd, path, mode, flags);
 }
 
 } // extern "C"

@@ -505,7 +505,8 @@ struct replayer {
             if (ok != 0)
                 return false;
             if (!under) {
-                outside.insert(rel);
+                if (kind == 0)   // a device such as /dev/null is no file storage keeps
+                    outside.insert(rel);
                 return false;
             }
             if (created) {
