@@ -13,8 +13,9 @@
 // QUILLET_CALL_REFUSE=<folder> makes that folder take no new file and lose
 // none: creating, renaming, linking or removing a name in it fails with
 // EACCES, and access() asked for write permission on it says EACCES too, as
-// for anyone but root in a folder without write permission. Tests run as root, where chmod refuses nothing and chattr does
-// not work on every file system.
+// for anyone but root in a folder without write permission. Tests run as
+// root, whom chmod refuses nothing, and chattr does not work on every file
+// system.
 //
 // What it does not see: calls glibc makes inside itself (stdio's writes,
 // opendir's open), writev and mmap. The explorer checks that the log explains
@@ -284,8 +285,13 @@ int on_names(const char *call, int dir1, const char *path1, int dir2, const char
         absolute(dir2, path2, abs2, sizeof abs2);
     // A name in a folder that refuses changes, where the call would otherwise
     // get as far as the folder's permission.
-    bool refuse = (creates ? (path2 ? refused_folder(abs2) || refused_folder(abs1) : refused_folder(abs1) && !exists(abs1))
-                           : refused_folder(abs1) && exists(abs1));
+    bool refuse;
+    if (path2)   // a rename or a link: a name made in one folder, maybe taken from another
+        refuse = refused_folder(abs1) || refused_folder(abs2);
+    else if (creates)
+        refuse = refused_folder(abs1) && !exists(abs1);
+    else
+        refuse = refused_folder(abs1) && exists(abs1);
     int result;
     if (refuse) {
         result = -1;

@@ -742,8 +742,8 @@ void states_of_cut(const model &m, const std::string &cut, std::vector<crash_sta
         // kept before the unlinks that emptied it) cannot be reached.
         for (auto entry = tree.begin(); entry != tree.end();) {
             auto parent = tree.find(folder_of(entry->first));
-            bool reached = entry->first.empty() ||
-                           (parent != tree.end() && m.inodes[static_cast<size_t>(parent->second)].kind == inode::FOLDER);
+            bool reached = entry->first.empty() || (parent != tree.end() &&
+                                                    m.inodes[static_cast<size_t>(parent->second)].kind == inode::FOLDER);
             entry = reached ? std::next(entry) : tree.erase(entry);
         }
         // The files this tree reaches, and what each may hold.
