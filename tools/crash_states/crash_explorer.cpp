@@ -1,7 +1,7 @@
 // crash_explorer: every state a power cut may leave while the editor saves,
 // and what the editor shows when it starts again on each.
 //
-//   crash_explorer [--block BYTES] [--keep] [--driver PATH] [--log-library PATH] OPERATION [--shorter]
+//   crash_explorer [--block BYTES] [--list] [--keep] [--driver PATH] [--log-library PATH] OPERATION [--shorter]
 //
 // After the manner of ALICE (Pillai et al., "All File Systems Are Not Created
 // Equal", OSDI 2014): crash_driver lays out a folder, then does OPERATION in
@@ -11,9 +11,11 @@
 // it back in the very same folder (a recovery copy's place may be named after
 // the folder's path), and runs `crash_driver open` on it. Each must show the
 // text the folder showed before the operation or the one it shows after,
-// whether from the document or from its recovery copy. It prints
-// "N crash states checked, M bad" and what each bad state holds, and exits 1
-// when any is bad, 2 when it could not explore.
+// whether from the document or from its recovery copy. A state that several
+// cuts may leave is opened once. It prints "N crash states checked, M bad"
+// and what each bad state holds (--list: every state), and exits 1 when any
+// is bad, 2 when it could not explore. --keep leaves the log and the last
+// state in the temporary folder it names.
 //
 // What storage may hold, as POSIX promises it and no more:
 // - A file's bytes, size changes (write, ftruncate, posix_fallocate, open with
@@ -293,6 +295,7 @@ struct options {
     std::string driver, log_library;
     long long block = 512;
     bool keep = false;
+    bool list = false;
     std::vector<std::string> operation;  // the driver's OPERATION [--shorter]
 };
 
@@ -985,7 +988,11 @@ int explore(const options &o)
             materialise(root, m.inodes, s.tree, s.contents);
             shown got = open_state(o, work, root);
             checked++;
-            if (got.text == old_shown.text || got.text == new_shown.text)
+            const bool good = got.text == old_shown.text || got.text == new_shown.text;
+            if (o.list)
+                printf("%s: %s, the editor shows %s\n", good ? "good" : "bad", s.how.c_str(),
+                       tell(got.text, refs, o.block).c_str());
+            if (good)
                 continue;
             bad++;
             std::string files;
@@ -1033,6 +1040,8 @@ int main(int argc, char **argv)
             o.block = std::atoll(argv[++i]);
         else if (arg == "--keep")
             o.keep = true;
+        else if (arg == "--list")
+            o.list = true;
         else if (arg == "--driver" && i + 1 < argc)
             o.driver = argv[++i];
         else if (arg == "--log-library" && i + 1 < argc)
@@ -1041,8 +1050,8 @@ int main(int argc, char **argv)
             o.operation.push_back(arg);
     }
     if (o.operation.empty() || o.block <= 0) {
-        fprintf(stderr, "usage: crash_explorer [--block BYTES] [--keep] [--driver PATH] [--log-library PATH] "
-                        "OPERATION [--shorter]\n  (crash_driver list names the operations)\n");
+        fprintf(stderr, "usage: crash_explorer [--block BYTES] [--list] [--keep] [--driver PATH] "
+                        "[--log-library PATH] OPERATION [--shorter]\n  (crash_driver list names the operations)\n");
         return 2;
     }
     return explore(o);
