@@ -68,9 +68,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The temporary folder of this exploration, and whether it outlives it.
+std::string work_folder;
+bool keep_work = false;
+
 [[noreturn]] void fail(const std::string &why)
 {
     fprintf(stderr, "crash_explorer: %s\n", why.c_str());
+    std::error_code ignored;
+    if (keep_work)
+        fprintf(stderr, "kept: %s\n", work_folder.c_str());
+    else if (!work_folder.empty())
+        fs::remove_all(work_folder, ignored);
     exit(2);
 }
 
@@ -871,6 +880,8 @@ int explore(const options &o)
     if (!realpath(pattern, resolved))
         fail("cannot resolve the temporary folder");
     const std::string work = resolved;
+    work_folder = work;
+    keep_work = o.keep;
     const std::string root = work + "/root";
     const std::string log = work + "/calls.log";
 
