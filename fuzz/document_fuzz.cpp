@@ -1,8 +1,9 @@
-// Any bytes as a document file, loaded and saved again. A file that loads
-// must lie in the grid's layout and come back byte for byte, except that CR
-// and NUL bytes are gone and a last line without LF has gained one. A file
-// that is refused leaves the open document as it was, and its own bytes on
-// disk untouched.
+// Any bytes as a document file, loaded and saved again after an edit taken
+// back. A file that loads must lie in the grid's layout. One the grid holds
+// exactly (no NUL byte, no lone CR, one kind of line end) comes back byte for
+// byte; any other is shown without its CR and NUL bytes, locked, and never
+// saved over. A file that is refused leaves the open document as it was, and
+// its own bytes on disk untouched.
 #include "fuzz_support.h"
 
 #include "app/editor.h"
@@ -16,23 +17,37 @@ constexpr const char *DOCUMENT = "doc.txt";
 constexpr const char *OPEN_BEFORE = "open.txt";
 const std::string OPEN_TEXT = "the document that was open\n";
 
-std::string round_trip(const std::string &file)
+// What the grid shows of the file.
+std::string shown(const std::string &file)
 {
     std::string out;
     for (char c : file)
         if (c != '\r' && c != '\0')
             out += c;
-    if (!file.empty() && file.back() != '\n')
-        out += '\n';
     return out;
 }
 
-// Rows the grid needs for the file: every line from a row start, the row of
-// its '\n' included.
-long rows_needed(const std::string &saved)
+// No NUL, no CR but right before an LF, and CR LF at every line end or none.
+bool held_exactly(const std::string &file)
+{
+    size_t lf = 0, crlf = 0;
+    for (size_t i = 0; i < file.size(); i++) {
+        if (file[i] == '\0' || (file[i] == '\r' && (i + 1 == file.size() || file[i + 1] != '\n')))
+            return false;
+        if (file[i] == '\n') {
+            lf++;
+            crlf += i > 0 && file[i - 1] == '\r';
+        }
+    }
+    return crlf == 0 || crlf == lf;
+}
+
+// Rows the grid needs for the text: every line from a row start, the row of
+// its '\n' included, and the rows of a last line without one.
+long rows_needed(const std::string &text)
 {
     long rows = 0, line = 0;
-    for (char c : saved) {
+    for (char c : text) {
         if (c == '\n') {
             rows += line / ROW_WIDTH + 1;
             line = 0;
@@ -40,6 +55,8 @@ long rows_needed(const std::string &saved)
             line++;
         }
     }
+    if (!text.empty() && text.back() != '\n')
+        rows += line / ROW_WIDTH + 1;
     return rows;
 }
 
@@ -65,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     editor_state.cursor = 3;
     load_document();
 
-    const std::string expected = round_trip(file);
+    const std::string expected = shown(file);
     // The grid's last row must stay free for the zero behind the text.
     bool fits = size <= static_cast<size_t>(MAX_DOC_BYTES) && rows_needed(expected) < GRID_ROWS;
     if (!fits) {
@@ -87,12 +104,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fuzz_fault("the grid holds %zu bytes of content, the file %zu", grid_content().size(),
                    expected.size());
 
+    const bool exact = held_exactly(file);
+    if (editor_state.save_locked != !exact)
+        fuzz_fault("a file held %s was %slocked", exact ? "exactly" : "inexactly", exact ? "" : "not ");
+    // A grid full to its limit takes no letter; the edit is then only noted.
+    if (insert_text(0, "x")) {
+        editor_state.cursor = 1;
+        backspace();
+    }
+    note_edit();
     save_document();
-    if (editor_state.save_failed)
-        fuzz_fault("the save failed");
-    if (read_bytes(DOCUMENT) != expected)
-        fuzz_fault("saved %zu bytes, the round trip gives %zu", read_bytes(DOCUMENT).size(),
-                   expected.size());
+    if (editor_state.save_failed != !exact)
+        fuzz_fault("the save %s", exact ? "failed" : "went over a locked file");
+    if (read_bytes(DOCUMENT) != file)
+        fuzz_fault("saved %zu bytes, the file had %zu", read_bytes(DOCUMENT).size(), file.size());
     if (folder_names() != DOCUMENT)
         fuzz_fault("the folder holds \"%s\" after the save", folder_names().c_str());
     return 0;

@@ -368,6 +368,7 @@ TEST_F(app_test, the_unsaved_mark_and_the_notices_are_drawn_in_their_own_areas)
     // Its saves all fail, and the lock, their reason, is what stays said.
     auto notice_line = [] { return box_pixels(NOTICE_X, NOTICE_Y, NOTICE_X + 11 * 8 - 1, NOTICE_Y + 7); };
     const std::vector<uint32_t> locked = notice_line();
+    insert_text(0, "y");
     ::testing::internal::CaptureStdout();
     frame(BTN_SAVE);
     ::testing::internal::GetCapturedStdout();

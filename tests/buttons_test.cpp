@@ -2,6 +2,7 @@
 #include "support/child_process.h"
 #include "support/editor_fixture.h"
 
+#include <SDL.h>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -68,8 +69,10 @@ TEST_F(buttons_test, each_command_acts_on_its_own_bits)
     };
     for (const row &r : rows) {
         SCOPED_TRACE(r.what);
+        frame(0);   // every button let go: the next word is a new press
         reset_platform_double();
         editor_state.cursor_mode = 1;
+        note_edit();   // something to save
         frame(r.word, {0});
         EXPECT_EQ(editor_state.cursor_mode, r.mode_after);
         EXPECT_EQ(platform_double.sync_runs, r.saves);
@@ -90,16 +93,51 @@ TEST_F(buttons_test, the_mode_flips_once_per_press_however_long_it_is_held)
 TEST_F(buttons_test, the_save_after_a_mode_switch_waits_for_the_release_and_still_saves)
 {
     // The save button is let go during the wait; the frame's own word still holds it.
+    note_edit();
     frame(BTN_MODE | BTN_SAVE, {BTN_MODE | BTN_SAVE, BTN_MODE, 0});
     EXPECT_EQ(editor_state.cursor_mode, 0);
     EXPECT_EQ(platform_double.calls, std::vector<std::string>{"sync"});
 }
 
-TEST_F(buttons_test, a_held_save_button_saves_in_every_frame)
+// A held save button saves once, like an accept: every frame would rewrite
+// the file and run the sync program again. Each new press saves.
+TEST_F(buttons_test, a_held_save_button_saves_once_per_press)
 {
-    for (int i = 0; i < 5; i++)
-        frame(BTN_SAVE);
-    EXPECT_EQ(platform_double.sync_runs, 5);
+    for (int press = 0; press < 2; press++) {
+        insert_text(0, "x");
+        for (int i = 0; i < 5; i++)
+            frame(BTN_SAVE);
+        EXPECT_EQ(platform_double.sync_runs, press + 1);
+        EXPECT_EQ(editor_state.unsaved, 0);
+        frame(0);
+    }
+    EXPECT_EQ(read_file("menu.txt"), "xx");
+}
+
+// Held, the mode button's wait sleeps between its reads, and a quit request
+// (a shutdown's signal) ends it at once with the edits in the recovery copy.
+TEST_F(buttons_test, the_mode_release_wait_sleeps_between_reads_and_ends_at_a_quit_request)
+{
+    int reads = 0;
+    platform_double.word_source = [&](uint32_t &word) {
+        word = BTN_MODE;
+        if (++reads == 50)
+            platform_double.events.push_back(SDL_QUIT);
+        return true;
+    };
+    insert_text(0, "typed");
+    uint32_t buttons = 0;
+    int status = -1;
+    try {
+        run_frame(buttons);
+    } catch (const platform_exit_request &request) {
+        status = request.status;
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(reads, 50);   // the first read is the frame's own
+    EXPECT_EQ(platform_double.sleeps, 48);   // one between each two reads of the wait
+    EXPECT_EQ(platform_double.clock_ms, 48u * MODE_RELEASE_SLEEP_MS);
+    EXPECT_EQ(read_file(".menu.txt.recovery"), "typed");
 }
 
 TEST_F(buttons_test, the_release_wait_ends_when_the_device_stops_answering)
@@ -195,7 +233,9 @@ TEST_F(buttons_test, either_link_button_or_both_follow_the_link_once_a_frame)
         SCOPED_TRACE(word);
         reset_platform_double();
         lay_out("[b]\n");
+        note_edit();
         strcpy(editor_state.doc_name, "a.txt");
+        note_document_file();
         editor_state.cursor = 1;
         frame(word);
         EXPECT_STREQ(editor_state.doc_name, "b.txt");

@@ -35,8 +35,12 @@ std::string load_printing(const char *name)
     return ::testing::internal::GetCapturedStdout();
 }
 
+// A save of the grid as the test laid it out, taken as typed over the file
+// that stands there now (read by the editor, so no change on disk).
 std::string save_printing()
 {
+    note_document_file();
+    note_edit();
     ::testing::internal::CaptureStdout();
     save_document();
     return ::testing::internal::GetCapturedStdout();
@@ -116,34 +120,47 @@ TEST_F(document_test, lowercase_name_folds_only_ascii_capitals)
 
 /* ---------- loading and saving ---------- */
 
+// Every file the grid holds exactly comes back byte for byte once an edit
+// has been made and taken back: CR LF line ends stay CR LF, a last line
+// without LF stays so. One it cannot hold exactly opens locked, the reason
+// said, and is never saved over.
 TEST_F(document_test, files_come_back_byte_for_byte_after_a_load_and_a_save)
 {
     const std::string a39(39, 'a'), a40(40, 'b'), a41(41, 'c'), a80(80, 'd'), a45(45, 'e');
     struct {
         const char *label;
-        std::string file, saved;
-        int32_t length;   // the loaded text's length: the rows the layout took
+        std::string file;
+        int32_t length;       // the loaded text's length: the rows the layout took
+        const char *locked;   // the reason, or null
     } cases[] = {
-        {"empty", "", "", 0},
-        {"one line", "hello\n", "hello\n", 40},
-        {"CRLF, no final LF", "ab\r\ncd", "ab\ncd\n", 80},
-        {"no final LF", "x", "x\n", 40},
-        {"39 characters", a39 + "\n", a39 + "\n", 40},
-        {"40 characters", a40 + "\n", a40 + "\n", 80},
-        {"41 characters", a41 + "\n", a41 + "\n", 80},
-        {"45 characters", a45 + "\n", a45 + "\n", 80},
-        {"80 characters", a80 + "\n", a80 + "\n", 120},
-        {"blank lines", "a\n\nb\n", "a\n\nb\n", 120},
-        {"only blank lines", "\n\n\n", "\n\n\n", 120},
-        {"trailing spaces", "ab  \n  \n", "ab  \n  \n", 80},
-        {"bytes from 0x80", "\x80\xff caf\xe9\n", "\x80\xff caf\xe9\n", 40},
-        {"NUL bytes", std::string("a\0b\0\n", 5), "ab\n", 40},
-        {"lone CR", "a\rb\r\n\r", "ab\n\n", 80},
-        {"control bytes", "\t\x01\x1b[0m\n", "\t\x01\x1b[0m\n", 40},
+        {"empty", "", 0, nullptr},
+        {"one line", "hello\n", 40, nullptr},
+        {"no final LF", "x", 1, nullptr},
+        {"two lines, no final LF", "ab\ncd", 42, nullptr},
+        {"CRLF", "ab\r\ncd\r\n", 80, nullptr},
+        {"CRLF, no final line end", "ab\r\ncd", 42, nullptr},
+        {"CRLF blank lines", "\r\n\r\nz\r\n", 120, nullptr},
+        {"39 characters", a39 + "\n", 40, nullptr},
+        {"40 characters", a40 + "\n", 80, nullptr},
+        {"40 characters, no final LF", a40, 40, nullptr},
+        {"41 characters", a41 + "\n", 80, nullptr},
+        {"45 characters, CRLF", a45 + "\r\n", 80, nullptr},
+        {"80 characters", a80 + "\n", 120, nullptr},
+        {"blank lines", "a\n\nb\n", 120, nullptr},
+        {"only blank lines", "\n\n\n", 120, nullptr},
+        {"trailing spaces", "ab  \n  \n", 80, nullptr},
+        {"bytes from 0x80", "\x80\xff caf\xe9\n", 40, nullptr},
+        {"control bytes", "\t\x01\x1b[0m\n", 40, nullptr},
+        {"NUL bytes", std::string("a\0b\0\n", 5), 40, "NUL byte in file"},
+        {"a NUL at the end", std::string("ab\n\0", 4), 40, "NUL byte in file"},
+        {"lone CR", "a\rb\n", 40, "Lone CR in file"},
+        {"CR at the very end", "ab\r", 2, "Lone CR in file"},
+        {"mixed line ends", "a\r\nb\n", 80, "Mixed line ends"},
     };
     for (auto &c : cases) {
         SCOPED_TRACE(c.label);
         write_file("doc.txt", c.file);
+        reset_editor_state();
         set_names("doc.txt", "menu.txt");
         editor_state.cursor = 7;
         editor_state.view_top = 40;
@@ -152,8 +169,22 @@ TEST_F(document_test, files_come_back_byte_for_byte_after_a_load_and_a_save)
         EXPECT_EQ(editor_state.cursor, 0);
         EXPECT_EQ(editor_state.view_top, 0);
         expect_layout_invariants();
-        save_printing();
-        EXPECT_EQ(read_file("doc.txt"), c.saved);
+        EXPECT_EQ(editor_state.save_locked, c.locked ? 1 : 0);
+        EXPECT_STREQ(editor_state.notice, c.locked ? c.locked : "");
+
+        // An edit taken back, then saved: the very bytes.
+        insert_text(0, "x");
+        editor_state.cursor = 1;
+        backspace();
+        ::testing::internal::CaptureStdout();
+        save_document();
+        EXPECT_EQ(read_file("doc.txt"), c.file);
+        // And an edit kept: the same line ends around it.
+        insert_text(0, "x");
+        save_document();
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(read_file("doc.txt"), c.locked ? c.file : "x" + c.file);
+        EXPECT_EQ(editor_state.save_failed, c.locked ? 1 : 0);
     }
 }
 
@@ -162,7 +193,8 @@ TEST_F(document_test, a_crlf_file_lays_each_line_into_a_row_of_its_own)
     write_file("doc.txt", "ab\r\ncd");
     load_printing("doc.txt");
     EXPECT_EQ(std::string(editor_state.text_grid, 80),
-              "ab\n" + std::string(37, ' ') + "cd\n" + std::string(37, ' '));
+              "ab\n" + std::string(37, ' ') + "cd" + std::string(38, '\0'));
+    EXPECT_EQ(editor_state.crlf_file, 1);
 }
 
 TEST_F(document_test, saving_writes_each_line_and_never_the_fill)
@@ -308,6 +340,7 @@ TEST_F(document_test, a_file_the_user_may_not_read_is_refused_not_replaced)
     chmod("secret.txt", 0);
     chmod(".", 0777);
     lay_out("the open text\n");
+    note_edit();
     set_names("secret.txt", "open.txt");
     child_report seen = run_in_child(child_identity::unprivileged, [] {
         load_document();
@@ -397,6 +430,8 @@ TEST_F(document_test, a_failed_save_leaves_the_old_file_as_it_was)
         std::vector<std::string> listing = folder_listing();
         lay_out(lines_of(10, "a new line that is longer than the limit"));
         set_names("doc.txt", "doc.txt");
+        note_document_file();
+        note_edit();
 
         child_report seen = run_in_child(c.who, [&] {
             c.in_child();
@@ -463,11 +498,12 @@ TEST_F(document_test, temporaries_of_a_save_that_died_are_cleared_and_nothing_el
     waitpid(dead, nullptr, 0);
     const std::string gone = std::to_string(dead);
     struct { std::string name; bool stays; } entries[] = {
-        {".doc.txt." + gone + ".3.tmp", false},
-        {".doc.txt." + std::to_string(getpid()) + ".0.tmp", false},
-        {".doc.txt.1.7.tmp", true},                  // its writer is still running
-        {".other.txt." + gone + ".3.tmp", true},     // another document's
-        {".doc.txt." + gone + ".3.tmp.keep", true},
+        {".doc.txt." + gone + ".3.0123456789abcdef.tmp", false},
+        {".doc.txt." + std::to_string(getpid()) + ".0.0123456789abcdef.tmp", false},
+        {".doc.txt.1.7.0123456789abcdef.tmp", true},                  // its writer is still running
+        {".other.txt." + gone + ".3.0123456789abcdef.tmp", true},     // another document's
+        {".doc.txt." + gone + ".3.0123456789abcdef.tmp.keep", true},
+        {".doc.txt." + gone + ".3.tmp", true},       // not of this editor's making
         {".doc.txt.tmp", true},
         {"doc.txt.bak", true},
     };
@@ -622,11 +658,13 @@ TEST_F(document_test, a_writable_file_in_a_folder_that_takes_no_new_file_is_save
     chmod("doc.txt", 0666);
     chmod(".", 0555);
     set_names("doc.txt", "doc.txt");
+    note_document_file();
     lay_out("new\n");
+    note_edit();
     child_report seen = run_in_child(child_identity::unprivileged, [] { save_document(); });
     chmod(".", 0700);
     ASSERT_TRUE(seen.ran);
-    EXPECT_EQ(seen.save_failed, 0);
+    EXPECT_EQ(seen.save_failed, 0) << seen.output;
     EXPECT_EQ(seen.sync_runs, 1);
     EXPECT_EQ(read_file("doc.txt"), "new\n");
     EXPECT_EQ(folder_listing(), std::vector<std::string>{"doc.txt"});
@@ -661,7 +699,7 @@ TEST_F(document_test, whatever_the_grid_holds_and_saves_opens_again_whole)
         set_names("doc.txt", "doc.txt");
         load_printing("doc.txt");
         EXPECT_EQ(editor_state.save_locked, 0);
-        EXPECT_TRUE(grid_content() == typed + "\n") << "the document did not come back whole";
+        EXPECT_TRUE(grid_content() == typed) << "the document did not come back whole";
         remove("doc.txt");
     }
 }

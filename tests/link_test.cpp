@@ -30,7 +30,9 @@ void open_menu(const std::string &text, int32_t cursor)
 {
     snprintf(editor_state.doc_name, NAME_SIZE, "menu.txt");
     snprintf(editor_state.prev_doc_name, NAME_SIZE, "menu.txt");
+    note_document_file();
     lay_out(text);
+    note_edit();   // written in the editor: a text its file does not hold
     editor_state.cursor = cursor;
 }
 
@@ -152,7 +154,7 @@ TEST_F(link_test, a_link_never_leaves_the_working_folder)
 
 TEST_F(link_test, a_followed_link_opens_the_file_that_is_there)
 {
-    write_file("notes.txt", "first\r\nsecond\n");
+    write_file("notes.txt", "first\r\nsecond\r\n");
     open_menu("go [Notes] now\n", 5);
     std::string out = follow_printing();
     EXPECT_EQ(out, "finding notes.txt\nfound notes.txt\nloading notes.txt\nloaded\n");
@@ -166,7 +168,7 @@ TEST_F(link_test, a_link_to_the_open_document_saves_and_reloads_it)
     open_menu("edited [menu]", 9);
     follow_printing();
     EXPECT_STREQ(editor_state.doc_name, "menu.txt");
-    EXPECT_EQ(grid_content(), "edited [menu]\n");
+    EXPECT_EQ(grid_content(), "edited [menu]");
     EXPECT_EQ(read_file("menu.txt"), "edited [menu]");
     EXPECT_EQ(editor_state.cursor, 0);
 }
@@ -267,7 +269,8 @@ TEST_F(link_test, brackets_without_a_file_name_go_nowhere)
 }
 
 // Held down, the link button acts in every frame: a document that begins
-// with a link is left again at once.
+// with a link is left again at once, and neither was written, since neither
+// had an edit.
 TEST_F(link_test, a_held_link_button_follows_the_links_one_frame_after_another)
 {
     write_file("menu.txt", "[notes]\n");
@@ -282,8 +285,9 @@ TEST_F(link_test, a_held_link_button_follows_the_links_one_frame_after_another)
     ::testing::internal::GetCapturedStdout();
     EXPECT_STREQ(editor_state.doc_name, "todo.txt");
     EXPECT_STREQ(editor_state.prev_doc_name, "notes.txt");
-    EXPECT_EQ(platform_double.sync_runs, 2);
+    EXPECT_EQ(platform_double.sync_runs, 0);
     EXPECT_EQ(read_file("notes.txt"), "[todo] next\n");
+    EXPECT_FALSE(file_exists("todo.txt"));
 }
 
 /* ---------- links to the open document ---------- */

@@ -63,6 +63,7 @@ std::set<std::string> folder_entries()
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     for (long i = 0;; i++) {
         lay_out(texts[i % 2]);
+        note_edit();
         save_document();
         if (i == 0) {
             char byte = 1;
@@ -85,19 +86,22 @@ TEST_F(power_loss_test, a_killed_save_leaves_the_old_or_the_new_text_and_no_temp
     ASSERT_LT(texts[0].size(), static_cast<size_t>(MAX_DOC_BYTES));
     memcpy(editor_state.doc_name, DOCUMENT.c_str(), DOCUMENT.size() + 1);
     lay_out(texts[1]);
+    note_edit();
     save_document();
     ASSERT_EQ(read_file(DOCUMENT), texts[1]);
 
     // How long one save takes here, so that the kills spread over a few saves.
     auto before = std::chrono::steady_clock::now();
-    for (int i = 0; i < 5; i++)
+    for (int i = 0; i < 5; i++) {
+        note_edit();
         save_document();
+    }
     auto one_save = std::chrono::duration_cast<std::chrono::microseconds>(
                         std::chrono::steady_clock::now() - before).count() / 5;
     std::mt19937 random(20261220);
     std::uniform_int_distribution<long> delay_us(0, 3 * one_save + 50);
 
-    int first_text = 0, second_text = 0, left_temporaries = 0;
+    int first_text = 0, second_text = 0, left_temporaries = 0, recovered = 0;
     for (int trial = 0; trial < TRIALS; trial++) {
         int pipe_ends[2];
         ASSERT_EQ(pipe(pipe_ends), 0);
@@ -130,23 +134,37 @@ TEST_F(power_loss_test, a_killed_save_leaves_the_old_or_the_new_text_and_no_temp
         if (folder_entries().size() > 1)
             left_temporaries++;
         // The editor opens the document again, as after a restart: what the
-        // dead save left is gone, and the text is the one on disk.
+        // dead save left is gone, and the text is the one on disk, or the one
+        // the killed save had written whole into its temporary, offered as
+        // the recovery.
         memcpy(editor_state.doc_name, DOCUMENT.c_str(), DOCUMENT.size() + 1);
         memcpy(editor_state.prev_doc_name, DOCUMENT.c_str(), DOCUMENT.size() + 1);
         ::testing::internal::CaptureStdout();
         load_document();
         ::testing::internal::GetCapturedStdout();
-        ASSERT_EQ(folder_entries(), std::set<std::string>{DOCUMENT})
+        const std::string recovery = "." + DOCUMENT + ".recovery";
+        std::set<std::string> left = folder_entries();
+        const std::set<std::string> document_only{DOCUMENT}, with_recovery{DOCUMENT, recovery};
+        ASSERT_TRUE(left == document_only || left == with_recovery)
             << "trial " << trial << ": a temporary file is left beside the document";
-        ASSERT_EQ(grid_content(), on_disk) << "trial " << trial;
+        if (left.size() > 1) {
+            recovered++;
+            ASSERT_EQ(editor_state.unsaved, 1) << "trial " << trial;
+            ASSERT_NE(grid_content(), on_disk) << "trial " << trial;
+        } else {
+            ASSERT_EQ(grid_content(), on_disk) << "trial " << trial;
+        }
+        ASSERT_TRUE(grid_content() == texts[0] || grid_content() == texts[1]) << "trial " << trial;
 
         // Every trial starts from the same old text.
         lay_out(texts[1]);
+        note_edit();
         save_document();
+        ASSERT_EQ(folder_entries(), std::set<std::string>{DOCUMENT}) << "trial " << trial;
     }
     printf("%d trials: %d left the first text whole, %d the second; %d kills left a "
-           "temporary until the document was opened again\n",
-           TRIALS, first_text, second_text, left_temporaries);
+           "temporary until the document was opened again, %d of them a whole one offered as the recovery\n",
+           TRIALS, first_text, second_text, left_temporaries, recovered);
 }
 
 /* ---------- a writing session cut off ---------- */
@@ -164,15 +182,6 @@ type "as it stood a moment before"
 press save
 type " and more"
 )";
-
-// A loaded document gains an LF after a last line that has none: texts are
-// compared as loading leaves them.
-std::string as_loaded(std::string text)
-{
-    if (!text.empty() && text.back() != '\n')
-        text += '\n';
-    return text;
-}
 
 // Frames the child has finished; written at the end of each.
 struct session_progress {
@@ -197,9 +206,9 @@ TEST_F(power_loss_test, a_writing_session_killed_at_any_frame_comes_back_as_it_s
     // The text after every frame, from one run to its end: the sessions are
     // deterministic, so a killed run held these same texts.
     fresh_folder(table);
-    std::vector<std::string> text_after{as_loaded("start\n")};   // [0]: before the first frame
+    std::vector<std::string> text_after{"start\n"};   // [0]: before the first frame
     ::testing::internal::CaptureStdout();
-    session_result whole = run_session(script, "", after_each_frame([&] { text_after.push_back(as_loaded(grid_content())); }));
+    session_result whole = run_session(script, "", after_each_frame([&] { text_after.push_back(grid_content()); }));
     ::testing::internal::GetCapturedStdout();
     ASSERT_EQ(whole.error, "");
     const int total = whole.frames;

@@ -184,8 +184,8 @@ TEST_F(session_test, words_are_finished_by_the_accept_buttons_from_the_shipped_l
 // A button pressed right after a stroke, before the rest that would end it,
 // acts after the stroke, as the writer drew them. A stroke still being drawn
 // when the mode or the document changes is never typed somewhere else later.
-// 2134 is "h"; menu.txt begins as `start` (a loaded file's last line gains its
-// line end), the cursor on its first character.
+// 2134 is "h"; menu.txt begins as `start` (a last line without its line end
+// stays so), the cursor on its first character.
 TEST_F(session_test, a_command_pressed_right_after_a_stroke_acts_after_it)
 {
     struct row {
@@ -193,18 +193,18 @@ TEST_F(session_test, a_command_pressed_right_after_a_stroke_acts_after_it)
         const char *start;
         const char *steps;
         const char *menu;      // at the end
-        const char *x;         // x.txt at the end, or nullptr where no link goes there
+        bool to_x;             // the link to x.txt is followed: an empty document, never written
     } rows[] = {
-        {"an accept", "", "type \"t\"\ncorners 2134\npress accept-1\n", "the ", nullptr},
-        {"a save", "", "type \"t\"\ncorners 2134\npress save\nexpect-file menu.txt \"th\"\n", "th", nullptr},
-        {"the mode button", "hello", "corners 2134\npress mode\npress right 3\npress mode\n", "hhello\n", nullptr},
+        {"an accept", "", "type \"t\"\ncorners 2134\npress accept-1\n", "the ", false},
+        {"a save", "", "type \"t\"\ncorners 2134\npress save\nexpect-file menu.txt \"th\"\n", "th", false},
+        {"the mode button", "hello", "corners 2134\npress mode\npress right 3\npress mode\n", "hhello", false},
         {"the mode button, the stick still in the corner", "hello",
-         "corners 2134\nhold down-right+mode 1\nrest 8\npress right 3\npress mode\n", "hello\n", nullptr},
-        {"the link button", "[x]", "corners 2134\npress link\n", "h[x]\n", ""},
-        {"the link button, the stick still in the corner", "[x]", "corners 2134\nhold down-right+link 1\n", "[x]\n", ""},
+         "corners 2134\nhold down-right+mode 1\nrest 8\npress right 3\npress mode\n", "hello", false},
+        {"the link button", "[x]", "corners 2134\npress link\n", "h[x]", true},
+        {"the link button, the stick still in the corner", "[x]", "corners 2134\nhold down-right+link 1\n", "[x]", true},
         // The corner still held begins no stroke in the document opened.
         {"the link button, the stick moving on from the corner", "[x]", "corners 21\nhold down-left+link 1\ncorners 34\n",
-         "[x]\n", ""},
+         "[x]", true},
     };
     for (const row &r : rows) {
         SCOPED_TRACE(r.what);
@@ -212,8 +212,9 @@ TEST_F(session_test, a_command_pressed_right_after_a_stroke_acts_after_it)
         expect_ran_out(run_text("write-file menu.txt \"" + std::string(r.start) + "\"\npress mode\n" + r.steps +
                                 "rest 8\npress save\n"));
         EXPECT_EQ(read_file("menu.txt"), r.menu);
-        if (r.x) {
-            EXPECT_EQ(read_file("x.txt"), r.x);
+        EXPECT_FALSE(file_exists("x.txt"));
+        if (r.to_x) {
+            EXPECT_STREQ(editor_state.doc_name, "x.txt");
         }
     }
 }
@@ -284,8 +285,8 @@ TEST_F(session_test, a_link_leads_to_a_new_document_and_another_leads_back)
 TEST_F(session_test, a_link_just_written_is_followed_and_the_link_button_goes_back)
 {
     expect_ran_out(run_story("going_back"));
-    EXPECT_EQ(read_file("notes.txt"), "Hi [todo]\n"); // saved again on the way back, its last line ended
-    EXPECT_EQ(read_file("todo.txt"), "");
+    EXPECT_EQ(read_file("notes.txt"), "Hi [todo]");   // saved on the way on, its last line as typed
+    EXPECT_FALSE(file_exists("todo.txt"));            // looked at, never written
     EXPECT_EQ(read_file("menu.txt"), shipped("menu.txt"));
     EXPECT_STREQ(editor_state.doc_name, "menu.txt");
 

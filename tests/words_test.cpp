@@ -196,7 +196,7 @@ TEST_F(words_test, each_button_accepts_its_word_once_per_press_in_both_modes)
             frame();
             EXPECT_EQ(editor_state.suggestion_count, 3);
             frame(r.button);
-            EXPECT_EQ(grid_content(), r.expected + "\n"s);   // the loader ends the line
+            EXPECT_EQ(grid_content(), std::string(r.expected));   // the last line keeps no LF of its own
             EXPECT_EQ(editor_state.cursor, static_cast<int32_t>(strlen(r.expected)));
             EXPECT_EQ(editor_state.suggestion_count, 0);
             frame(r.button);
@@ -204,10 +204,10 @@ TEST_F(words_test, each_button_accepts_its_word_once_per_press_in_both_modes)
             dispatch_token("t");
             frame(r.button);
             EXPECT_EQ(editor_state.suggestion_count, 3);
-            EXPECT_EQ(grid_content(), r.expected + "t\n"s);
+            EXPECT_EQ(grid_content(), r.expected + "t"s);
             frame();
             frame(r.button);
-            EXPECT_EQ(grid_content(), r.pressed_again + "\n"s);
+            EXPECT_EQ(grid_content(), std::string(r.pressed_again));
         }
 }
 
@@ -265,12 +265,12 @@ TEST_F(words_test, a_closing_mark_right_after_an_accepted_word_takes_its_space)
         reset_editor_state();
         reset_platform_double();
         accept_think_after_i_th("I th");
-        ASSERT_EQ(grid_content(), "I think \n");   // the loader ends the line
+        ASSERT_EQ(grid_content(), "I think ");
         for (const char *token : r.tokens) {
             dispatch_token(token);
             frame();
         }
-        EXPECT_EQ(grid_content(), r.expected + "\n"s);
+        EXPECT_EQ(grid_content(), std::string(r.expected));
     }
 }
 
@@ -280,17 +280,17 @@ TEST_F(words_test, a_closing_mark_right_after_an_accepted_word_takes_its_space)
 TEST_F(words_test, an_accept_before_a_space_steps_over_it_and_before_a_mark_types_none)
 {
     accept_think_after_i_th("I th cat");
-    EXPECT_EQ(grid_content(), "I think cat\n");
+    EXPECT_EQ(grid_content(), "I think cat");
     EXPECT_EQ(editor_state.cursor, 8);   // on the c
     // The space was the writer's: a mark goes in before it, the cursor stays behind it.
     dispatch_token(",");
     frame();
-    EXPECT_EQ(grid_content(), "I think, cat\n");
+    EXPECT_EQ(grid_content(), "I think, cat");
     EXPECT_EQ(editor_state.cursor, 9);   // on the c still
 
     reset_editor_state();
     accept_think_after_i_th("I th.");
-    EXPECT_EQ(grid_content(), "I think.\n");
+    EXPECT_EQ(grid_content(), "I think.");
     EXPECT_EQ(editor_state.cursor, 7);   // on the mark
 }
 

@@ -56,18 +56,26 @@ void sample_stick()
 
 /* ---------- button commands ---------- */
 
-// One press flips the mode once, however long it is held. A device that
-// stops answering ends the wait too, or the editor would freeze for good;
-// the press then counts as still held (the frame keeps the last word read,
-// mode bit and all) until a word without the mode button arrives.
+// One press flips the mode once, however long it is held. The wait sleeps
+// between reads, so a held button costs the machine nothing, and a quit
+// request (a shutdown's signal) ends it at once, the edits kept in the
+// recovery copy. A device that stops answering ends the wait too, or the
+// editor would freeze for good; the press then counts as still held (the
+// frame keeps the last word read, mode bit and all) until a word without the
+// mode button arrives.
 static void wait_for_mode_release()
 {
     uint32_t held = 0;
     editor_state.mode_held = 1;
-    do {
+    for (;;) {
         if (!try_read_button_word(held))
             return;
-    } while (held & BTN_MODE);
+        if (!(held & BTN_MODE))
+            break;
+        if (platform_quit_requested())
+            quit_editor();
+        platform_sleep(MODE_RELEASE_SLEEP_MS);
+    }
     editor_state.mode_held = 0;
 }
 
@@ -86,7 +94,9 @@ void handle_buttons(uint32_t buttons)
         drop_open_stroke();
         wait_for_mode_release();
     }
-    if (buttons & BTN_SAVE)
+    // Once a press: a held button would rewrite the file and run the sync
+    // program in every frame, wearing the card and stalling the frames.
+    if ((buttons & BTN_SAVE) && !(held & BTN_SAVE))
         save_document();
     if ((buttons & BTN_QUIT_A) && (buttons & BTN_QUIT_B))
         leave_to_launcher();
@@ -107,7 +117,9 @@ void handle_buttons(uint32_t buttons)
 // list); the descriptor is closed on exec, so the launcher never inherits it.
 //
 // The quit pair is the explicit way to leave without saving: the edits'
-// recovery copy goes too, or the next start would bring them back.
+// recovery copy goes too, or the next start would bring them back; but not
+// while the file may be torn ("File may be torn" says so), when that copy
+// is the only whole text.
 void leave_to_launcher()
 {
     remove_recovery_file();

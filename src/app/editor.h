@@ -165,6 +165,23 @@ struct doc_word {
 // them is this many frames old: at most about two seconds of typing is lost
 // to a power cut, and storage sees at most one write every two seconds.
 static const int32_t RECOVERY_DELAY_FRAMES = 40;
+// A save refused because the file changed on disk is forced by a second press
+// within this many frames (two seconds).
+static const int32_t CONFLICT_FRAMES = 40;
+static const int MODE_RELEASE_SLEEP_MS = 10;   // between reads while the mode button is held
+static const char *const STATE_HOME_VARIABLE = "XDG_STATE_HOME";
+
+// What the document's file was when the editor last read or wrote it, to
+// see another program's change before a save would overwrite it.
+struct file_identity {
+    int32_t present;              // there was a file at all
+    uint64_t device, inode;
+    int64_t size;
+    int64_t mtime_s, ctime_s;
+    int32_t mtime_ns, ctime_ns;
+    int32_t in_doubt;             // changed within a timestamp's grain of being noted: compare the bytes too
+    uint64_t hash;                // of its bytes
+};
 
 /* ---------- the window, the way back, the held stick ---------- */
 
@@ -218,6 +235,14 @@ struct editor_state_t {
     int32_t gpio_fd;              // the button device, or -1
     int32_t save_failed;          // the last save failed: the screen says so until one succeeds
     int32_t save_locked;          // the open document's file was refused at start-up: never overwrite it
+    int32_t crlf_file;            // the document's lines end in CR LF, and are saved so
+    int32_t save_conflict;        // the file changed on disk since it was read: "Changed on disk"
+    int32_t conflict_frame;       // when that save was refused, for the second press that forces it
+    int32_t file_torn;            // an in-place rewrite failed and the old text could not be put back
+    int32_t recovery_failed;      // the last recovery write failed: "Not backed up"
+    int32_t recovery_place;       // where the recovery copy was last written: 0 beside the document, 1 the fallback folder
+    int32_t recovery_refused;     // places (1 beside, 2 fallback) whose recovery file was not trusted: left alone
+    file_identity file_seen;      // the document's file as last read or written
     char notice[NOTICE_CHARS + 1];// a passing notice, drawn right of the mode line
     uint32_t notice_colour;
     int32_t notice_frames;        // frames it still stays; 0: none, a lasting state shows instead
@@ -311,7 +336,7 @@ bool try_save_document();                  // save_document, telling whether the
 void note_edit();                          // the grid's text changed: unsaved, and due for recovery
 void keep_recovery_file();                 // once a frame: writes the recovery file when it is due
 void write_recovery_file();                // now, if edits are not in it yet
-void remove_recovery_file();
+void remove_recovery_file();             // the copies this editor wrote, unless the file may be torn
 void lowercase_name(char *name);
 bool follow_link();                        // false: the cursor is on no link
 void go_back();                            // to the document the last link was followed from

@@ -113,9 +113,17 @@ static void draw_notice()
         paint_text(NOTICE_X, NOTICE_Y, editor_state.notice, editor_state.notice_colour);
         return;
     }
-    // A locked document's saves all fail, and the lock is the reason.
-    if (editor_state.save_locked)
+    // The states that put text at risk first: a file that may be torn, a
+    // save refused over another program's change, a locked document (all its
+    // saves fail, and the lock is the reason), edits kept nowhere but here.
+    if (editor_state.file_torn)
+        paint_text(NOTICE_X, NOTICE_Y, "File may be torn", COLOUR_RED);
+    else if (editor_state.save_conflict)
+        paint_text(NOTICE_X, NOTICE_Y, "Changed on disk", COLOUR_RED);
+    else if (editor_state.save_locked)
         paint_text(NOTICE_X, NOTICE_Y, "File locked", COLOUR_RED);
+    else if (editor_state.recovery_failed && editor_state.unsaved)
+        paint_text(NOTICE_X, NOTICE_Y, "Not backed up", COLOUR_RED);
     else if (editor_state.save_failed)
         paint_text(NOTICE_X, NOTICE_Y, "Save failed", COLOUR_RED);
     else if (!editor_state.char_table)

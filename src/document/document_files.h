@@ -36,8 +36,20 @@ private:
 // leaves the open document intact.
 extern char file_bytes[MAX_DOC_BYTES];
 
-// The document's content as a file holds it, gathered in scratch; its length.
+// The document's content as its file holds it, gathered in scratch, line
+// ends as the file had them; its length, or -1 when it would be larger than
+// a file that loads (CR LF line ends can make it so).
 int32_t gather_content();
+
+// Why the grid cannot hold these bytes exactly (a NUL byte, a lone CR, mixed
+// line ends), or null; crlf is set when every line ends in CR LF.
+const char *line_end_fault(const char *bytes, int32_t size, int32_t &crlf);
+
+// The file's identity now, from its status and its bytes.
+void note_file_identity(file_identity &seen, const struct stat &st, const char *bytes, int32_t size);
+
+// Reads up to `size` bytes; false on a read error.
+bool read_whole(int fd, char *into, int32_t size, int32_t &got);
 
 // A 64-bit FNV-1a hash of content, to tell one text from another cheaply.
 uint64_t content_hash(const char *bytes, int32_t size);
@@ -50,16 +62,30 @@ const char *read_document_file(int fd, char *into, int32_t &size, const char *lo
 // Lays out bytes read from a file into the grid, every line in rows of its own.
 bool lay_out_file(const char *bytes, int32_t size);
 
+enum replace_result {
+    REPLACE_FAILED,       // errno says why; the old file is untouched
+    REPLACE_DONE,
+    REPLACE_NOT_FLUSHED,  // the file holds the new bytes, but the folder's flush failed
+};
+
 // Writes bytes to a temporary beside `path` and renames it over `path` once
 // it is flushed, then flushes the folder: the file is the old bytes or the
 // new, whole, at any moment. The new file keeps old_file's permissions and
-// owner when given. False, with errno set, when it did not happen; the old
-// file is untouched then.
-bool replace_file(const char *path, const char *bytes, int32_t size, const struct stat *old_file);
+// owner when given.
+replace_result replace_file(const char *path, const char *bytes, int32_t size, const struct stat *old_file);
+
+// A temporary of replace_file for the file named `base`: ".base.pid.count.hash.tmp",
+// the hash (content_hash) of the bytes it was made to hold, so that one cut
+// off halfway is told from one written whole. False for any other name.
+bool temporary_of(const char *name, const char *base, long &pid, uint64_t &hash);
+
+// Removes the temporaries of `base` in `folder` whose writer is gone.
+void remove_stale_temporaries(const char *folder_path, const char *base);
 
 // The recovery file made to hold this content, the document's as
-// gather_content gave it, when edits are due for it.
-void bring_recovery_file_up_to_date(const char *content, int32_t size);
+// gather_content gave it, when edits are due for it. True when a recovery
+// copy of it is on storage (or none is needed: no edits).
+bool bring_recovery_file_up_to_date(const char *content, int32_t size);
 
 // Opening a document whose file's content is in scratch (`size` bytes): a
 // recovery file beside it replaces the grid's text with the edits it holds,

@@ -1,12 +1,17 @@
 // Document files: loading a file into the grid and saving the grid back.
 //
 // A document must never lose a byte. A file is loaded whole or not at all, so
-// the grid never holds part of a file that a later save would cut short; and a
-// save goes to a temporary file beside the document that replaces it only once
-// it is safely on storage, so a failed write or a power cut mid-save leaves the
-// old file as it was. A save keeps every name the file has: through a symbolic
-// link it writes the file the link leads to, and a file with other hard links,
-// or in a folder where no temporary can be made, is rewritten in place.
+// the grid never holds part of a file that a later save would cut short; a
+// file the grid cannot hold byte for byte (a NUL, a lone CR, mixed line ends)
+// is shown but locked, never saved over. A document without edits is never
+// written, and a save never replaces a file that changed since the editor
+// read it, unless the user presses save again to say so. A save goes to a
+// temporary file beside the document that replaces it only once it is safely
+// on storage, so a failed write or a power cut mid-save leaves the old file
+// as it was. A save keeps every name the file has: through a symbolic link it
+// writes the file the link leads to, and a file with other hard links, or in
+// a folder where no temporary can be made or that has no room for a second
+// copy, is rewritten in place, with the recovery copy on storage first.
 #include "app/editor.h"
 #include "document/document_files.h"
 #include "platform/platform.h"
@@ -16,6 +21,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -74,48 +80,59 @@ static void split_path(const char *path, char *folder, size_t folder_size, const
 
 /* ---------- temporaries ---------- */
 
+bool temporary_of(const char *name, const char *base, long &pid, uint64_t &hash)
+{
+    size_t base_length = strlen(base);
+    if (name[0] != '.' || strncmp(name + 1, base, base_length) != 0 || name[1 + base_length] != '.')
+        return false;
+    const char *rest = name + base_length + 2;
+    unsigned count = 0;
+    unsigned long long read_hash = 0;
+    int used = 0;
+    if (sscanf(rest, "%ld.%u.%16llx.tmp%n", &pid, &count, &read_hash, &used) != 3 || used == 0 ||
+        rest[used] != '\0' || pid <= 0)
+        return false;
+    hash = read_hash;
+    return true;
+}
+
 // A save that was cut off by a power loss or a kill leaves its temporary
 // behind. Once the process that wrote it is gone, it is only litter: the
-// file itself is either the old text or the new one, whole.
-static void remove_stale_temporaries(const char *folder_path, const char *base)
+// file itself is either the old text or the new one, whole. (Opening a
+// document looks at them first, and offers one written whole as recovery.)
+void remove_stale_temporaries(const char *folder_path, const char *base)
 {
     DIR *folder = opendir(folder_path);
     if (!folder)
         return;
     // The folder's descriptor goes to no program the editor starts.
     fcntl(dirfd(folder), F_SETFD, FD_CLOEXEC);
-    char prefix[PATH_MAX];
-    snprintf(prefix, sizeof prefix, ".%s.", base);
-    size_t prefix_length = strlen(prefix);
     while (dirent *entry = readdir(folder)) {
-        const char *name = entry->d_name;
-        if (strncmp(name, prefix, prefix_length) != 0)
-            continue;
         long pid = 0;
-        unsigned count = 0;
-        int used = 0;
-        // Only the exact shape create_temporary gives: ".name.pid.count.tmp".
-        if (sscanf(name + prefix_length, "%ld.%u.tmp%n", &pid, &count, &used) != 2 || used == 0 ||
-            name[prefix_length + static_cast<size_t>(used)] != '\0' || pid <= 0)
+        uint64_t hash = 0;
+        if (!temporary_of(entry->d_name, base, pid, hash))
             continue;
         bool writer_gone = pid == static_cast<long>(getpid()) ||
                            (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH);
         if (!writer_gone)
             continue;
         char path[PATH_MAX];
-        if (snprintf(path, sizeof path, "%s/%s", folder_path, name) < static_cast<int>(sizeof path))
+        if (snprintf(path, sizeof path, "%s/%s", folder_path, entry->d_name) < static_cast<int>(sizeof path))
             unlink(path);
     }
     closedir(folder);
 }
 
 // A name beside the file that no document can have: a link's name never
-// begins with '.'.
-static bool create_temporary(const char *folder, const char *base, char *name, size_t size, int &fd)
+// begins with '.'. The hash in it tells, after a kill, whether it was
+// written whole.
+static bool create_temporary(const char *folder, const char *base, uint64_t hash, char *name, size_t size,
+                             int &fd)
 {
     static unsigned counter = 0;
     for (int attempt = 0; attempt < 100; attempt++) {
-        snprintf(name, size, "%s/.%s.%ld.%u.tmp", folder, base, static_cast<long>(getpid()), counter++);
+        snprintf(name, size, "%s/.%s.%ld.%u.%016llx.tmp", folder, base, static_cast<long>(getpid()), counter++,
+                 static_cast<unsigned long long>(hash));
         fd = open_file(name, O_WRONLY | O_CREAT | O_EXCL, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd >= 0;
@@ -131,6 +148,8 @@ static void forget_save_state()
 {
     editor_state.save_failed = 0;
     editor_state.save_locked = 0;
+    editor_state.save_conflict = 0;
+    editor_state.file_torn = 0;
 }
 
 // The file is not loaded: the document that was open stays open under its own
@@ -165,9 +184,8 @@ static int32_t rows_needed(const char *bytes, int32_t size)
     return rows;
 }
 
-// Reads up to `size` bytes; a file that shrank since its size was taken
-// gives what it still holds. False on a read error.
-static bool read_whole(int fd, char *into, int32_t size, int32_t &got)
+// A file that shrank since its size was taken gives what it still holds.
+bool read_whole(int fd, char *into, int32_t size, int32_t &got)
 {
     got = 0;
     while (got < size) {
@@ -199,8 +217,48 @@ const char *read_document_file(int fd, char *into, int32_t &size, const char *lo
     return NULL;
 }
 
-// Every line begins a row of its own; CR and NUL bytes are dropped. False if
-// the grid took less than the whole file, which rows_needed rules out.
+const char *line_end_fault(const char *bytes, int32_t size, int32_t &crlf)
+{
+    int32_t lf = 0, crlf_ends = 0;
+    for (int32_t i = 0; i < size; i++) {
+        if (bytes[i] == '\0')
+            return "NUL byte in file";
+        if (bytes[i] == '\r' && (i + 1 == size || bytes[i + 1] != '\n'))
+            return "Lone CR in file";
+        if (bytes[i] == '\n') {
+            lf++;
+            if (i > 0 && bytes[i - 1] == '\r')
+                crlf_ends++;
+        }
+    }
+    if (crlf_ends != 0 && crlf_ends != lf)
+        return "Mixed line ends";
+    crlf = lf > 0 && crlf_ends == lf;
+    return NULL;
+}
+
+// Changed within a timestamp's grain (FAT keeps two seconds) of being noted:
+// a change in that time may leave the same size and times, so the bytes decide.
+static const time_t TIMESTAMP_GRAIN_S = 2;
+
+void note_file_identity(file_identity &seen, const struct stat &st, const char *bytes, int32_t size)
+{
+    seen.present = 1;
+    seen.device = static_cast<uint64_t>(st.st_dev);
+    seen.inode = static_cast<uint64_t>(st.st_ino);
+    seen.size = static_cast<int64_t>(st.st_size);
+    seen.mtime_s = static_cast<int64_t>(st.st_mtim.tv_sec);
+    seen.mtime_ns = static_cast<int32_t>(st.st_mtim.tv_nsec);
+    seen.ctime_s = static_cast<int64_t>(st.st_ctim.tv_sec);
+    seen.ctime_ns = static_cast<int32_t>(st.st_ctim.tv_nsec);
+    time_t now = time(NULL);
+    seen.in_doubt = now <= st.st_mtime + TIMESTAMP_GRAIN_S || now <= st.st_ctime + TIMESTAMP_GRAIN_S;
+    seen.hash = content_hash(bytes, size);
+}
+
+// Every line begins a row of its own; CR and NUL bytes are dropped. A last
+// line without LF stays without one, so it is saved as it was. False if the
+// grid took less than the whole file, which rows_needed rules out.
 bool lay_out_file(const char *bytes, int32_t size)
 {
     memset(editor_state.text_grid, 0, GRID_SIZE);
@@ -217,11 +275,13 @@ bool lay_out_file(const char *bytes, int32_t size)
         if (!insert_text(editor_state.cursor, editor_state.scratch))
             return false;
         editor_state.cursor += length;
+        if (at == size)
+            break;
         int32_t before = editor_state.cursor;
         insert_line_break();
         if (editor_state.cursor == before)
             return false;
-        at++;   // the LF, or the end of the file
+        at++;   // the LF
     }
     editor_state.scratch[0] = '\0';
     return true;
@@ -231,19 +291,27 @@ bool lay_out_file(const char *bytes, int32_t size)
 // not there yet): it opens at the top, with its cursor cell in view, and
 // any recovery file left by a power cut brings back the edits. Those open
 // where the writing stopped, the view already there, rather than at the top
-// of a long text the user would have to cross again.
-static void open_document()
+// of a long text the user would have to cross again. A file the grid cannot
+// hold exactly is locked, unless a recovery copy of the editor's own brings
+// back a text to save over it (an in-place rewrite cut off leaves such a
+// file behind).
+static void open_document(const char *lock_reason)
 {
     forget_save_state();
     int32_t size = gather_content();
-    editor_state.file_hash = content_hash(editor_state.scratch, size);
+    editor_state.file_hash = content_hash(editor_state.scratch, size < 0 ? 0 : size);
     editor_state.unsaved = 0;
     editor_state.recovery_pending = 0;
     editor_state.document_open = 1;
-    const int32_t edited_to = take_recovery_file(size);
+    const int32_t edited_to = take_recovery_file(size < 0 ? 0 : size);
     editor_state.cursor = edited_to < 0 ? 0 : edited_to;
     const int32_t row = editor_state.cursor / ROW_WIDTH * ROW_WIDTH;
     editor_state.view_top = row < VIEW_BYTES ? 0 : row - (VISIBLE_ROWS / 2) * ROW_WIDTH;
+    if (lock_reason && edited_to < 0) {
+        editor_state.save_locked = 1;
+        progress("locked %s: %s\n", editor_state.doc_name, lock_reason);
+        show_notice(lock_reason, COLOUR_RED);
+    }
 }
 
 static void read_document()
@@ -264,25 +332,33 @@ static void read_document()
             return;
         }
         memset(editor_state.text_grid, 0, GRID_SIZE);
-        open_document();
+        memset(&editor_state.file_seen, 0, sizeof editor_state.file_seen);
+        editor_state.crlf_file = 0;
+        open_document(NULL);
         return;
     }
     progress("found %s\n", editor_state.doc_name);
-    remove_stale_temporaries(".", editor_state.doc_name);
 
     int32_t size = 0;
     if (const char *refused = read_document_file(file.fd, file_bytes, size, editor_state.doc_name)) {
         refuse_document(refused);
         return;
     }
+    struct stat st;
+    if (fstat(file.fd, &st) != 0) {
+        refuse_document("Cannot read file");
+        return;
+    }
+    int32_t crlf = 0;
+    const char *fault = line_end_fault(file_bytes, size, crlf);
+    note_file_identity(editor_state.file_seen, st, file_bytes, size);
+    editor_state.crlf_file = crlf;
     bool whole = lay_out_file(file_bytes, size);
     if (size > 0)
         progress("loaded\n");
-    open_document();
     // The old document is gone by now; the least harm is to show what came
     // in and never let it be saved over the file that did not fit.
-    if (!whole)
-        editor_state.save_locked = 1;
+    open_document(whole ? fault : "Too big to open");
 }
 
 // Whatever came of it, the grid now shows one document (the new one, or the
@@ -303,12 +379,17 @@ int32_t gather_content()
     int32_t length = text_length();
     int32_t out = 0;
     // Each row up to and including its '\n', never the fill behind it; a row
-    // without one is written whole.
+    // without one is written whole. A file of CR LF lines gets its CRs back.
     for (int32_t start = 0; start <= length; start += ROW_WIDTH) {
         int32_t end = start + ROW_WIDTH < length ? start + ROW_WIDTH : length;
         for (int32_t i = start; i < end; i++) {
-            editor_state.scratch[out++] = editor_state.text_grid[i];
-            if (editor_state.text_grid[i] == '\n')
+            if (out + 2 > MAX_DOC_BYTES)
+                return -1;
+            const char c = editor_state.text_grid[i];
+            if (c == '\n' && editor_state.crlf_file)
+                editor_state.scratch[out++] = '\r';
+            editor_state.scratch[out++] = c;
+            if (c == '\n')
                 break;
         }
     }
@@ -348,17 +429,17 @@ static bool flush_folder(const char *path)
     return folder.fd >= 0 && (fsync(folder.fd) == 0 || errno == EINVAL);
 }
 
-bool replace_file(const char *path, const char *bytes, int32_t size, const struct stat *old_file)
+replace_result replace_file(const char *path, const char *bytes, int32_t size, const struct stat *old_file)
 {
     char folder[PATH_MAX];
     const char *base = NULL;
     split_path(path, folder, sizeof folder, &base);
     remove_stale_temporaries(folder, base);
 
-    char temporary[PATH_MAX + 40];
+    char temporary[PATH_MAX + 60];
     int fd = -1;
-    if (!create_temporary(folder, base, temporary, sizeof temporary, fd))
-        return false;
+    if (!create_temporary(folder, base, content_hash(bytes, size), temporary, sizeof temporary, fd))
+        return REPLACE_FAILED;
     file_descriptor file(fd);
     if (old_file) {
         // The new file takes the old one's place, so it takes its permissions
@@ -379,32 +460,59 @@ bool replace_file(const char *path, const char *bytes, int32_t size, const struc
             error = errno;
         unlink(temporary);
         errno = error;
-        return false;
+        return REPLACE_FAILED;
     }
-    return flush_folder(folder);
+    return flush_folder(folder) ? REPLACE_DONE : REPLACE_NOT_FLUSHED;
+}
+
+static bool write_at_start(int fd, const char *bytes, int32_t size, off_t length)
+{
+    return lseek(fd, 0, SEEK_SET) == 0 && write_all(fd, bytes, size) &&
+           (size >= length || ftruncate(fd, size) == 0) && fsync(fd) == 0;
 }
 
 // The file's own inode is rewritten: every hard link keeps seeing it, and no
-// temporary is needed. Not atomic, so the recovery file is brought up to date
-// first, and the space is taken before the first old byte is overwritten, so
-// a full storage stops the save while the old text is still whole.
+// temporary is needed. It is not atomic, so the recovery copy of the new
+// text is on storage before the first byte is written, and stays until a
+// save succeeds. Space is reserved only past the old length, where its zeros
+// overwrite nothing, and before any old byte is overwritten, so a full
+// storage stops the save while the old text is still whole. A write that
+// fails halfway puts the old text back; when even that fails, the file may
+// be torn, and the recovery copy is kept whatever the user does.
 static bool rewrite_in_place(const char *path, const char *bytes, int32_t size)
 {
-    bring_recovery_file_up_to_date(bytes, size);
-    file_descriptor file(open_file(path, O_WRONLY));
-    if (file.fd < 0)
-        return false;
-    int reserved = posix_fallocate(file.fd, 0, size > 0 ? size : 1);
-    if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL) {
-        errno = reserved;
+    if (!bring_recovery_file_up_to_date(bytes, size)) {
+        errno = EIO;
         return false;
     }
-    bool written = write_all(file.fd, bytes, size) && ftruncate(file.fd, size) == 0 && fsync(file.fd) == 0;
-    int error = errno;
-    if (file.close_now() != 0 && written)
+    file_descriptor file(open_file(path, O_RDWR));
+    struct stat st;
+    if (file.fd < 0 || fstat(file.fd, &st) != 0)
         return false;
-    errno = error;
-    return written;
+    int32_t old_size = 0;
+    if (st.st_size > MAX_DOC_BYTES) {
+        errno = EFBIG;
+        return false;
+    }
+    if (!read_whole(file.fd, file_bytes, static_cast<int32_t>(st.st_size), old_size))
+        return false;
+    if (size > old_size) {
+        int reserved = posix_fallocate(file.fd, old_size, size - old_size);
+        if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL) {
+            __attribute__((unused)) int back = ftruncate(file.fd, old_size);
+            errno = reserved;
+            return false;
+        }
+    }
+    const off_t length = size > old_size ? size : old_size;
+    if (!write_at_start(file.fd, bytes, size, length)) {
+        int error = errno;
+        if (!write_at_start(file.fd, file_bytes, old_size, length))
+            editor_state.file_torn = 1;
+        errno = error;
+        return false;
+    }
+    return file.close_now() == 0;
 }
 
 // The file a save writes: the document's own name, or the file that name's
@@ -439,9 +547,9 @@ static bool resolve_links(const char *name, char *path, size_t size)
     return false;
 }
 
-// Said once, not once a frame while save or link is held against it.
-// The lasting "Save failed" takes the notice line at once: an earlier
-// "Saved" left standing would say the opposite.
+// Said once, not once a frame while link is held against it. The lasting
+// "Save failed" takes the notice line at once: an earlier "Saved" left
+// standing would say the opposite.
 static bool save_failed_because(const char *reason)
 {
     if (!editor_state.save_failed)
@@ -451,9 +559,59 @@ static bool save_failed_because(const char *reason)
     return false;
 }
 
-// Writes the grid to its file; true when the file now holds the document.
-bool try_save_document()
+// Whether the file at `path` (its status `now`, or null where there is none)
+// is still what the editor last read or wrote. Times and size can be fooled
+// within their grain, so a doubt is settled by the bytes.
+static bool unchanged_on_disk(const char *path, const struct stat *now)
 {
+    const file_identity &seen = editor_state.file_seen;
+    if (!now || !seen.present)
+        return !now && !seen.present;
+    bool same = seen.device == static_cast<uint64_t>(now->st_dev) &&
+                seen.inode == static_cast<uint64_t>(now->st_ino) && seen.size == now->st_size &&
+                seen.mtime_s == now->st_mtim.tv_sec && seen.mtime_ns == now->st_mtim.tv_nsec &&
+                seen.ctime_s == now->st_ctim.tv_sec && seen.ctime_ns == now->st_ctim.tv_nsec;
+    if (same && !seen.in_doubt)
+        return true;
+    if (now->st_size > MAX_DOC_BYTES)
+        return false;
+    // A file the user may write but not read has only its status to go by.
+    file_descriptor file(open_file(path, O_RDONLY | O_NONBLOCK));
+    int32_t size = 0;
+    if (file.fd < 0 || !read_whole(file.fd, file_bytes, static_cast<int32_t>(now->st_size), size))
+        return same;
+    return content_hash(file_bytes, size) == seen.hash;
+}
+
+// The text in the grid is on the file now: what the file is gets noted for
+// the next save, and its recovery copies go.
+static void saved(const char *path, int32_t size, bool flushed)
+{
+    platform_run_sync(SYNC_PATH, SYNC_ARG);
+    struct stat st;
+    if (stat(path, &st) == 0)
+        note_file_identity(editor_state.file_seen, st, editor_state.scratch, size);
+    editor_state.save_failed = 0;
+    editor_state.save_conflict = 0;
+    editor_state.file_torn = 0;
+    editor_state.file_hash = content_hash(editor_state.scratch, size);
+    editor_state.unsaved = 0;
+    editor_state.recovery_pending = 0;
+    remove_recovery_file();
+    // The rename is done, so the file holds the new text; only its place in
+    // the folder may not be on storage yet.
+    if (flushed)
+        show_notice("Saved", COLOUR_BLACK);
+    else
+        show_notice("Saved,not flushed", COLOUR_RED);
+}
+
+// Writes the grid to its file; true when the file now holds the document. A
+// document without edits is not written at all: its file holds it already.
+static bool save_to_file(bool over_changes)
+{
+    if (!editor_state.unsaved)
+        return true;
     if (editor_state.save_locked)
         return save_failed_because("the file was not loaded");
 
@@ -473,29 +631,54 @@ bool try_save_document()
         return save_failed_because(strerror(errno));
 
     int32_t size = gather_content();
-    bool saved;
-    if (exists && old_file.st_nlink > 1) {
-        saved = rewrite_in_place(path, editor_state.scratch, size);
-    } else {
-        saved = replace_file(path, editor_state.scratch, size, exists ? &old_file : NULL);
-        // A writable file in a folder that takes no new file.
-        if (!saved && exists && (errno == EACCES || errno == EPERM || errno == EROFS))
-            saved = rewrite_in_place(path, editor_state.scratch, size);
-    }
-    if (!saved)
-        return save_failed_because(strerror(errno));
+    if (size < 0)
+        return save_failed_because("too large with CR LF line ends");
 
-    platform_run_sync(SYNC_PATH, SYNC_ARG);
-    editor_state.save_failed = 0;
-    editor_state.file_hash = content_hash(editor_state.scratch, size);
-    editor_state.unsaved = 0;
-    editor_state.recovery_pending = 0;
-    remove_recovery_file();
-    show_notice("Saved", COLOUR_BLACK);
+    // Another program (or another editor) changed the file since it was
+    // read: its text is not replaced unseen. The editor's own is kept in the
+    // recovery copy, and a second press says to write it all the same.
+    if (!over_changes && !unchanged_on_disk(path, exists ? &old_file : NULL)) {
+        if (!editor_state.save_conflict)
+            progress("not saved %s: changed on disk\n", editor_state.doc_name);
+        editor_state.save_conflict = 1;
+        editor_state.conflict_frame = editor_state.frame_count;
+        bring_recovery_file_up_to_date(editor_state.scratch, size);
+        clear_notice();
+        return false;
+    }
+
+    replace_result result = REPLACE_FAILED;
+    if (exists && old_file.st_nlink > 1) {
+        result = rewrite_in_place(path, editor_state.scratch, size) ? REPLACE_DONE : REPLACE_FAILED;
+    } else {
+        result = replace_file(path, editor_state.scratch, size, exists ? &old_file : NULL);
+        // A writable file in a folder that takes no new file, or with no room
+        // for a second copy: safe in place, with the recovery copy there.
+        int error = errno;
+        if (result == REPLACE_FAILED && exists &&
+            (error == EACCES || error == EPERM || error == EROFS || error == ENOSPC || error == EDQUOT))
+            result = rewrite_in_place(path, editor_state.scratch, size) ? REPLACE_DONE : REPLACE_FAILED;
+    }
+    if (result == REPLACE_FAILED)
+        return save_failed_because(strerror(errno));
+    saved(path, size, result == REPLACE_DONE);
     return true;
 }
 
+bool try_save_document()
+{
+    return save_to_file(false);
+}
+
+// The save button. A press within two seconds of a save refused because the
+// file changed on disk writes over that change, as the user then means to.
 void save_document()
 {
-    try_save_document();
+    if (!editor_state.unsaved) {
+        show_notice("No edits to save", COLOUR_BLACK);
+        return;
+    }
+    bool insist = editor_state.save_conflict &&
+                  editor_state.frame_count - editor_state.conflict_frame <= CONFLICT_FRAMES;
+    save_to_file(insist);
 }

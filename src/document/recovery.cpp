@@ -3,25 +3,127 @@
 // couple of seconds of typing.
 //
 // ".name.recovery" sits in the document's folder; no document can have that
-// name, since a link's name never begins with '.'. It is written atomically
-// and flushed, like a save, once the oldest edit not in it is
-// RECOVERY_DELAY_FRAMES old, so storage sees at most one write per delay
-// while the user types. A save removes it; so does the quit pair, which
-// leaves without saving on purpose. Opening a document whose recovery file
-// is there shows the recovered text, unsaved, and leaves the file itself
-// alone until the user saves.
+// name, since a link's name never begins with '.'. Where that folder takes
+// no new file, the copy goes to a fallback folder instead: on a desktop the
+// user's state folder ($XDG_STATE_HOME, or ~/.local/state) under quillet/; on
+// the console, quillet-recovery/ beside the folder the editor's program is
+// in (a folder inside that one could not be made when it takes no new
+// file). There it is named by the document's whole path, so that two
+// folders' documents never meet. It is written atomically and flushed, like
+// a save, once the oldest edit not in it is RECOVERY_DELAY_FRAMES old, so
+// storage sees at most one write per delay while the user types; when no
+// place takes it, the screen says "Not backed up" until one does. A save
+// removes it; so does the quit pair, which leaves without saving on purpose,
+// unless the document's file may be torn. Opening a document whose recovery
+// file is there shows the recovered text, unsaved, and leaves the file
+// itself alone until the user saves. A recovery file that is not plainly
+// the editor's own (a symbolic link, another user's, too big, unreadable)
+// is never read and never removed.
 #include "app/editor.h"
 #include "document/document_files.h"
 
+#include <cerrno>
+#include <csignal>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-void recovery_name(char *name, size_t size)
+enum { BESIDE = 0, FALLBACK = 1, PLACES = 2 };
+
+// The folder recovery copies fall back to; false when there is none. `make`
+// makes it (and the state folder above it) when it is missing.
+bool fallback_folder(char *folder, size_t size, bool make)
 {
-    snprintf(name, size, ".%s.recovery", editor_state.doc_name);
+    char base[PATH_MAX];
+    // The console, where the button device is open (never as descriptor 0,
+    // standard input, which a record reset to zero would claim): the folder
+    // above the program's own.
+    if (editor_state.gpio_fd > 0) {
+        ssize_t n = readlink("/proc/self/exe", base, sizeof base - 1);
+        if (n <= 0)
+            return false;
+        base[n] = '\0';
+        for (int up = 0; up < 2; up++) {
+            char *slash = strrchr(base, '/');
+            if (!slash)
+                return false;
+            *slash = '\0';
+        }
+        if (snprintf(folder, size, "%s/quillet-recovery", base) >= static_cast<int>(size))
+            return false;
+        return !make || mkdir(folder, 0700) == 0 || errno == EEXIST;
+    }
+    const char *state = getenv(STATE_HOME_VARIABLE);
+    if (state && state[0] == '/') {
+        snprintf(base, sizeof base, "%s", state);
+    } else {
+        const char *home = getenv("HOME");
+        if (!home || home[0] != '/')
+            return false;
+        snprintf(base, sizeof base, "%s/.local/state", home);
+        if (make) {
+            char local[PATH_MAX];
+            snprintf(local, sizeof local, "%s/.local", home);
+            mkdir(local, 0700);
+        }
+    }
+    if (snprintf(folder, size, "%s/quillet", base) >= static_cast<int>(size))
+        return false;
+    if (make) {
+        mkdir(base, 0700);
+        return mkdir(folder, 0700) == 0 || errno == EEXIST;
+    }
+    return true;
+}
+
+// The recovery file's path in a place. In the fallback folder it is the
+// document's absolute path, escaped into one name ('/' as %2F), or its hash
+// where that would be too long a name.
+bool recovery_path(int place, char *path, size_t size, bool make = false)
+{
+    if (place == BESIDE)
+        return snprintf(path, size, ".%s.recovery", editor_state.doc_name) < static_cast<int>(size);
+    char folder[PATH_MAX], here[PATH_MAX], whole[PATH_MAX + NAME_SIZE];
+    if (!fallback_folder(folder, sizeof folder, make) || !getcwd(here, sizeof here))
+        return false;
+    snprintf(whole, sizeof whole, "%s/%s", here, editor_state.doc_name);
+    char name[256];
+    size_t out = 0;
+    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(whole); *p && out < 200; p++) {
+        bool plain = (*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9') ||
+                     *p == '.' || *p == '-' || *p == '_';
+        out += static_cast<size_t>(plain ? snprintf(name + out, sizeof name - out, "%c", *p)
+                                         : snprintf(name + out, sizeof name - out, "%%%02X", *p));
+    }
+    if (out >= 200)
+        snprintf(name, sizeof name, "%016llx",
+                 static_cast<unsigned long long>(content_hash(whole, static_cast<int32_t>(strlen(whole)))));
+    return snprintf(path, size, "%s/%s.recovery", folder, name) < static_cast<int>(size);
+}
+
+bool refused_at(int place)
+{
+    return (editor_state.recovery_refused & (1 << place)) != 0;
+}
+
+// The folder and last name of a path, for the temporaries beside it.
+void split(const char *path, char *folder, size_t size, const char **base)
+{
+    const char *slash = strrchr(path, '/');
+    if (!slash) {
+        snprintf(folder, size, ".");
+        *base = path;
+        return;
+    }
+    snprintf(folder, size, "%.*s", static_cast<int>(slash - path), path);
+    *base = slash + 1;
 }
 
 } // namespace
@@ -38,27 +140,52 @@ void note_edit()
 }
 
 // Nothing new since the last copy; and a document whose file was refused
-// has no text of its own to recover.
+// has no text of its own to recover. A copy that could not be written is due
+// again after another delay.
 static bool recovery_due()
 {
-    return editor_state.unsaved && editor_state.recovery_pending && !editor_state.save_locked;
+    return editor_state.unsaved && (editor_state.recovery_pending || editor_state.recovery_failed) &&
+           !editor_state.save_locked;
 }
 
-// The document's content, gathered already, as its recovery file.
-static void write_recovery_content(const char *content, int32_t size)
+static void remove_copy_at(int place)
+{
+    char path[PATH_MAX];
+    if (!refused_at(place) && recovery_path(place, path, sizeof path))
+        unlink(path);
+}
+
+// The document's content, gathered already, as its recovery file: beside the
+// document where that folder takes it, else in the fallback folder. The copy
+// in the other place, now older, goes.
+static bool write_recovery_content(const char *content, int32_t size)
 {
     editor_state.recovery_pending = 0;
-    char name[NAME_SIZE + 16];
-    recovery_name(name, sizeof name);
     // Edits undone, back to the file's own text: nothing is unsaved any more.
-    if (content_hash(content, size) == editor_state.file_hash) {
+    if (size >= 0 && content_hash(content, size) == editor_state.file_hash) {
         editor_state.unsaved = 0;
-        unlink(name);
-        return;
+        editor_state.recovery_failed = 0;
+        remove_recovery_file();
+        return true;
     }
-    // A recovery file that cannot be written is tried again after the next
-    // edit; the document's own saves say what is wrong with its folder.
-    replace_file(name, content, size, NULL);
+    for (int place = 0; size >= 0 && place < PLACES; place++) {
+        char path[PATH_MAX];
+        if (refused_at(place) || !recovery_path(place, path, sizeof path, true))
+            continue;
+        if (replace_file(path, content, size, NULL) == REPLACE_DONE) {
+            if (editor_state.recovery_failed)
+                progress("recovery copy of %s written\n", editor_state.doc_name);
+            editor_state.recovery_failed = 0;
+            editor_state.recovery_place = place;
+            remove_copy_at(1 - place);
+            return true;
+        }
+    }
+    if (!editor_state.recovery_failed)
+        progress("recovery copy of %s not written\n", editor_state.doc_name);
+    editor_state.recovery_failed = 1;
+    editor_state.recovery_since = editor_state.frame_count;
+    return false;
 }
 
 void write_recovery_file()
@@ -69,27 +196,100 @@ void write_recovery_file()
     write_recovery_content(editor_state.scratch, size);
 }
 
-void bring_recovery_file_up_to_date(const char *content, int32_t size)
+bool bring_recovery_file_up_to_date(const char *content, int32_t size)
 {
     if (recovery_due())
-        write_recovery_content(content, size);
+        return write_recovery_content(content, size);
+    return !editor_state.recovery_failed;
 }
 
 void keep_recovery_file()
 {
-    if (editor_state.recovery_pending &&
+    if ((editor_state.recovery_pending || editor_state.recovery_failed) &&
         editor_state.frame_count - editor_state.recovery_since >= RECOVERY_DELAY_FRAMES)
         write_recovery_file();
 }
 
+// A file that may be torn keeps its recovery copy, whoever asks: it may be
+// the only whole text left.
 void remove_recovery_file()
 {
-    char name[NAME_SIZE + 16];
-    recovery_name(name, sizeof name);
-    unlink(name);
+    if (editor_state.file_torn) {
+        progress("recovery copy of %s kept: its file may be torn\n", editor_state.doc_name);
+        return;
+    }
+    for (int place = 0; place < PLACES; place++)
+        remove_copy_at(place);
 }
 
 /* ---------- taking it back ---------- */
+
+// A file to take text from only when it is plainly the editor's own: a
+// regular file of this user, reached without a symbolic link, that the grid
+// holds exactly. Its bytes go to file_bytes. ENOENT when there is none.
+static bool read_trusted(const char *path, int32_t &size, time_t &modified, int &error)
+{
+    file_descriptor file(open_file(path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW));
+    struct stat st;
+    if (file.fd < 0 || fstat(file.fd, &st) != 0) {
+        error = errno;
+        return false;
+    }
+    int32_t crlf = 0;
+    error = EPERM;
+    if (!S_ISREG(st.st_mode) || st.st_uid != geteuid() ||
+        read_document_file(file.fd, file_bytes, size, NULL) != NULL ||
+        line_end_fault(file_bytes, size, crlf) != NULL)
+        return false;
+    modified = st.st_mtime;
+    return true;
+}
+
+// Temporaries left by kills: a save's beside the document, a recovery
+// write's beside each recovery file. One written whole (its bytes match the
+// hash in its name) that is newer than the recovery file it was meant to
+// replace takes that file's place; every other one of a writer that is gone
+// is removed.
+static void take_leftover_temporaries()
+{
+    char recovery[PLACES][PATH_MAX];
+    bool known[PLACES];
+    for (int place = 0; place < PLACES; place++)
+        known[place] = recovery_path(place, recovery[place], sizeof recovery[place]) && !refused_at(place);
+    const char *targets[PLACES + 1] = {editor_state.doc_name, recovery[BESIDE], recovery[FALLBACK]};
+    // Where each target's whole leftover goes: a save's goes beside too.
+    const int goes_to[PLACES + 1] = {BESIDE, BESIDE, FALLBACK};
+    for (int t = 0; t < PLACES + 1; t++) {
+        const int place = goes_to[t];
+        if (!known[place])
+            continue;
+        char folder[PATH_MAX];
+        const char *base = NULL;
+        split(targets[t], folder, sizeof folder, &base);
+        DIR *listing = opendir(folder);
+        if (!listing)
+            continue;
+        fcntl(dirfd(listing), F_SETFD, FD_CLOEXEC);
+        while (dirent *entry = readdir(listing)) {
+            long pid = 0;
+            uint64_t hash = 0;
+            if (!temporary_of(entry->d_name, base, pid, hash))
+                continue;
+            if (pid != static_cast<long>(getpid()) && !(kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH))
+                continue;
+            char path[PATH_MAX * 2];
+            snprintf(path, sizeof path, "%s/%s", folder, entry->d_name);
+            int32_t size = 0, ignored_size = 0;
+            time_t made = 0, kept = 0;
+            int error = 0;
+            bool whole = read_trusted(path, size, made, error) && content_hash(file_bytes, size) == hash;
+            bool newer = whole && (!read_trusted(recovery[place], ignored_size, kept, error) || made >= kept);
+            if (!newer || rename(path, recovery[place]) != 0)
+                unlink(path);
+        }
+        closedir(listing);
+    }
+}
 
 // The end of what differs between the two texts, in the second: its length
 // less the tail the two share, a tail that does not reach into the head
@@ -106,29 +306,65 @@ static int32_t end_of_difference(const char *was, int32_t was_size, const char *
 }
 
 // The grid offset of the content's byte `index`: a line's bytes stand one
-// after the other, and the next line begins on the row after its '\n'.
+// after the other, and the next line begins on the row after its '\n'. A
+// CR of a CR LF line end stands for no place of its own.
 static int32_t grid_offset_of(int32_t index)
 {
     const char *grid = editor_state.text_grid;
     const int32_t end = text_length();
     int32_t offset = 0;
-    for (int32_t seen = 0; seen < index && offset < end; seen++)
+    for (int32_t seen = 0; seen < index && offset < end; seen++) {
+        if (editor_state.crlf_file && grid[offset] == '\n')
+            seen++;
         offset = grid[offset] == '\n' ? (offset / ROW_WIDTH + 1) * ROW_WIDTH : offset + 1;
+    }
     return offset < end ? offset : end;
 }
 
 int32_t take_recovery_file(int32_t file_size)
 {
-    char name[NAME_SIZE + 16];
-    recovery_name(name, sizeof name);
-    file_descriptor file(open_file(name, O_RDONLY | O_NONBLOCK));
-    if (file.fd < 0)
+    editor_state.recovery_refused = 0;
+    editor_state.recovery_failed = 0;
+    editor_state.recovery_place = BESIDE;
+    // The document's content is in scratch; the candidates are read into
+    // file_bytes one after the other, so the chosen one is read last.
+    take_leftover_temporaries();
+    int chosen = -1;
+    time_t newest = 0;
+    for (int place = 0; place < PLACES; place++) {
+        char path[PATH_MAX];
+        int32_t size = 0;
+        time_t modified = 0;
+        int error = 0;
+        if (!recovery_path(place, path, sizeof path))
+            continue;
+        if (read_trusted(path, size, modified, error)) {
+            if (chosen < 0 || modified > newest) {
+                chosen = place;
+                newest = modified;
+            }
+        } else if (error != ENOENT) {
+            // Left where it is, never read again and never removed.
+            editor_state.recovery_refused |= 1 << place;
+            progress("recovery file of %s ignored: %s\n", editor_state.doc_name,
+                     error == EPERM ? "not a plain text of this user's" : strerror(error));
+            show_notice("Recovery ignored", COLOUR_RED);
+        }
+    }
+    if (chosen < 0)
         return -1;
-    // One that cannot be taken back is left where it is, for the user to find.
+    char path[PATH_MAX];
     int32_t size = 0;
-    if (read_document_file(file.fd, file_bytes, size, NULL) != NULL)
+    time_t modified = 0;
+    int error = 0;
+    if (!recovery_path(chosen, path, sizeof path) || !read_trusted(path, size, modified, error))
         return -1;
+    editor_state.recovery_place = chosen;
     const int32_t edited_to = end_of_difference(editor_state.scratch, file_size, file_bytes, size);
+    int32_t crlf = 0;
+    line_end_fault(file_bytes, size, crlf);
+    if (memchr(file_bytes, '\n', static_cast<size_t>(size)))
+        editor_state.crlf_file = crlf;
     lay_out_file(file_bytes, size);
     int32_t laid_out = gather_content();
     // The recovery file holds the grid now: nothing is due for it.
@@ -137,7 +373,7 @@ int32_t take_recovery_file(int32_t file_size)
     // recovery file was removed: the file holds the text already.
     editor_state.unsaved = content_hash(editor_state.scratch, laid_out) != editor_state.file_hash;
     if (!editor_state.unsaved) {
-        unlink(name);
+        unlink(path);
         return -1;
     }
     show_notice("Recovered", COLOUR_BLACK);

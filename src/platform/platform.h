@@ -21,6 +21,13 @@ bool platform_poll_event(int &type);
 // the stick is read between frames. The pause as a whole keeps its length.
 void platform_frame_wait(int milliseconds, void (*sample)());
 
+// Sleeps this long: a wait for a button's release, between its reads.
+void platform_sleep(int milliseconds);
+
+// Whether a quit request (the window closed, a signal to end) is pending,
+// without taking it or any other event.
+bool platform_quit_requested();
+
 // Milliseconds on a clock that never goes back; only differences count.
 uint32_t platform_clock_ms();
 

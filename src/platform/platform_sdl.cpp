@@ -98,8 +98,10 @@ int platform_stick_samples(uint32_t *words, int room)
     return n;
 }
 
-// A shutdown sends SIGTERM: it is taken as the window system's quit request,
-// which the next poll reports, so the frame loop ends the editor its own way.
+// A shutdown sends SIGTERM, a closed terminal SIGHUP, the terminal's keys
+// SIGINT and SIGQUIT: each is taken as the window system's quit request,
+// which the next poll reports, so the frame loop ends the editor its own way,
+// with the recovery copy written.
 static volatile sig_atomic_t quit_signalled = 0;
 
 static void note_quit_signal(int)
@@ -115,6 +117,18 @@ static void take_quit_signal()
     action.sa_handler = note_quit_signal;
     sigemptyset(&action.sa_mask);
     sigaction(SIGTERM, &action, NULL);
+    sigaction(SIGHUP, &action, NULL);
+    sigaction(SIGINT, &action, NULL);
+    sigaction(SIGQUIT, &action, NULL);
+}
+
+bool platform_quit_requested()
+{
+    if (quit_signalled)
+        return true;
+    SDL_PumpEvents();
+    SDL_Event event;
+    return SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_QUITMASK) > 0;
 }
 
 bool platform_poll_event(int &type)
@@ -151,6 +165,11 @@ void platform_frame_wait(int milliseconds, void (*sample)())
             sample();
     }
     sleep_until(start, milliseconds);
+}
+
+void platform_sleep(int milliseconds)
+{
+    SDL_Delay(static_cast<Uint32>(milliseconds));
 }
 
 uint32_t platform_clock_ms()

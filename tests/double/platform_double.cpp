@@ -57,6 +57,21 @@ void platform_frame_wait(int milliseconds, void (*sample)())
         platform_double.on_frame_wait();
 }
 
+void platform_sleep(int milliseconds)
+{
+    platform_double.sleeps++;
+    platform_double.clock_ms += static_cast<uint32_t>(milliseconds);
+}
+
+// A quit request waits among the pending events, as SDL's queue holds it.
+bool platform_quit_requested()
+{
+    for (size_t i = 0; i < platform_double.events.size(); i++)
+        if (platform_double.events[i] == SDL_QUIT)
+            return true;
+    return false;
+}
+
 uint32_t platform_clock_ms()
 {
     return platform_double.clock_ms;

@@ -17,6 +17,7 @@ struct platform_double_t {
     std::deque<int> events;                // pending event types, taken one per poll
     int keyboard_reads = 0;
     int frame_waits = 0;
+    int sleeps = 0;                        // platform_sleep calls, which move the clock too
     std::function<void()> on_frame_wait;   // called at every frame's end
     // The stick between frames: when set, asked once at every sample of the
     // frame wait, as a button device would be read there.

@@ -10,10 +10,11 @@ press link
 screenshot todo.png
 expect-file notes.txt "Hi [todo]"
 # An empty document: no link anywhere, so the button goes back, and the
-# cursor is where it was, just after the ']'.
+# cursor is where it was, just after the ']'. Nothing was written in it, so
+# no file was made for it.
 press link
 screenshot back-in-notes.png
-expect-file todo.txt ""
+expect-no-file todo.txt
 press mode
 hold left 7
 press link

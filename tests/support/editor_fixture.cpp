@@ -1,4 +1,5 @@
 #include "support/editor_fixture.h"
+#include "document/document_files.h"
 
 #include <SDL.h>
 #include <cstdio>
@@ -37,6 +38,32 @@ temp_folder::~temp_folder()
     }
     chmod(path_.c_str(), 0700);
     nftw(path_.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+state_home::state_home()
+{
+    char pattern[] = "/tmp/quillet-state-XXXXXX";
+    const char *made = mkdtemp(pattern);
+    if (!made || chmod(made, 0777) != 0)
+        abort();
+    path_ = made;
+    setenv("XDG_STATE_HOME", made, 1);
+}
+
+state_home::~state_home()
+{
+    nftw(path_.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+    unsetenv("XDG_STATE_HOME");
+}
+
+void note_document_file()
+{
+    struct stat st;
+    memset(&editor_state.file_seen, 0, sizeof editor_state.file_seen);
+    if (stat(editor_state.doc_name, &st) != 0 || !S_ISREG(st.st_mode))
+        return;
+    std::string bytes = read_file(editor_state.doc_name);
+    note_file_identity(editor_state.file_seen, st, bytes.data(), static_cast<int32_t>(bytes.size()));
 }
 
 void write_file(const std::string &name, std::string_view content)

@@ -30,6 +30,11 @@ void write_file(const std::string &name, std::string_view content);
 std::string read_file(const std::string &name);
 bool file_exists(const std::string &name);
 
+// What loading would have noted of the open document's file as it stands
+// now (or that there is none), for a test that lays the grid out itself: a
+// save then sees no change on disk that the editor never read.
+void note_document_file();
+
 
 // The screen's pixel as stored, and an SDL_gfx colour (0xRRGGBBAA) as the
 // screen stores it, so that the two can be compared.
@@ -53,6 +58,20 @@ void frame(uint32_t word = 0, std::initializer_list<uint32_t> then = {});
 // The same frame; the exit status if it ended the editor, else -1.
 int exit_status_of_frame(uint32_t word);
 
+// A temporary folder as $XDG_STATE_HOME, where recovery copies fall back to,
+// so that no test writes into the real home. Any user may write in it, as
+// the unprivileged children of some tests do.
+class state_home {
+public:
+    state_home();
+    ~state_home();
+    state_home(const state_home &) = delete;
+    state_home &operator=(const state_home &) = delete;
+    const std::string &path() const { return path_; }
+private:
+    std::string path_;
+};
+
 class editor_test : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -60,4 +79,5 @@ protected:
     // startup() with the test's folder as working folder; its output is returned.
     std::string start();
     temp_folder folder_;
+    state_home state_;
 };
