@@ -550,12 +550,14 @@ static bool resolve_links(const char *name, char *path, size_t size)
 // Said once, not once a frame while link is held against it. The lasting
 // "Save failed" takes the notice line at once: an earlier "Saved" left
 // standing would say the opposite.
+// The edits are then kept in the recovery copy at once, not a delay later.
 static bool save_failed_because(const char *reason)
 {
     if (!editor_state.save_failed)
         progress("save failed %s: %s\n", editor_state.doc_name, reason);
     editor_state.save_failed = 1;
     clear_notice();
+    write_recovery_file();
     return false;
 }
 

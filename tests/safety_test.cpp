@@ -1,0 +1,946 @@
+// What must never happen to a document: a file overwritten that the editor
+// did not read, a file rewritten that had no edit, a file torn without a
+// recovery copy, a recovery copy lost in silence or taken from a file that
+// is not the editor's own.
+//
+// The editor's file calls (open, write, fsync, rename, ftruncate,
+// posix_fallocate, unlink) go through the fault points below (the test is
+// linked with --wrap): a call can fail with an error of its own choosing, or
+// "die", as a kill there would end the process, leaving the files as the
+// calls so far made them.
+#include "document/document_files.h"
+#include "support/child_process.h"
+#include "support/editor_fixture.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdarg>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+/* ---------- the fault points ---------- */
+
+namespace {
+
+// Thrown where a kill would have ended the editor.
+struct killed_here {};
+
+// One file call the editor made: its name ("create" for an open that may
+// make the file), and the kind of file it was on.
+struct file_call {
+    std::string call, kind;
+};
+
+struct fault_plan {
+    bool armed = false;
+    std::function<bool(const file_call &, const std::string &path)> matches;
+    int skip = 0;       // matching calls that go through first
+    int times = 1;      // then this many fail
+    int error = EIO;
+    bool dies = false;  // the first failing call kills instead
+    bool half_first = false;  // a write that fails first writes half its bytes
+};
+
+fault_plan plan;
+bool recording = false;
+std::vector<file_call> calls_seen;
+std::string watched_folder, watched_state;  // only calls on files here count
+
+// The kind of file a path names, the same in every run of an operation
+// (temporaries have a name of their own each time).
+std::string kind_of(const std::string &path)
+{
+    std::string base = path.substr(path.rfind('/') + 1);
+    struct stat st;
+    if (base.size() > 4 && base.compare(base.size() - 4, 4, ".tmp") == 0)
+        return base.find(".recovery.") != std::string::npos ? "recovery temporary" : "save temporary";
+    if (base.size() > 9 && base.compare(base.size() - 9, 9, ".recovery") == 0)
+        return "recovery";
+    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return "folder";
+    return "document";
+}
+
+std::string path_of(int fd)
+{
+    char link[64], target[PATH_MAX];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    ssize_t n = readlink(link, target, sizeof target - 1);
+    return n > 0 ? std::string(target, static_cast<size_t>(n)) : "";
+}
+
+std::string absolute(const char *path)
+{
+    if (path[0] == '/')
+        return path;
+    char here[PATH_MAX];
+    return std::string(getcwd(here, sizeof here) ? here : "") + "/" + path;
+}
+
+// Whether this call fails; a call that dies throws.
+bool fails(const char *call, const std::string &path)
+{
+    const std::string within = path + "/";   // a folder is within itself
+    bool watched = (!watched_folder.empty() && within.rfind(watched_folder, 0) == 0) ||
+                   (!watched_state.empty() && within.rfind(watched_state, 0) == 0);
+    if (!watched)
+        return false;
+    file_call seen{call, kind_of(path)};
+    if (recording)
+        calls_seen.push_back(seen);
+    if (!plan.armed || plan.times <= 0 || !plan.matches(seen, path))
+        return false;
+    if (plan.skip > 0) {
+        plan.skip--;
+        return false;
+    }
+    plan.times--;
+    if (plan.dies) {
+        plan.armed = false;
+        throw killed_here();
+    }
+    errno = plan.error;
+    return true;
+}
+
+} // namespace
+
+extern "C" {
+int __real_open(const char *path, int flags, ...);
+ssize_t __real_write(int fd, const void *bytes, size_t size);
+int __real_fsync(int fd);
+int __real_rename(const char *from, const char *to);
+int __real_ftruncate(int fd, off_t length);
+int __real_posix_fallocate(int fd, off_t offset, off_t length);
+int __real_unlink(const char *path);
+
+int __wrap_open(const char *path, int flags, ...)
+{
+    va_list args;
+    va_start(args, flags);
+    int mode = (flags & O_CREAT) ? va_arg(args, int) : 0;
+    va_end(args);
+    if (fails(flags & O_CREAT ? "create" : "open", absolute(path)))
+        return -1;
+    return __real_open(path, flags, mode);
+}
+
+ssize_t __wrap_write(int fd, const void *bytes, size_t size)
+{
+    if (fd > 2 && fails("write", path_of(fd))) {
+        if (plan.half_first && size > 1) {
+            plan.half_first = false;
+            plan.times++;
+            return __real_write(fd, bytes, size / 2);
+        }
+        return -1;
+    }
+    return __real_write(fd, bytes, size);
+}
+
+int __wrap_fsync(int fd)
+{
+    return fails("fsync", path_of(fd)) ? -1 : __real_fsync(fd);
+}
+
+int __wrap_rename(const char *from, const char *to)
+{
+    return fails("rename", absolute(from)) ? -1 : __real_rename(from, to);
+}
+
+int __wrap_ftruncate(int fd, off_t length)
+{
+    return fails("ftruncate", path_of(fd)) ? -1 : __real_ftruncate(fd, length);
+}
+
+int __wrap_posix_fallocate(int fd, off_t offset, off_t length)
+{
+    return fails("posix_fallocate", path_of(fd)) ? plan.error : __real_posix_fallocate(fd, offset, length);
+}
+
+int __wrap_unlink(const char *path)
+{
+    return fails("unlink", absolute(path)) ? -1 : __real_unlink(path);
+}
+}
+
+/* ---------- the fixture ---------- */
+
+namespace {
+
+const std::string RECOVERY = ".menu.txt.recovery";
+
+std::set<std::string> entries_of(const std::string &folder)
+{
+    std::set<std::string> names;
+    if (DIR *dir = opendir(folder.c_str())) {
+        while (dirent *entry = readdir(dir))
+            if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
+                names.insert(entry->d_name);
+        closedir(dir);
+    }
+    return names;
+}
+
+// What stands at a path, as much as a test needs to see it unchanged.
+std::string snapshot(const std::string &name)
+{
+    struct stat st;
+    if (lstat(name.c_str(), &st) != 0)
+        return "<nothing>";
+    char kind[64];
+    snprintf(kind, sizeof kind, "<mode %o uid %u ino %lu size %ld>", st.st_mode, st.st_uid,
+             static_cast<unsigned long>(st.st_ino), static_cast<long>(st.st_size));
+    if (S_ISLNK(st.st_mode) || S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode) || st.st_size > 4096)
+        return kind;
+    return kind + read_file(name);
+}
+
+class safety_test : public editor_test {
+protected:
+    void SetUp() override
+    {
+        editor_test::SetUp();
+        plan = fault_plan();
+        recording = false;
+        calls_seen.clear();
+        watched_folder = folder_.path() + "/";
+        watched_state = state_.path() + "/";
+    }
+
+    void TearDown() override
+    {
+        plan = fault_plan();
+        watched_folder.clear();
+        watched_state.clear();
+        editor_test::TearDown();
+    }
+
+    // Frames with nothing held; what they print is swallowed.
+    void frames(int count, uint32_t word = 0)
+    {
+        for (int i = 0; i < count; i++) {
+            ::testing::internal::CaptureStdout();
+            try {
+                frame(word);
+            } catch (...) {
+                ::testing::internal::GetCapturedStdout();
+                throw;
+            }
+            ::testing::internal::GetCapturedStdout();
+        }
+    }
+
+    // A press of a button, let go in the next frame.
+    void press(uint32_t word)
+    {
+        frames(1, word);
+        frames(1);
+    }
+
+    // The editor as the next start finds it: a fresh state, the same folders.
+    void restart()
+    {
+        plan.armed = false;
+        SDL_Quit();
+        reset_editor_state();
+        reset_platform_double();
+        start();
+    }
+
+    // Everything in the working folder and the state folder gone.
+    void empty_folders()
+    {
+        for (const std::string &folder : {folder_.path(), state_.path()})
+            for (const std::string &name : entries_of(folder))
+                std::filesystem::remove_all(folder + "/" + name);
+    }
+
+    std::string fallback_folder() const { return state_.path() + "/quillet"; }
+
+    // The recovery copy in the fallback folder, whatever its name.
+    std::string fallback_copy() const
+    {
+        std::set<std::string> names = entries_of(fallback_folder());
+        return names.size() == 1 ? read_file(fallback_folder() + "/" + *names.begin()) : "";
+    }
+
+    bool notice_line_is(const char *text, uint32_t colour)
+    {
+        // Drawn whole: the text's own pixels in its colour, nothing after it.
+        const int end = NOTICE_X + static_cast<int>(strlen(text)) * 8;
+        return box_has(NOTICE_X, NOTICE_Y, end - 1, NOTICE_Y + 7, colour) &&
+               box_is(end, NOTICE_Y, 271, NOTICE_Y + 7, COLOUR_WHITE);
+    }
+};
+
+} // namespace
+
+/* ---------- 1. what the editor did not read ---------- */
+
+// Another program changes the file while it is open: the save does not
+// overwrite it, says "Changed on disk" in red, and keeps the editor's text in
+// the recovery copy; leaving by a link is refused; a second press within two
+// seconds writes anyway, and one after them is refused again.
+TEST_F(safety_test, an_outside_change_is_never_overwritten_unseen)
+{
+    struct {
+        const char *what;
+        const char *file;   // menu.txt at the start, or null: a new document
+        std::function<void()> change;
+    } changes[] = {
+        {"a line appended", "see [b]\n", [] {
+             FILE *f = fopen("menu.txt", "a");
+             fputs("a line another program added\n", f);
+             fclose(f);
+         }},
+        {"replaced by another editor's save", "see [b]\n", [] {
+             write_file("other.tmp", "SEE [B]\n");   // the same size
+             rename("other.tmp", "menu.txt");
+         }},
+        {"rewritten in place, same size, its times put back", "see [b]\n", [] {
+             struct stat st;
+             stat("menu.txt", &st);
+             FILE *f = fopen("menu.txt", "r+");
+             fputs("SEE", f);
+             fclose(f);
+             struct timespec times[2] = {st.st_atim, st.st_mtim};
+             utimensat(AT_FDCWD, "menu.txt", times, 0);
+         }},
+        {"removed", "see [b]\n", [] { unlink("menu.txt"); }},
+        {"made where there was none", nullptr, [] { write_file("menu.txt", "theirs\n"); }},
+    };
+    for (auto &c : changes) {
+        SCOPED_TRACE(c.what);
+        empty_folders();
+        if (c.file)
+            write_file("menu.txt", c.file);
+        restart();
+        insert_text(0, "mine [b] ");
+        editor_state.cursor = 6;   // on the link
+        c.change();
+        const std::string theirs = snapshot("menu.txt");
+
+        press(BTN_SAVE);
+        EXPECT_EQ(snapshot("menu.txt"), theirs);
+        EXPECT_EQ(editor_state.save_conflict, 1);
+        EXPECT_EQ(editor_state.unsaved, 1);
+        EXPECT_TRUE(notice_line_is("Changed on disk", COLOUR_RED));
+        const std::string mine = "mine [b] " + std::string(c.file ? c.file : "");
+        EXPECT_EQ(read_file(RECOVERY), mine);
+        press(BTN_LINK);
+        EXPECT_STREQ(editor_state.doc_name, "menu.txt");
+        EXPECT_EQ(snapshot("menu.txt"), theirs);
+
+        // Pressed again within two seconds of the refusal: written.
+        press(BTN_SAVE);
+        EXPECT_EQ(read_file("menu.txt"), mine);
+        EXPECT_EQ(editor_state.save_conflict, 0);
+        EXPECT_FALSE(file_exists(RECOVERY));
+    }
+
+    // A press after the two seconds is a first press again.
+    empty_folders();
+    write_file("menu.txt", "text\n");
+    restart();
+    insert_text(0, "x");
+    write_file("menu.txt", "changed\n");
+    press(BTN_SAVE);
+    frames(CONFLICT_FRAMES);
+    press(BTN_SAVE);
+    EXPECT_EQ(read_file("menu.txt"), "changed\n");
+    EXPECT_EQ(editor_state.save_conflict, 1);
+}
+
+// Two editors on one folder: the second to save is told, not the winner.
+TEST_F(safety_test, two_editors_on_one_folder_never_overwrite_each_other)
+{
+    write_file("menu.txt", "shared\n");
+    start();
+    insert_text(0, "first ");
+    child_report other = run_in_child(child_identity::same, [] {
+        reset_editor_state();
+        snprintf(editor_state.doc_name, NAME_SIZE, "menu.txt");
+        load_document();
+        insert_text(0, "second ");
+        try_save_document();
+    });
+    ASSERT_TRUE(other.ran);
+    EXPECT_EQ(read_file("menu.txt"), "second shared\n");
+    press(BTN_SAVE);
+    EXPECT_EQ(read_file("menu.txt"), "second shared\n");
+    EXPECT_EQ(editor_state.save_conflict, 1);
+    EXPECT_EQ(read_file(RECOVERY), "first shared\n");
+}
+
+/* ---------- 2. a document without edits ---------- */
+
+// Opened, saved, left by a link and gone back to, quit: never written, not
+// even a byte, whatever its bytes; a new document looked at is never made.
+TEST_F(safety_test, a_document_without_edits_is_never_written)
+{
+    const std::string files[] = {
+        "[b] CRLF lines\r\nand a last one without\r\n",
+        "[b] no final LF",
+        std::string("[b] a NUL \0 byte\n", 17),
+        "[b] a lone CR\r in a line\n",
+    };
+    for (const std::string &file : files) {
+        SCOPED_TRACE(file);
+        empty_folders();
+        mkdir("elsewhere", 0755);
+        write_file("elsewhere/real.txt", file);
+        symlink("elsewhere/real.txt", "menu.txt");   // the link leads outside
+        const std::string before = snapshot("elsewhere/real.txt"), link_before = snapshot("menu.txt");
+        restart();
+        editor_state.cursor = 1;
+        press(BTN_SAVE);
+        press(BTN_LINK);            // to b.txt, which is not there
+        ASSERT_STREQ(editor_state.doc_name, "b.txt");
+        press(BTN_SAVE);
+        press(BTN_LINK);            // no link there: back
+        ASSERT_STREQ(editor_state.doc_name, "menu.txt");
+        press(BTN_SAVE);
+        platform_double.events.push_back(SDL_QUIT);
+        EXPECT_EQ(exit_status_of_frame(0), 1);
+        EXPECT_EQ(platform_double.sync_runs, 0);
+        EXPECT_EQ(snapshot("elsewhere/real.txt"), before);
+        EXPECT_EQ(snapshot("menu.txt"), link_before);
+        EXPECT_EQ(entries_of("."), (std::set<std::string>{"elsewhere", "menu.txt"}));
+    }
+
+    // Started where none of its files are, without a character table: the
+    // folder stays as it was.
+    empty_folders();
+    restart();
+    press(BTN_SAVE);
+    press(BTN_LINK);
+    platform_double.events.push_back(SDL_QUIT);
+    EXPECT_EQ(exit_status_of_frame(0), 1);
+    EXPECT_TRUE(entries_of(".").empty());
+    EXPECT_TRUE(entries_of(state_.path()).empty());
+}
+
+/* ---------- 3, 4, 5, 8, 11. kills and failures at every file call ---------- */
+
+namespace {
+
+const std::string OLD_TEXT = "the old text of the document, as it was read\nsecond line\n";
+const std::string LONGER = "new: " + OLD_TEXT + "and a line more\n";
+const std::string SHORTER = "new, short\n";
+
+struct operation {
+    const char *what;
+    bool hard_link;             // the document has a second name: rewritten in place
+    const std::string *new_text;
+    bool copy_first;            // the recovery copy is written before the save
+    bool save;                  // else only the recovery copy is written
+};
+
+const operation OPERATIONS[] = {
+    {"a save by rename", false, &LONGER, false, true},
+    {"a save by rename after a recovery copy", false, &SHORTER, true, true},
+    {"an in-place rewrite that grows the file", true, &LONGER, false, true},
+    {"an in-place rewrite that shrinks the file", true, &SHORTER, false, true},
+    {"a recovery write", false, &LONGER, false, false},
+};
+
+} // namespace
+
+class file_call_test : public safety_test {
+protected:
+    // The document as read, the text typed over it, and the operation up to
+    // its end or to the call that fails or dies.
+    void run(const operation &op)
+    {
+        const fault_plan armed = plan;
+        empty_folders();
+        write_file("menu.txt", OLD_TEXT);
+        if (op.hard_link)
+            link("menu.txt", "other.txt");
+        restart();
+        plan = armed;   // for the operation alone, not the start before it
+        calls_seen.clear();
+        lay_out(*op.new_text);
+        note_edit();
+        if (op.copy_first || !op.save)
+            frames(RECOVERY_DELAY_FRAMES);
+        if (op.save)
+            press(BTN_SAVE);
+    }
+
+    // Every call the operation makes, in order, none failing.
+    std::vector<file_call> calls_of(const operation &op)
+    {
+        run(op);   // once, so that every later run starts the same
+        recording = true;
+        calls_seen.clear();
+        run(op);
+        recording = false;
+        std::vector<file_call> made;
+        // Only the operation's own: the calls of the start before it go.
+        for (const file_call &c : calls_seen)
+            made.push_back(c);
+        return made;
+    }
+
+    void arm(const std::vector<file_call> &calls, size_t k, int times, int error, bool dies)
+    {
+        plan = fault_plan();
+        plan.armed = true;
+        const file_call target = calls[k];
+        plan.matches = [target](const file_call &c, const std::string &) {
+            return c.call == target.call && c.kind == target.kind;
+        };
+        for (size_t i = 0; i < k; i++)
+            plan.skip += calls[i].call == target.call && calls[i].kind == target.kind;
+        plan.times = times;
+        plan.error = error;
+        plan.dies = dies;
+    }
+
+    // What the next start shows is the old text or the new one, through the
+    // document or its recovery copy, and nothing is left behind but those.
+    void expect_restart_shows_old_or_new(const operation &op, const std::string &where)
+    {
+        const std::string on_disk = read_file("menu.txt");
+        restart();
+        const std::string shown = grid_content();
+        ASSERT_TRUE(shown == OLD_TEXT || shown == *op.new_text) << where << ": shows " << shown;
+        if (on_disk != OLD_TEXT && on_disk != *op.new_text) {
+            EXPECT_EQ(shown, *op.new_text) << where << ": a torn file without its recovery copy";
+        }
+        if (shown != on_disk) {
+            EXPECT_EQ(editor_state.unsaved, 1) << where;
+        }
+        std::set<std::string> allowed = {"menu.txt", RECOVERY};
+        if (op.hard_link)
+            allowed.insert("other.txt");
+        for (const std::string &name : entries_of("."))
+            EXPECT_EQ(allowed.count(name), 1u) << where << ": " << name << " left behind";
+        for (const std::string &name : entries_of(fallback_folder()))
+            EXPECT_EQ(name.find(".tmp"), std::string::npos) << where << ": " << name << " left behind";
+    }
+};
+
+// A kill before any one call of a save, an in-place rewrite or a recovery
+// write: the next start shows the old text or the new one, never a torn one.
+TEST_F(file_call_test, a_kill_at_any_file_call_leaves_the_old_text_or_the_new)
+{
+    int kills = 0;
+    for (const operation &op : OPERATIONS) {
+        SCOPED_TRACE(op.what);
+        const std::vector<file_call> calls = calls_of(op);
+        ASSERT_GT(calls.size(), 3u);
+        for (size_t k = 0; k < calls.size(); k++) {
+            const std::string where = "killed before " + calls[k].call + " of the " + calls[k].kind +
+                                      " (call " + std::to_string(k) + ")";
+            arm(calls, k, 1, 0, true);
+            try {
+                run(op);
+            } catch (const killed_here &) {
+                kills++;
+            }
+            expect_restart_shows_old_or_new(op, where);
+        }
+    }
+    EXPECT_GT(kills, 20);
+    printf("%d kills, one before each file call of the operations\n", kills);
+}
+
+// A call that fails (once, or from then on, as storage that dies) never
+// leaves a torn file without its recovery copy: a failed in-place write puts
+// the old text back, and where even that fails the copy stays whatever the
+// user does, the quit pair included, and the screen says why. A folder flush
+// that fails after the rename says the file holds the text, unflushed.
+TEST_F(file_call_test, a_failing_file_call_never_tears_a_file_without_its_recovery_copy)
+{
+    int failures = 0, torn_files = 0, in_place_failures = 0;
+    for (const operation &op : OPERATIONS) {
+        SCOPED_TRACE(op.what);
+        const std::vector<file_call> calls = calls_of(op);
+        for (size_t k = 0; k < calls.size(); k++)
+            for (int times : {1, 1000, -1})   // -1: a write that puts half its bytes down first
+                for (int error : {EIO, ENOSPC}) {
+                    if (times < 0 && calls[k].call != "write")
+                        continue;
+                    const std::string where = calls[k].call + " of the " + calls[k].kind + " fails (call " +
+                                              std::to_string(k) + ", " + strerror(error) +
+                                              (times > 1 ? ", from then on)" : times < 0 ? ", after half its bytes)" : ")");
+                    arm(calls, k, times < 0 ? 1 : times, error, false);
+                    plan.half_first = times < 0;
+                    run(op);
+                    const std::string on_disk = read_file("menu.txt");
+                    const bool torn = on_disk != OLD_TEXT && on_disk != *op.new_text;
+                    failures++;
+                    torn_files += torn;
+                    in_place_failures += op.hard_link && on_disk == OLD_TEXT && editor_state.save_failed;
+                    // Where the old text could not be flushed back, the editor cannot
+                    // know it is whole, and takes it as torn.
+                    if (torn) {
+                        EXPECT_EQ(editor_state.file_torn, 1) << where;
+                    }
+                    if (on_disk != *op.new_text && editor_state.unsaved) {
+                        // The edits are kept somewhere, or the screen says they are not.
+                        bool kept = read_file(RECOVERY) == *op.new_text || fallback_copy() == *op.new_text;
+                        EXPECT_TRUE(kept || editor_state.recovery_failed) << where;
+                        EXPECT_TRUE(!torn || kept) << where;
+                    }
+                    // The flush of the folder after the save's own rename.
+                    std::string renamed;
+                    for (size_t i = 0; i < k; i++)
+                        if (calls[i].call == "rename")
+                            renamed = calls[i].kind;
+                    if (calls[k].call == "fsync" && calls[k].kind == "folder" && renamed == "save temporary" &&
+                        times == 1) {
+                        EXPECT_EQ(on_disk, *op.new_text) << where;
+                        EXPECT_STREQ(editor_state.notice, "Saved,not flushed") << where;
+                        EXPECT_EQ(editor_state.save_failed, 0) << where;
+                    }
+                    // The quit pair: whatever it drops, never the only whole text.
+                    plan.armed = false;
+                    platform_double.launcher_present = false;
+                    ::testing::internal::CaptureStdout();
+                    EXPECT_EQ(exit_status_of_frame(BTN_QUIT_A | BTN_QUIT_B), 0) << where;
+                    ::testing::internal::GetCapturedStdout();
+                    if (torn) {
+                        EXPECT_EQ(read_file(RECOVERY), *op.new_text) << where;
+                    }
+                    expect_restart_shows_old_or_new(op, where);
+                }
+    }
+    printf("%d failing calls: %d in-place rewrites failed and left the old text, %d left a file torn "
+           "with its recovery copy kept\n", failures, in_place_failures, torn_files);
+    EXPECT_GT(torn_files, 0);
+    EXPECT_GT(in_place_failures, 0);
+}
+
+// No room for a second copy of the file: the save's temporary fails, and with
+// the recovery copy on disk the file is rewritten in place.
+TEST_F(file_call_test, no_room_for_a_second_copy_rewrites_the_file_in_place)
+{
+    for (const char *call : {"create", "write"}) {
+        SCOPED_TRACE(call);
+        empty_folders();
+        write_file("menu.txt", OLD_TEXT);
+        restart();
+        struct stat before;
+        stat("menu.txt", &before);
+        lay_out(LONGER);
+        note_edit();
+        plan = fault_plan();
+        plan.armed = true;
+        plan.times = 1000;
+        plan.error = ENOSPC;
+        const std::string what = call;
+        plan.matches = [what](const file_call &c, const std::string &) {
+            return c.call == what && c.kind == "save temporary";
+        };
+        press(BTN_SAVE);
+        EXPECT_EQ(editor_state.save_failed, 0);
+        EXPECT_EQ(read_file("menu.txt"), LONGER);
+        struct stat after;
+        stat("menu.txt", &after);
+        EXPECT_EQ(after.st_ino, before.st_ino);   // the same file, rewritten
+        EXPECT_FALSE(file_exists(RECOVERY));
+        // Leaving by a link works again.
+        EXPECT_STREQ(editor_state.notice, "Saved");
+    }
+}
+
+/* ---------- 3. a folder that takes no new file ---------- */
+
+TEST_F(safety_test, a_folder_that_takes_no_new_file_keeps_its_recovery_copy_in_the_state_folder)
+{
+    write_file("menu.txt", "text\n");
+    start();
+    plan.armed = true;
+    plan.times = 1 << 30;
+    plan.error = EACCES;
+    const std::string folder = watched_folder;
+    plan.matches = [folder](const file_call &c, const std::string &path) {
+        return c.call == "create" && path.rfind(folder, 0) == 0;
+    };
+    insert_text(0, "typed ");
+    frames(RECOVERY_DELAY_FRAMES + 12);   // 2.6 seconds after the typing
+    EXPECT_FALSE(file_exists(RECOVERY));
+    EXPECT_EQ(editor_state.recovery_failed, 0);
+    std::set<std::string> names = entries_of(fallback_folder());
+    ASSERT_EQ(names.size(), 1u);
+    // Named by the document's whole path, so another folder's menu.txt never meets it.
+    std::string escaped;
+    for (char ch : folder_.path() + "/menu.txt")
+        escaped += ch == '/' ? std::string("%2F") : std::string(1, ch);
+    EXPECT_EQ(*names.begin(), escaped + ".recovery");
+    EXPECT_EQ(fallback_copy(), "typed text\n");
+
+    // Killed now: the next start looks there too.
+    restart();
+    EXPECT_EQ(grid_content(), "typed text\n");
+    EXPECT_STREQ(editor_state.notice, "Recovered");
+    EXPECT_EQ(read_file("menu.txt"), "text\n");
+
+    // A save, in place since no temporary can be made, removes the copy.
+    plan.armed = true;
+    press(BTN_SAVE);
+    EXPECT_EQ(read_file("menu.txt"), "typed text\n");
+    EXPECT_TRUE(entries_of(fallback_folder()).empty());
+}
+
+/* ---------- 6. a recovery copy that cannot be kept ---------- */
+
+TEST_F(safety_test, a_recovery_copy_that_cannot_be_kept_says_not_backed_up_until_one_is)
+{
+    struct {
+        const char *what;
+        const char *call;
+        int error;
+        bool half_first;
+    } faults[] = {
+        {"an I/O error", "write", EIO, false},
+        {"a full card", "write", ENOSPC, false},
+        {"a quota", "create", EDQUOT, false},
+        {"a short write, then a full card", "write", ENOSPC, true},
+        {"a limit on file sizes", "write", EFBIG, false},
+        {"no inodes left", "create", ENOSPC, false},
+        {"a flush that fails", "fsync", EIO, false},
+        {"a rename that fails", "rename", EIO, false},
+    };
+    for (auto &f : faults) {
+        SCOPED_TRACE(f.what);
+        empty_folders();
+        write_file("menu.txt", "text\n");
+        restart();
+        plan = fault_plan();
+        plan.armed = true;
+        plan.times = 1 << 30;
+        plan.error = f.error;
+        plan.half_first = f.half_first;
+        const std::string call = f.call;
+        plan.matches = [call](const file_call &c, const std::string &) {
+            return c.call == call && c.kind == "recovery temporary";
+        };
+        insert_text(0, "typed ");
+        frames(RECOVERY_DELAY_FRAMES);
+        EXPECT_EQ(editor_state.recovery_failed, 1);
+        EXPECT_TRUE(notice_line_is("Not backed up", COLOUR_RED));
+        // It stays while the writes fail, and goes with the first that works.
+        frames(RECOVERY_DELAY_FRAMES);
+        EXPECT_TRUE(notice_line_is("Not backed up", COLOUR_RED));
+        plan.armed = false;
+        frames(RECOVERY_DELAY_FRAMES);
+        EXPECT_EQ(editor_state.recovery_failed, 0);
+        EXPECT_EQ(read_file(RECOVERY), "typed text\n");
+        EXPECT_FALSE(notice_line_is("Not backed up", COLOUR_RED));
+    }
+
+    // A folder in the recovery file's place, and no state folder to fall back to.
+    empty_folders();
+    write_file("menu.txt", "text\n");
+    mkdir(RECOVERY.c_str(), 0755);
+    write_file(state_.path() + "/file", "");
+    setenv("XDG_STATE_HOME", (state_.path() + "/file").c_str(), 1);
+    restart();
+    insert_text(0, "typed ");
+    frames(RECOVERY_DELAY_FRAMES);
+    EXPECT_TRUE(notice_line_is("Not backed up", COLOUR_RED));
+    setenv("XDG_STATE_HOME", state_.path().c_str(), 1);
+}
+
+/* ---------- 7, 9. hostile recovery files ---------- */
+
+// A recovery file that is not plainly the editor's own is never read and
+// never removed, and a notice says it was ignored; the edits' copies go to
+// the fallback folder meanwhile.
+TEST_F(safety_test, a_recovery_file_that_is_not_the_editors_own_is_left_alone_and_said)
+{
+    struct {
+        const char *what;
+        std::function<void()> make;
+    } hostile[] = {
+        {"a link to a secret", [] {
+             write_file("../secret-of-another", "root:x:0:0\n");
+             symlink("../secret-of-another", RECOVERY.c_str());
+         }},
+        {"a dangling link", [] { symlink("/nowhere/at/all", RECOVERY.c_str()); }},
+        {"a folder", [] { mkdir(RECOVERY.c_str(), 0755); }},
+        {"a FIFO", [] { mkfifo(RECOVERY.c_str(), 0644); }},
+        {"larger than the grid holds", [] { write_file(RECOVERY, std::string(10 * 1000 * 1000, 'x')); }},
+        {"another user's", [] {
+             write_file(RECOVERY, "planted text\n");
+             ASSERT_EQ(chown(RECOVERY.c_str(), 65534, 65534), 0);
+         }},
+        {"a NUL byte", [] { write_file(RECOVERY, std::string("planted\0\n", 9)); }},
+        {"a lone CR", [] { write_file(RECOVERY, "planted\rtext\n"); }},
+        {"unreadable", [] {
+             write_file(RECOVERY, "planted text\n");
+             plan = fault_plan();
+             plan.armed = true;
+             plan.times = 1 << 30;
+             plan.matches = [](const file_call &c, const std::string &path) {
+                 return c.call == "open" && path == watched_folder + RECOVERY;
+             };
+         }},
+    };
+    for (auto &h : hostile) {
+        SCOPED_TRACE(h.what);
+        empty_folders();
+        remove((folder_.path() + "/../secret-of-another").c_str());
+        write_file("menu.txt", "the file's text\n");
+        plan = fault_plan();
+        h.make();
+        const std::string before = snapshot(RECOVERY);
+        ::testing::internal::CaptureStdout();
+        plan.armed = plan.matches != nullptr;
+        SDL_Quit();
+        reset_editor_state();
+        reset_platform_double();
+        startup();
+        std::string out = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(grid_content(), "the file's text\n");
+        EXPECT_EQ(editor_state.unsaved, 0);
+        EXPECT_STREQ(editor_state.notice, "Recovery ignored");
+        EXPECT_NE(out.find("recovery file of menu.txt ignored"), std::string::npos) << out;
+        plan.armed = false;
+
+        // Edits are kept elsewhere, saved, dropped: the file stays as it was.
+        insert_text(0, "mine ");
+        frames(RECOVERY_DELAY_FRAMES);
+        EXPECT_EQ(fallback_copy(), "mine the file's text\n");
+        EXPECT_EQ(snapshot(RECOVERY), before);
+        press(BTN_SAVE);
+        EXPECT_EQ(read_file("menu.txt"), "mine the file's text\n");
+        EXPECT_EQ(snapshot(RECOVERY), before);
+        insert_text(0, "more ");
+        frames(RECOVERY_DELAY_FRAMES);
+        platform_double.launcher_present = false;
+        EXPECT_EQ(exit_status_of_frame(BTN_QUIT_A | BTN_QUIT_B), 0);
+        EXPECT_EQ(snapshot(RECOVERY), before);
+        EXPECT_TRUE(entries_of(fallback_folder()).empty());
+        if (std::string(h.what) == "a link to a secret") {
+            EXPECT_EQ(read_file("../secret-of-another"), "root:x:0:0\n");
+        }
+    }
+    remove((folder_.path() + "/../secret-of-another").c_str());
+}
+
+/* ---------- 8. leftovers of kills ---------- */
+
+// Temporaries of earlier saves and recovery writes go when the document
+// opens; one written whole that is newer than the recovery file is offered
+// as the recovery instead. One whose writer still runs is not touched.
+TEST_F(safety_test, leftover_temporaries_go_and_a_whole_newer_one_is_offered)
+{
+    pid_t dead = fork();
+    if (dead == 0)
+        _exit(0);
+    waitpid(dead, nullptr, 0);
+    auto temporary = [&](const std::string &of, const std::string &text, bool whole, pid_t pid) {
+        char hash[17];
+        snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(content_hash(
+                                                   text.data(), static_cast<int32_t>(text.size()))));
+        std::string name = "." + of + "." + std::to_string(pid) + ".4." + hash + ".tmp";
+        write_file(name, whole ? text : text.substr(0, text.size() / 2));
+        return name;
+    };
+    auto age = [](const std::string &name, int seconds) {
+        struct timespec times[2];
+        clock_gettime(CLOCK_REALTIME, &times[0]);
+        times[0].tv_sec -= seconds;
+        times[1] = times[0];
+        utimensat(AT_FDCWD, name.c_str(), times, 0);
+    };
+    struct {
+        const char *what;
+        std::function<void()> make;
+        std::string shown;
+        std::set<std::string> left;   // beside menu.txt after opening
+    } cases[] = {
+        {"a whole recovery temporary, no recovery file",
+         [&] { temporary(RECOVERY, "typed text\n", true, dead); }, "typed text\n", {RECOVERY}},
+        {"a whole recovery temporary, newer than the recovery file",
+         [&] { write_file(RECOVERY, "older text\n"); age(RECOVERY, 60);
+               temporary(RECOVERY, "newer text\n", true, dead); }, "newer text\n", {RECOVERY}},
+        {"a whole recovery temporary, older than the recovery file",
+         [&] { write_file(RECOVERY, "newer text\n");
+               age(temporary(RECOVERY, "older text\n", true, dead), 60); }, "newer text\n", {RECOVERY}},
+        {"a recovery temporary cut off halfway",
+         [&] { temporary(RECOVERY, "a text cut off halfway\n", false, dead); }, "text\n", {}},
+        {"a save's whole temporary",
+         [&] { temporary("menu.txt", "saved text\n", true, dead); }, "saved text\n", {RECOVERY}},
+        {"a save's temporary cut off", [&] { temporary("menu.txt", "saved text\n", false, dead); }, "text\n", {}},
+        {"a temporary of this very process, earlier",
+         [&] { temporary(RECOVERY, "typed text\n", true, getpid()); }, "typed text\n", {RECOVERY}},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        empty_folders();
+        write_file("menu.txt", "text\n");
+        c.make();
+        restart();
+        EXPECT_EQ(grid_content(), c.shown);
+        std::set<std::string> left = c.left;
+        left.insert("menu.txt");
+        EXPECT_EQ(entries_of("."), left);
+        EXPECT_EQ(read_file("menu.txt"), "text\n");
+    }
+
+    // A writer that still runs (process 1) keeps its temporaries.
+    empty_folders();
+    write_file("menu.txt", "text\n");
+    const std::string running = temporary(RECOVERY, "its text\n", true, 1);
+    restart();
+    EXPECT_EQ(grid_content(), "text\n");
+    EXPECT_TRUE(file_exists(running));
+}
+
+/* ---------- 10, 11. signals ---------- */
+
+// SIGHUP, SIGQUIT and SIGINT end the editor as SIGTERM does: as a quit
+// request, status 1, the recovery copy written and kept.
+TEST_F(safety_test, hangup_quit_and_interrupt_end_the_editor_as_a_shutdown_does)
+{
+    const std::string editor = std::string(QUILLET_BINARY_DIR) + "/quillet";
+    for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGINT}) {
+        SCOPED_TRACE(strsignal(sig));
+        empty_folders();
+        write_file("menu.txt", "text\n");
+        write_file(RECOVERY, "recovered text\n");
+        int ends[2];
+        ASSERT_EQ(pipe(ends), 0);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            dup2(ends[1], STDOUT_FILENO);
+            close(ends[0]);
+            execl(editor.c_str(), "quillet", static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        close(ends[1]);
+        // Once the document is loaded the handlers are in place.
+        std::string out;
+        char buffer[256];
+        ssize_t n;
+        while (out.find("file loaded") == std::string::npos && (n = read(ends[0], buffer, sizeof buffer)) > 0)
+            out.append(buffer, static_cast<size_t>(n));
+        ASSERT_NE(out.find("file loaded"), std::string::npos) << out;
+        kill(child, sig);
+        int status = 0;
+        waitpid(child, &status, 0);
+        close(ends[0]);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+        EXPECT_EQ(read_file(RECOVERY), "recovered text\n");
+        EXPECT_EQ(read_file("menu.txt"), "text\n");
+    }
+}
