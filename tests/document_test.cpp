@@ -443,9 +443,16 @@ TEST_F(document_test, a_failed_save_leaves_the_old_file_as_it_was)
         EXPECT_EQ(seen.output.rfind("save failed doc.txt", 0), 0u) << seen.output;
         EXPECT_EQ(seen.sync_runs, 0);
         EXPECT_EQ(snapshot("doc.txt"), before);
-        EXPECT_EQ(folder_listing(), listing);
+        // Nothing new but the recovery copy of the edits, where the folder takes it.
+        std::vector<std::string> now = folder_listing();
+        if (std::count(now.begin(), now.end(), ".doc.txt.recovery")) {
+            EXPECT_EQ(read_file(".doc.txt.recovery"), lines_of(10, "a new line that is longer than the limit"));
+            now.erase(std::find(now.begin(), now.end(), ".doc.txt.recovery"));
+        }
+        EXPECT_EQ(now, listing);
         c.tear_down();
         remove("doc.txt");
+        remove(".doc.txt.recovery");
     }
 }
 
