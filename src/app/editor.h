@@ -177,8 +177,7 @@ struct file_identity {
     int32_t present;              // there was a file at all
     uint64_t device, inode;
     int64_t size;
-    int64_t mtime_s, ctime_s;
-    int32_t mtime_ns, ctime_ns;
+    int64_t mtime_s, ctime_s;     // whole seconds: the console's kernel keeps no finer times
     int32_t in_doubt;             // changed within a timestamp's grain of being noted: compare the bytes too
     uint64_t hash;                // of its bytes
 };

@@ -247,10 +247,8 @@ void note_file_identity(file_identity &seen, const struct stat &st, const char *
     seen.device = static_cast<uint64_t>(st.st_dev);
     seen.inode = static_cast<uint64_t>(st.st_ino);
     seen.size = static_cast<int64_t>(st.st_size);
-    seen.mtime_s = static_cast<int64_t>(st.st_mtim.tv_sec);
-    seen.mtime_ns = static_cast<int32_t>(st.st_mtim.tv_nsec);
-    seen.ctime_s = static_cast<int64_t>(st.st_ctim.tv_sec);
-    seen.ctime_ns = static_cast<int32_t>(st.st_ctim.tv_nsec);
+    seen.mtime_s = static_cast<int64_t>(st.st_mtime);
+    seen.ctime_s = static_cast<int64_t>(st.st_ctime);
     time_t now = time(NULL);
     seen.in_doubt = now <= st.st_mtime + TIMESTAMP_GRAIN_S || now <= st.st_ctime + TIMESTAMP_GRAIN_S;
     seen.hash = content_hash(bytes, size);
@@ -571,8 +569,7 @@ static bool unchanged_on_disk(const char *path, const struct stat *now)
         return !now && !seen.present;
     bool same = seen.device == static_cast<uint64_t>(now->st_dev) &&
                 seen.inode == static_cast<uint64_t>(now->st_ino) && seen.size == now->st_size &&
-                seen.mtime_s == now->st_mtim.tv_sec && seen.mtime_ns == now->st_mtim.tv_nsec &&
-                seen.ctime_s == now->st_ctim.tv_sec && seen.ctime_ns == now->st_ctim.tv_nsec;
+                seen.mtime_s == now->st_mtime && seen.ctime_s == now->st_ctime;
     if (same && !seen.in_doubt)
         return true;
     if (now->st_size > MAX_DOC_BYTES)
