@@ -37,6 +37,21 @@ namespace {
 
 enum { BESIDE = 0, FALLBACK = 1, PLACES = 2 };
 
+// A folder made is only there after a power cut once the folder it is in
+// has been flushed too: the copy written into it would go with it.
+bool make_folder(const char *path)
+{
+    if (mkdir(path, 0700) != 0)
+        return errno == EEXIST;
+    char parent[PATH_MAX];
+    snprintf(parent, sizeof parent, "%s", path);
+    char *slash = strrchr(parent, '/');
+    if (slash)
+        *(slash == parent ? slash + 1 : slash) = '\0';
+    file_descriptor folder(open_file(slash ? parent : ".", O_RDONLY | O_DIRECTORY));
+    return folder.fd >= 0 && (fsync(folder.fd) == 0 || errno == EINVAL);
+}
+
 // The folder recovery copies fall back to; false when there is none. `make`
 // makes it (and the state folder above it) when it is missing.
 bool fallback_folder(char *folder, size_t size, bool make)
@@ -58,7 +73,7 @@ bool fallback_folder(char *folder, size_t size, bool make)
         }
         if (snprintf(folder, size, "%s/quillet-recovery", base) >= static_cast<int>(size))
             return false;
-        return !make || mkdir(folder, 0700) == 0 || errno == EEXIST;
+        return !make || make_folder(folder);
     }
     const char *state = getenv(STATE_HOME_VARIABLE);
     if (state && state[0] == '/') {
@@ -71,14 +86,14 @@ bool fallback_folder(char *folder, size_t size, bool make)
         if (make) {
             char local[PATH_MAX];
             snprintf(local, sizeof local, "%s/.local", home);
-            mkdir(local, 0700);
+            make_folder(local);
         }
     }
     if (snprintf(folder, size, "%s/quillet", base) >= static_cast<int>(size))
         return false;
     if (make) {
-        mkdir(base, 0700);
-        return mkdir(folder, 0700) == 0 || errno == EEXIST;
+        make_folder(base);
+        return make_folder(folder);
     }
     return true;
 }
