@@ -65,7 +65,7 @@ bool lay_out_file(const char *bytes, int32_t size);
 enum replace_result {
     REPLACE_FAILED,       // errno says why; the old file is untouched
     REPLACE_DONE,
-    REPLACE_NOT_FLUSHED,  // the file holds the new bytes, but the folder's flush failed
+    REPLACE_NOT_FLUSHED   // the file holds the new bytes, but the folder's flush failed
 };
 
 // Writes bytes to a temporary beside `path` and renames it over `path` once
