@@ -934,6 +934,13 @@ TEST_F(safety_test, hangup_quit_and_interrupt_end_the_editor_as_a_shutdown_does)
         ssize_t n;
         while (out.find("file loaded") == std::string::npos && (n = read(ends[0], buffer, sizeof buffer)) > 0)
             out.append(buffer, static_cast<size_t>(n));
+        if (out.empty()) {
+            int status = 0;
+            waitpid(child, &status, 0);
+            close(ends[0]);
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
+                GTEST_SKIP() << editor << " does not run on this machine";
+        }
         ASSERT_NE(out.find("file loaded"), std::string::npos) << out;
         kill(child, sig);
         int status = 0;
