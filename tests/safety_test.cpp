@@ -6,8 +6,8 @@
 // The editor's file calls (open, write, fsync, rename, ftruncate,
 // posix_fallocate, unlink) go through the fault points below (the test is
 // linked with --wrap): a call can fail with an error of its own choosing, or
-// "die", as a kill there would end the process, leaving the files as the
-// calls so far made them.
+// end the process right there, as a kill would, leaving the files as the
+// calls so far made them (a test runs those in a child process).
 #include "document/document_files.h"
 #include "support/child_process.h"
 #include "support/editor_fixture.h"
@@ -33,9 +33,6 @@
 
 namespace {
 
-// Thrown where a kill would have ended the editor.
-struct killed_here {};
-
 // One file call the editor made: its name ("create" for an open that may
 // make the file), and the kind of file it was on.
 struct file_call {
@@ -48,7 +45,7 @@ struct fault_plan {
     int skip = 0;       // matching calls that go through first
     int times = 1;      // then this many fail
     int error = EIO;
-    bool dies = false;  // the first failing call kills instead
+    bool dies = false;  // the first failing call ends the process instead, status KILLED
     bool half_first = false;  // a write that fails first writes half its bytes
 };
 
@@ -88,7 +85,9 @@ std::string absolute(const char *path)
     return std::string(getcwd(here, sizeof here) ? here : "") + "/" + path;
 }
 
-// Whether this call fails; a call that dies throws.
+const int KILLED = 70;   // the exit status of a process a fault point ended
+
+// Whether this call fails; a call that dies ends the process.
 bool fails(const char *call, const std::string &path)
 {
     const std::string within = path + "/";   // a folder is within itself
@@ -106,10 +105,8 @@ bool fails(const char *call, const std::string &path)
         return false;
     }
     plan.times--;
-    if (plan.dies) {
-        plan.armed = false;
-        throw killed_here();
-    }
+    if (plan.dies)
+        _exit(KILLED);
     errno = plan.error;
     return true;
 }
@@ -232,12 +229,7 @@ protected:
     {
         for (int i = 0; i < count; i++) {
             ::testing::internal::CaptureStdout();
-            try {
-                frame(word);
-            } catch (...) {
-                ::testing::internal::GetCapturedStdout();
-                throw;
-            }
+            frame(word);
             ::testing::internal::GetCapturedStdout();
         }
     }
@@ -535,7 +527,8 @@ protected:
 };
 
 // A kill before any one call of a save, an in-place rewrite or a recovery
-// write: the next start shows the old text or the new one, never a torn one.
+// write (the editor runs in a child process that the fault point ends): the
+// next start shows the old text or the new one, never a torn one.
 TEST_F(file_call_test, a_kill_at_any_file_call_leaves_the_old_text_or_the_new)
 {
     int kills = 0;
@@ -546,12 +539,19 @@ TEST_F(file_call_test, a_kill_at_any_file_call_leaves_the_old_text_or_the_new)
         for (size_t k = 0; k < calls.size(); k++) {
             const std::string where = "killed before " + calls[k].call + " of the " + calls[k].kind +
                                       " (call " + std::to_string(k) + ")";
-            arm(calls, k, 1, 0, true);
-            try {
+            fflush(stdout);
+            pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                arm(calls, k, 1, 0, true);
                 run(op);
-            } catch (const killed_here &) {
-                kills++;
+                _exit(0);
             }
+            int status = 0;
+            waitpid(child, &status, 0);
+            ASSERT_TRUE(WIFEXITED(status)) << where;
+            EXPECT_EQ(WEXITSTATUS(status), KILLED) << where << ": the call was never made";
+            kills += WEXITSTATUS(status) == KILLED;
             expect_restart_shows_old_or_new(op, where);
         }
     }

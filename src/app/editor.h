@@ -239,7 +239,6 @@ struct editor_state_t {
     int32_t conflict_frame;       // when that save was refused, for the second press that forces it
     int32_t file_torn;            // an in-place rewrite failed and the old text could not be put back
     int32_t recovery_failed;      // the last recovery write failed: "Not backed up"
-    int32_t recovery_place;       // where the recovery copy was last written: 0 beside the document, 1 the fallback folder
     int32_t recovery_refused;     // places (1 beside, 2 fallback) whose recovery file was not trusted: left alone
     file_identity file_seen;      // the document's file as last read or written
     char notice[NOTICE_CHARS + 1];// a passing notice, drawn right of the mode line
@@ -335,7 +334,7 @@ bool try_save_document();                  // save_document, telling whether the
 void note_edit();                          // the grid's text changed: unsaved, and due for recovery
 void keep_recovery_file();                 // once a frame: writes the recovery file when it is due
 void write_recovery_file();                // now, if edits are not in it yet
-void remove_recovery_file();             // the copies this editor wrote, unless the file may be torn
+void remove_recovery_file();               // the copies this editor wrote, unless the file may be torn
 void lowercase_name(char *name);
 bool follow_link();                        // false: the cursor is on no link
 void go_back();                            // to the document the last link was followed from

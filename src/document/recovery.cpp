@@ -191,7 +191,6 @@ static bool write_recovery_content(const char *content, int32_t size)
             if (editor_state.recovery_failed)
                 progress("recovery copy of %s written\n", editor_state.doc_name);
             editor_state.recovery_failed = 0;
-            editor_state.recovery_place = place;
             remove_copy_at(1 - place);
             return true;
         }
@@ -340,7 +339,6 @@ int32_t take_recovery_file(int32_t file_size)
 {
     editor_state.recovery_refused = 0;
     editor_state.recovery_failed = 0;
-    editor_state.recovery_place = BESIDE;
     // The document's content is in scratch; the candidates are read into
     // file_bytes one after the other, so the chosen one is read last.
     take_leftover_temporaries();
@@ -374,7 +372,6 @@ int32_t take_recovery_file(int32_t file_size)
     int error = 0;
     if (!recovery_path(chosen, path, sizeof path) || !read_trusted(path, size, modified, error))
         return -1;
-    editor_state.recovery_place = chosen;
     const int32_t edited_to = end_of_difference(editor_state.scratch, file_size, file_bytes, size);
     int32_t crlf = 0;
     line_end_fault(file_bytes, size, crlf);
