@@ -43,8 +43,10 @@ exploration explore(const std::string &arguments)
 }
 
 // Each writer, with a new text longer than the old and shorter (when the
-// old tail must be cut off).
-const char *const EDITOR_OPERATIONS[] = {"save", "recovery-save", "recovered-save", "recovery", "rewrite"};
+// old tail must be cut off); the last rewrites a file in a folder that takes
+// no new file, where the recovery copy goes to the fallback place.
+const char *const EDITOR_OPERATIONS[] = {"save", "recovery-save", "recovered-save", "recovery", "rewrite",
+                                         "rewrite-refused"};
 
 TEST(crash_states_test, the_editors_saves_rewrites_and_recovery_writes_leave_no_bad_state)
 {
@@ -57,18 +59,6 @@ TEST(crash_states_test, the_editors_saves_rewrites_and_recovery_writes_leave_no_
             // more than one state, or nothing was explored.
             EXPECT_GT(e.checked, 10) << operation << length << "\n" << e.output;
         }
-    }
-}
-
-// Today's rewrite in a folder that takes no new file has no recovery copy to
-// fall back on: a cut leaves the old text with NUL bytes after it, or the new
-// text's first blocks over the old text.
-TEST(crash_states_test, DISABLED_a_rewrite_where_no_recovery_copy_fits_beside_the_file_leaves_no_bad_state)
-{
-    for (const char *length : {"", " --shorter"}) {
-        exploration e = explore(std::string("rewrite-refused") + length);
-        EXPECT_EQ(e.bad, 0) << length << "\n" << e.output;
-        EXPECT_GT(e.checked, 10) << length << "\n" << e.output;
     }
 }
 
