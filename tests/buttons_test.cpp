@@ -189,10 +189,11 @@ TEST_F(buttons_test, the_stick_moves_the_cursor_in_cursor_mode_only)
     EXPECT_EQ(editor_state.cursor, 0);
 }
 
-TEST_F(buttons_test, either_link_button_or_both_follow_the_link_once_a_frame)
+TEST_F(buttons_test, either_link_button_or_both_follow_the_link_once)
 {
     for (uint32_t word : {BTN_LINK, BTN_LINK_ALT, BTN_LINK | BTN_LINK_ALT}) {
         SCOPED_TRACE(word);
+        frame();   // each a press of its own
         reset_platform_double();
         lay_out("[b]\n");
         strcpy(editor_state.doc_name, "a.txt");
