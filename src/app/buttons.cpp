@@ -110,6 +110,7 @@ void handle_buttons(uint32_t buttons)
 // recovery copy goes too, or the next start would bring them back.
 void leave_to_launcher()
 {
+    write_state_file();
     remove_recovery_file();
     int here = open_file(".", O_RDONLY | O_DIRECTORY);
     static char here_path[4096];

@@ -291,6 +291,7 @@ struct command_line {
     const char *folder;       // the folder to work in; null: where the editor was started
     int window_scale;
     bool show_usage;          // -h or --help
+    bool show_version;        // --version
     char error[96];           // empty unless the line cannot be used
 };
 extern const char *const USAGE;
@@ -315,6 +316,9 @@ void remove_recovery_file();
 void lowercase_name(char *name);
 bool follow_link();                        // false: the cursor is on no link
 void go_back();                            // to the document the last link was followed from
+void place_cursor(int32_t cursor, int32_t view_top);  // both kept in the text, the cursor in view
+void open_first_document();                // where the writer left off, else menu.txt
+void write_state_file();                   // where the writer is, for the next start
 
 /* ---------- stroke input (src/stroke) ---------- */
 

@@ -57,6 +57,7 @@ void run_frame(uint32_t &buttons)
 // the edits go into the recovery file, and the next start brings them back.
 void quit_editor()
 {
+    write_state_file();
     write_recovery_file();
     SDL_Quit();
     platform_exit(1);
