@@ -209,10 +209,11 @@ TEST_F(buttons_test, either_link_button_or_both_follow_the_link_once)
 // way back when the launcher does not start.
 TEST_F(buttons_test, a_launcher_that_does_not_start_returns_even_to_an_unreadable_folder)
 {
+    SKIP_UNLESS_ANOTHER_USER_CAN_BE_HAD();   // its owner could list it
     chmod(".", 0711);
     ASSERT_EQ(mkdir("inside", 0711), 0);   // others may enter it, not list it
     platform_double.launcher_folder = "/";   // a folder every machine has, unlike the launcher's
-    child_report seen = run_in_child(child_identity::unprivileged, [] {
+    child_report seen = run_in_child(child_identity::another_user, [] {
         if (chdir("inside") != 0)
             return;
         leave_to_launcher();
