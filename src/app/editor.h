@@ -38,6 +38,8 @@ static const int TOKEN_SIZE = 255;        // a token of at most 254 characters a
 static const int LINK_NAME_MAX = 8;       // characters of a link's name
 static const int LINK_EXT_LENGTH = 3;     // characters of a link's extension
 
+// The title bar and --version say it; CMakeLists.txt's project() names it too.
+static const char *const QUILLET_VERSION = "0.3";
 static const char *const NO_TOKEN = "-1";
 static const char *const FIRST_DOCUMENT = "menu.txt";
 static const char *const CHAR_TABLE_FILE = "edgechar.cfg";

@@ -192,7 +192,7 @@ static void record_screen()
     paint_box(0, 0, 320, 16, COLOUR_BLUE);
 
     char title[64];
-    snprintf(title, sizeof title, "Quillet 0.3 - %s", editor_state.doc_name);
+    snprintf(title, sizeof title, "Quillet %s - %s", QUILLET_VERSION, editor_state.doc_name);
     paint_text(8, 0, title, COLOUR_WHITE);
     draw_unsaved_mark();
 
