@@ -197,9 +197,11 @@ void open_first_document()
     if (!remembered)
         return;
     if (!file_there && !editor_state.unsaved) {
-        memcpy(editor_state.doc_name, FIRST_DOCUMENT, strlen(FIRST_DOCUMENT) + 1);
-        memcpy(editor_state.prev_doc_name, FIRST_DOCUMENT, strlen(FIRST_DOCUMENT) + 1);
-        load_document();
+        if (strcmp(editor_state.doc_name, FIRST_DOCUMENT) != 0) {
+            memcpy(editor_state.doc_name, FIRST_DOCUMENT, strlen(FIRST_DOCUMENT) + 1);
+            memcpy(editor_state.prev_doc_name, FIRST_DOCUMENT, strlen(FIRST_DOCUMENT) + 1);
+            load_document();
+        }
         return;
     }
     memcpy(editor_state.back_trail, state.trail, sizeof state.trail);
