@@ -72,11 +72,15 @@ std::string machine(const std::string &uid, const std::string &groups, bool has_
 {
     const std::string bin = working_folder() + "/bin";
     mkdir(bin.c_str(), 0755);
+    // Each tool through a small program of the folder's own, never a link
+    // to the real one, whose mode the folder's removal would change.
     for (const char *tool : {"bash", "env", "grep", "tr", "cat", "mktemp", "rm", "sleep"})
         for (const char *folder : {"/usr/bin/", "/bin/"}) {
             std::string real = std::string(folder) + tool;
-            if (access(real.c_str(), X_OK) == 0 && symlink(real.c_str(), (bin + "/" + tool).c_str()) == 0)
+            if (access(real.c_str(), X_OK) == 0) {
+                write_program(bin + "/" + tool, "#!/bin/sh\nexec " + real + " \"$@\"\n");
                 break;
+            }
         }
     const std::string log = working_folder() + "/calls.log";
     write_program(bin + "/dpkg-query", "#!/bin/sh\nfor p; do :; done\n[ \"$p\" = missing-pkg ] && exit 1\n"
