@@ -387,6 +387,7 @@ TEST(command_line_test, a_folder_and_a_window_scale_from_the_line_or_the_environ
         int scale;
         bool usage;
         const char *error;               // "" for none
+        bool version = false;
     } rows[] = {
         {{}, nullptr, nullptr, 2, false, ""},
         {{"docs"}, nullptr, "docs", 2, false, ""},
@@ -400,6 +401,7 @@ TEST(command_line_test, a_folder_and_a_window_scale_from_the_line_or_the_environ
         {{"-"}, nullptr, "-", 2, false, ""},
         {{"--help"}, nullptr, nullptr, 2, true, ""},
         {{"a", "-h"}, nullptr, "a", 2, true, ""},
+        {{"--version"}, nullptr, nullptr, 2, false, "", true},
         {{"--scale"}, nullptr, nullptr, 0, false, "the scale must be a whole number from 1 to 8, not ''"},
         {{"--scale", "0"}, nullptr, nullptr, 0, false, "the scale must be a whole number from 1 to 8, not '0'"},
         {{"--scale=9"}, nullptr, nullptr, 0, false, "the scale must be a whole number from 1 to 8, not '9'"},
@@ -423,5 +425,6 @@ TEST(command_line_test, a_folder_and_a_window_scale_from_the_line_or_the_environ
         EXPECT_STREQ(line.folder ? line.folder : "(none)", r.folder ? r.folder : "(none)");
         EXPECT_EQ(line.window_scale, r.scale);
         EXPECT_EQ(line.show_usage, r.usage);
+        EXPECT_EQ(line.show_version, r.version);
     }
 }

@@ -227,10 +227,11 @@ TEST_F(buttons_test, the_stick_moves_the_cursor_in_cursor_mode_only)
     EXPECT_EQ(editor_state.cursor, 0);
 }
 
-TEST_F(buttons_test, either_link_button_or_both_follow_the_link_once_a_frame)
+TEST_F(buttons_test, either_link_button_or_both_follow_the_link_once)
 {
     for (uint32_t word : {BTN_LINK, BTN_LINK_ALT, BTN_LINK | BTN_LINK_ALT}) {
         SCOPED_TRACE(word);
+        frame();   // each a press of its own
         reset_platform_double();
         lay_out("[b]\n");
         note_edit();
@@ -248,10 +249,11 @@ TEST_F(buttons_test, either_link_button_or_both_follow_the_link_once_a_frame)
 // way back when the launcher does not start.
 TEST_F(buttons_test, a_launcher_that_does_not_start_returns_even_to_an_unreadable_folder)
 {
+    SKIP_UNLESS_ANOTHER_USER_CAN_BE_HAD();   // its owner could list it
     chmod(".", 0711);
     ASSERT_EQ(mkdir("inside", 0711), 0);   // others may enter it, not list it
     platform_double.launcher_folder = "/";   // a folder every machine has, unlike the launcher's
-    child_report seen = run_in_child(child_identity::unprivileged, [] {
+    child_report seen = run_in_child(child_identity::another_user, [] {
         if (chdir("inside") != 0)
             return;
         leave_to_launcher();

@@ -395,65 +395,88 @@ TEST_F(document_test, a_refused_first_document_is_never_saved_over)
 
 // Each failure is made to happen for real; none may change a byte of the
 // file on disk or leave a temporary behind, and the user is told.
+namespace {
+
+struct failed_save {
+    const char *label;
+    bool old_file;                // a document is there before the save
+    child_identity who;
+    std::function<void()> set_up, in_child, tear_down;
+};
+
+const failed_save FAILED_SAVES[] = {
+    {"the write is cut short", true, child_identity::same, [] {},
+     [] {
+         signal(SIGXFSZ, SIG_IGN);
+         rlimit small = {64, 64};
+         setrlimit(RLIMIT_FSIZE, &small);
+     },
+     [] {}},
+    // The file stays writable by the one who made it, who would rewrite it
+    // in place (as a writable file in such a folder is saved): only another
+    // user finds neither the folder nor the file open to them.
+    {"a read-only folder", true, child_identity::another_user, [] { chmod(".", 0555); }, [] {},
+     [] { chmod(".", 0700); }},
+    {"a read-only folder, a new file", false, child_identity::unprivileged,
+     [] { chmod(".", 0555); }, [] {}, [] { chmod(".", 0700); }},
+    {"a read-only file", true, child_identity::unprivileged,
+     [] { chmod(".", 0777); chmod("doc.txt", 0444); }, [] {}, [] { chmod(".", 0700); }},
+    {"a folder in the document's place", false, child_identity::same,
+     [] { mkdir("doc.txt", 0755); }, [] {}, [] { rmdir("doc.txt"); }},
+    {"a FIFO in the document's place", false, child_identity::same,
+     [] { mkfifo("doc.txt", 0644); }, [] {}, [] {}},
+};
+
+void check_failed_save(const failed_save &c)
+{
+    SCOPED_TRACE(c.label);
+    if (c.old_file)
+        write_file("doc.txt", "the old content\n");
+    c.set_up();
+    std::string before = snapshot("doc.txt");
+    std::vector<std::string> listing = folder_listing();
+    lay_out(lines_of(10, "a new line that is longer than the limit"));
+    set_names("doc.txt", "doc.txt");
+    note_document_file();
+    note_edit();
+
+    child_report seen = run_in_child(c.who, [&] {
+        c.in_child();
+        save_document();
+    });
+
+    ASSERT_TRUE(seen.ran);
+    EXPECT_EQ(seen.save_failed, 1);
+    EXPECT_EQ(seen.output.rfind("save failed doc.txt", 0), 0u) << seen.output;
+    EXPECT_EQ(seen.sync_runs, 0);
+    EXPECT_EQ(snapshot("doc.txt"), before);
+    // Nothing new but the recovery copy of the edits, where the folder takes it.
+    std::vector<std::string> now = folder_listing();
+    if (std::count(now.begin(), now.end(), ".doc.txt.recovery")) {
+        EXPECT_EQ(read_file(".doc.txt.recovery"), lines_of(10, "a new line that is longer than the limit"));
+        now.erase(std::find(now.begin(), now.end(), ".doc.txt.recovery"));
+    }
+    EXPECT_EQ(now, listing);
+    c.tear_down();
+    remove("doc.txt");
+    remove(".doc.txt.recovery");
+}
+
+} // namespace
+
 TEST_F(document_test, a_failed_save_leaves_the_old_file_as_it_was)
 {
-    struct {
-        const char *label;
-        bool old_file;                // a document is there before the save
-        child_identity who;
-        std::function<void()> set_up, in_child, tear_down;
-    } cases[] = {
-        {"the write is cut short", true, child_identity::same, [] {},
-         [] {
-             signal(SIGXFSZ, SIG_IGN);
-             rlimit small = {64, 64};
-             setrlimit(RLIMIT_FSIZE, &small);
-         },
-         [] {}},
-        {"a read-only folder", true, child_identity::unprivileged, [] { chmod(".", 0555); }, [] {},
-         [] { chmod(".", 0700); }},
-        {"a read-only folder, a new file", false, child_identity::unprivileged,
-         [] { chmod(".", 0555); }, [] {}, [] { chmod(".", 0700); }},
-        {"a read-only file", true, child_identity::unprivileged,
-         [] { chmod(".", 0777); chmod("doc.txt", 0444); }, [] {}, [] { chmod(".", 0700); }},
-        {"a folder in the document's place", false, child_identity::same,
-         [] { mkdir("doc.txt", 0755); }, [] {}, [] { rmdir("doc.txt"); }},
-        {"a FIFO in the document's place", false, child_identity::same,
-         [] { mkfifo("doc.txt", 0644); }, [] {}, [] {}},
-    };
-    for (auto &c : cases) {
-        SCOPED_TRACE(c.label);
-        if (c.old_file)
-            write_file("doc.txt", "the old content\n");
-        c.set_up();
-        std::string before = snapshot("doc.txt");
-        std::vector<std::string> listing = folder_listing();
-        lay_out(lines_of(10, "a new line that is longer than the limit"));
-        set_names("doc.txt", "doc.txt");
-        note_document_file();
-        note_edit();
+    for (const failed_save &c : FAILED_SAVES)
+        if (c.who != child_identity::another_user)
+            check_failed_save(c);
+}
 
-        child_report seen = run_in_child(c.who, [&] {
-            c.in_child();
-            save_document();
-        });
-
-        ASSERT_TRUE(seen.ran);
-        EXPECT_EQ(seen.save_failed, 1);
-        EXPECT_EQ(seen.output.rfind("save failed doc.txt", 0), 0u) << seen.output;
-        EXPECT_EQ(seen.sync_runs, 0);
-        EXPECT_EQ(snapshot("doc.txt"), before);
-        // Nothing new but the recovery copy of the edits, where the folder takes it.
-        std::vector<std::string> now = folder_listing();
-        if (std::count(now.begin(), now.end(), ".doc.txt.recovery")) {
-            EXPECT_EQ(read_file(".doc.txt.recovery"), lines_of(10, "a new line that is longer than the limit"));
-            now.erase(std::find(now.begin(), now.end(), ".doc.txt.recovery"));
-        }
-        EXPECT_EQ(now, listing);
-        c.tear_down();
-        remove("doc.txt");
-        remove(".doc.txt.recovery");
-    }
+TEST_F(document_test, a_failed_save_of_another_users_file_leaves_it_as_it_was)
+{
+    SKIP_UNLESS_ANOTHER_USER_CAN_BE_HAD();
+    for (const failed_save &c : FAILED_SAVES)
+        if (c.who == child_identity::another_user)
+            check_failed_save(c);
 }
 
 // Past a limit on file sizes (ulimit -f) a write would end the editor with

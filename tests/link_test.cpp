@@ -268,26 +268,38 @@ TEST_F(link_test, brackets_without_a_file_name_go_nowhere)
     EXPECT_EQ(editor_state.back_trail_count, 1);   // the way back is still there
 }
 
-// Held down, the link button acts in every frame: a document that begins
-// with a link is left again at once, and neither was written, since neither
-// had an edit.
-TEST_F(link_test, a_held_link_button_follows_the_links_one_frame_after_another)
+// A press does one thing, however long it is held (a hand holds a key 60 to
+// 150 ms, one to three frames, and a thumb may rest on it longer): it
+// follows one link, into a document that begins with another, or goes back
+// once, landing on the link it came by without following it again.
+TEST_F(link_test, a_press_of_the_link_button_does_one_thing_however_long_it_is_held)
 {
     write_file("menu.txt", "[notes]\n");
     write_file("notes.txt", "[todo] next\n");
-    start();
-    platform_double.words = {BTN_LINK, BTN_LINK | BTN_LINK_ALT};
-    uint32_t buttons = 0;
-    ::testing::internal::CaptureStdout();
-    run_frame(buttons);
-    EXPECT_STREQ(editor_state.doc_name, "notes.txt");
-    run_frame(buttons);
-    ::testing::internal::GetCapturedStdout();
-    EXPECT_STREQ(editor_state.doc_name, "todo.txt");
-    EXPECT_STREQ(editor_state.prev_doc_name, "notes.txt");
-    EXPECT_EQ(platform_double.sync_runs, 0);
-    EXPECT_EQ(read_file("notes.txt"), "[todo] next\n");
-    EXPECT_FALSE(file_exists("todo.txt"));
+    for (int held : {1, 2, 3, 6, 20}) {
+        SCOPED_TRACE(std::to_string(held) + " frames held");
+        reset_editor_state();
+        reset_platform_double();
+        start();
+        editor_state.cursor = 1;
+        ::testing::internal::CaptureStdout();
+        for (int f = 0; f < held; f++)
+            frame(BTN_LINK);
+        frame();
+        EXPECT_STREQ(editor_state.doc_name, "notes.txt");
+        EXPECT_EQ(editor_state.back_trail_count, 1);
+
+        editor_state.cursor = 8;   // on "next", off the link
+        for (int f = 0; f < held; f++)
+            frame(f % 2 ? BTN_LINK | BTN_LINK_ALT : BTN_LINK);
+        frame();
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_STREQ(editor_state.doc_name, "menu.txt");
+        EXPECT_EQ(editor_state.cursor, 1);
+        EXPECT_EQ(editor_state.back_trail_count, 0);
+        EXPECT_FALSE(file_exists("todo.txt"));
+        SDL_Quit();
+    }
 }
 
 /* ---------- links to the open document ---------- */

@@ -239,17 +239,26 @@ TEST_F(power_loss_test, a_writing_session_killed_at_any_frame_comes_back_as_it_s
                 progress->frames = progress->frames + 1;
                 usleep(100);
             }));
-            _exit(3);
+            // The last frames pass in a fraction of a millisecond: a parent
+            // kept off the processor that long on a loaded machine finds a
+            // session that has already ended. The kill, late, is still what
+            // ends it, after the last frame.
+            for (;;)
+                pause();
         }
         const int target = kill_frame(random);
-        for (int waited = 0; progress->frames < target && waited < 2000000; waited++)
+        int status = 0;
+        bool ended = false;
+        while (progress->frames < target && !ended) {
             usleep(10);
+            ended = waitpid(child, &status, WNOHANG) == child;
+        }
+        ASSERT_FALSE(ended) << "trial " << trial << ": the session ended by itself in frame " << progress->frames;
         usleep(static_cast<useconds_t>(within_frame_us(random)));
         kill(child, SIGKILL);
-        int status = 0;
         waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "trial " << trial << ": the session ended by itself";
-        const int done = progress->frames;   // the kill came in frame done + 1
+        const int done = progress->frames;   // the kill came in frame done + 1, or after the last
 
         ASSERT_EQ(ever_held.count(read_file(FIRST_DOCUMENT)), 1u)
             << "trial " << trial << ": the document holds a text the editor never held whole";

@@ -100,12 +100,12 @@ void handle_buttons(uint32_t buttons)
         save_document();
     if ((buttons & BTN_QUIT_A) && (buttons & BTN_QUIT_B))
         leave_to_launcher();
-    // Held on a link, the button follows it in every frame. Where there is
-    // no link, a new press goes back; a press that has just followed a link
-    // and is still held lands in a document at a place with no link, and
-    // must not go straight back.
+    // A press does one thing, however long it is held: it follows the link
+    // at the cursor or, where there is none, goes back. Acting again while
+    // held, going back would land on the link it came by and follow it
+    // again, and a link would lead on through the new document's first link.
     const uint32_t link_bits = BTN_LINK | BTN_LINK_ALT;
-    if ((buttons & link_bits) && !follow_link() && !(held & link_bits))
+    if ((buttons & link_bits) && !(held & link_bits) && !follow_link())
         go_back();
     accept_buttons(buttons & ~held);
 }
@@ -122,6 +122,7 @@ void handle_buttons(uint32_t buttons)
 // is the only whole text.
 void leave_to_launcher()
 {
+    write_state_file();
     remove_recovery_file();
     int here = open_file(".", O_RDONLY | O_DIRECTORY);
     static char here_path[4096];

@@ -38,6 +38,8 @@ static const int TOKEN_SIZE = 255;        // a token of at most 254 characters a
 static const int LINK_NAME_MAX = 8;       // characters of a link's name
 static const int LINK_EXT_LENGTH = 3;     // characters of a link's extension
 
+// The title bar and --version say it; CMakeLists.txt's project() names it too.
+static const char *const QUILLET_VERSION = "0.3";
 static const char *const NO_TOKEN = "-1";
 static const char *const FIRST_DOCUMENT = "menu.txt";
 static const char *const CHAR_TABLE_FILE = "edgechar.cfg";
@@ -314,6 +316,7 @@ struct command_line {
     const char *folder;       // the folder to work in; null: where the editor was started
     int window_scale;
     bool show_usage;          // -h or --help
+    bool show_version;        // --version
     char error[96];           // empty unless the line cannot be used
 };
 extern const char *const USAGE;
@@ -338,6 +341,9 @@ void remove_recovery_file();               // the copies this editor wrote, unle
 void lowercase_name(char *name);
 bool follow_link();                        // false: the cursor is on no link
 void go_back();                            // to the document the last link was followed from
+void place_cursor(int32_t cursor, int32_t view_top);  // both kept in the text, the cursor in view
+void open_first_document();                // where the writer left off, else menu.txt
+void write_state_file();                   // where the writer is, for the next start
 
 /* ---------- stroke input (src/stroke) ---------- */
 

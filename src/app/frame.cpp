@@ -57,6 +57,7 @@ void run_frame(uint32_t &buttons)
 // the edits go into the recovery file, and the next start brings them back.
 void quit_editor()
 {
+    write_state_file();
     write_recovery_file();
     SDL_Quit();
     platform_exit(1);
@@ -199,7 +200,7 @@ static void record_screen()
     paint_box(0, 0, 320, 16, COLOUR_BLUE);
 
     char title[64];
-    snprintf(title, sizeof title, "Quillet 0.3 - %s", editor_state.doc_name);
+    snprintf(title, sizeof title, "Quillet %s - %s", QUILLET_VERSION, editor_state.doc_name);
     paint_text(8, 0, title, COLOUR_WHITE);
     draw_unsaved_mark();
 

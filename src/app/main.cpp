@@ -1,6 +1,7 @@
 // Quillet: a stroke-input text editor for an eight-way stick and a few buttons.
 //
 //   quillet [--scale N] [folder]
+//   quillet --version
 //
 // The editor reads and writes its files in its working folder: the character
 // table edgechar.cfg, the first document menu.txt and every document a link
@@ -19,6 +20,10 @@ int main(int argc, char **argv)
     command_line line = read_command_line(argc, argv, getenv(WINDOW_SCALE_VARIABLE));
     if (line.show_usage && !line.error[0]) {
         fputs(USAGE, stdout);
+        return 0;
+    }
+    if (line.show_version && !line.error[0]) {
+        printf("quillet %s\n", QUILLET_VERSION);
         return 0;
     }
     if (line.error[0]) {

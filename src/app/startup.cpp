@@ -87,7 +87,7 @@ void startup()
     load_word_list();
     progress("config loaded\n");
 
-    load_document();
+    open_first_document();
     progress("file loaded\n");
     say_when_strokes_write_nothing();
 }
@@ -111,6 +111,7 @@ void reopen_display()
 
 const char *const USAGE =
     "usage: quillet [--scale N] [folder]\n"
+    "       quillet --version\n"
     "  folder     where the documents and edgechar.cfg are (default: here)\n"
     "  --scale N  show each screen pixel as an NxN block on a desktop, 1 to 8\n"
     "             (default: $QUILLET_SCALE, else 2; 1 is the exact 320x240)\n";
@@ -148,6 +149,8 @@ command_line read_command_line(int argc, char **argv, const char *scale_variable
                 options_end = true;
             } else if (strcmp(arg, "-h") == 0 || strcmp(arg, "--help") == 0) {
                 line.show_usage = true;
+            } else if (strcmp(arg, "--version") == 0) {
+                line.show_version = true;
             } else if (strcmp(arg, "--scale") == 0 || strcmp(arg, "-s") == 0 ||
                        strncmp(arg, "--scale=", 8) == 0) {
                 const char *value = arg[1] == '-' && arg[7] == '=' ? arg + 8 : (i + 1 < argc ? argv[++i] : "");

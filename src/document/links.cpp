@@ -168,6 +168,7 @@ bool follow_link()
     // document itself goes nowhere: neither is a step to come back from.
     if (strcmp(editor_state.doc_name, step.doc_name) != 0)
         remember_step(step);
+    write_state_file();
     return true;
 }
 
@@ -180,12 +181,23 @@ void go_back()
         return;
     back_step step = editor_state.back_trail[--editor_state.back_trail_count];
     open_document(step.doc_name, edits_dropped);
-    if (strcmp(editor_state.doc_name, step.doc_name) != 0)
-        return;
-    // The file may have changed since; the frame loop pulls the cursor back
-    // into a shorter text, and the view comes with it.
+    if (strcmp(editor_state.doc_name, step.doc_name) == 0)
+        place_cursor(step.cursor, step.view_top);
+    write_state_file();
+}
+
+// The file may have changed since the place was taken: the cursor is kept in
+// its text (the frame loop would pull it back too, but the view with it only
+// a row a frame), and the view keeps the cursor on the screen.
+void place_cursor(int32_t cursor, int32_t view_top)
+{
     int32_t length = text_length();
-    editor_state.cursor = step.cursor < length ? step.cursor : length;
-    int32_t cursor_row_start = editor_state.cursor - editor_state.cursor % ROW_WIDTH;
-    editor_state.view_top = step.view_top <= cursor_row_start ? step.view_top : cursor_row_start;
+    editor_state.cursor = cursor < length ? cursor : length;
+    const int32_t row = editor_state.cursor - editor_state.cursor % ROW_WIDTH;
+    int32_t top = view_top - view_top % ROW_WIDTH;
+    if (top > row)
+        top = row;
+    if (top < row - VIEW_BYTES + ROW_WIDTH)
+        top = row - VIEW_BYTES + ROW_WIDTH;
+    editor_state.view_top = top > 0 ? top : 0;
 }

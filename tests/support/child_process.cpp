@@ -23,7 +23,25 @@ struct shared_report {
 
 constexpr uid_t NOBODY = 65534;
 
+bool become_nobody()
+{
+    return setgroups(0, nullptr) == 0 && setgid(NOBODY) == 0 && setuid(NOBODY) == 0;
+}
+
 } // namespace
+
+bool another_user_can_be_had()
+{
+    static int can = -1;
+    if (can < 0) {
+        pid_t pid = fork();
+        if (pid == 0)
+            _exit(become_nobody() ? 0 : 1);
+        int status = 0;
+        can = pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    return can;
+}
 
 child_report run_in_child(child_identity who, const std::function<void()> &body)
 {
@@ -39,8 +57,8 @@ child_report run_in_child(child_identity who, const std::function<void()> &body)
     if (pid == 0) {
         // Root passes every permission check: only a plain user can show
         // what a read-only folder or an unreadable file does.
-        if (who == child_identity::unprivileged && geteuid() == 0) {
-            if (setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0)
+        if ((who == child_identity::unprivileged && geteuid() == 0) || who == child_identity::another_user) {
+            if (!become_nobody())
                 _exit(3);
         }
         ::testing::internal::CaptureStdout();

@@ -4,6 +4,7 @@
 
 #include "app/editor.h"
 
+#include <gtest/gtest.h>
 #include <functional>
 #include <string>
 
@@ -21,6 +22,17 @@ struct child_report {
 enum class child_identity {
     same,          // the test's own user
     unprivileged,  // a user without root's powers, who is stopped by file permissions
+    another_user,  // a user who owns none of the test's files, and is stopped even where an owner is not
 };
 
 child_report run_in_child(child_identity who, const std::function<void()> &body);
+
+// Becoming another user is the one privilege the tests need (root has it, an
+// ordinary user has not); a test that needs another user skips without it.
+bool another_user_can_be_had();
+#define SKIP_UNLESS_ANOTHER_USER_CAN_BE_HAD()                                                       \
+    do {                                                                                           \
+        if (!another_user_can_be_had())                                                            \
+            GTEST_SKIP() << "needs the privilege to become another user (run as root), which this " \
+                            "user has not: as the owner of the test's files, it is let in anyway";  \
+    } while (0)

@@ -25,9 +25,12 @@ temp_folder::temp_folder()
         abort();
 }
 
-static int remove_entry(const char *path, const struct stat *, int, struct FTW *)
+// A symbolic link is removed as it is: chmod would follow it and change
+// whatever it leads to, outside the test's folder.
+static int remove_entry(const char *path, const struct stat *, int type, struct FTW *)
 {
-    chmod(path, 0700);
+    if (type != FTW_SL && type != FTW_SLN)
+        chmod(path, 0700);
     return remove(path);
 }
 
