@@ -768,6 +768,7 @@ TEST_F(safety_test, a_recovery_file_that_is_not_the_editors_own_is_left_alone_an
     struct {
         const char *what;
         std::function<void()> make;
+        bool needs_another_user = false;   // a file only root can give to another user
     } hostile[] = {
         {"a link to a secret", [] {
              write_file("../secret-of-another", "root:x:0:0\n");
@@ -780,7 +781,7 @@ TEST_F(safety_test, a_recovery_file_that_is_not_the_editors_own_is_left_alone_an
         {"another user's", [] {
              write_file(RECOVERY, "planted text\n");
              ASSERT_EQ(chown(RECOVERY.c_str(), 65534, 65534), 0);
-         }},
+         }, true},
         {"a NUL byte", [] { write_file(RECOVERY, std::string("planted\0\n", 9)); }},
         {"a lone CR", [] { write_file(RECOVERY, "planted\rtext\n"); }},
         {"unreadable", [] {
@@ -793,8 +794,13 @@ TEST_F(safety_test, a_recovery_file_that_is_not_the_editors_own_is_left_alone_an
              };
          }},
     };
+    bool skipped = false;
     for (auto &h : hostile) {
         SCOPED_TRACE(h.what);
+        if (h.needs_another_user && !another_user_can_be_had()) {
+            skipped = true;
+            continue;
+        }
         empty_folders();
         remove((folder_.path() + "/../secret-of-another").c_str());
         write_file("menu.txt", "the file's text\n");
@@ -833,6 +839,9 @@ TEST_F(safety_test, a_recovery_file_that_is_not_the_editors_own_is_left_alone_an
         }
     }
     remove((folder_.path() + "/../secret-of-another").c_str());
+    if (skipped)
+        GTEST_SKIP() << "another user's recovery file needs the privilege to become another user (run as root), "
+                        "which this user has not; every other case ran";
 }
 
 /* ---------- 8. leftovers of kills ---------- */
