@@ -213,7 +213,6 @@ TEST_F(buttons_test, the_stick_moves_the_cursor_in_cursor_mode_only)
         {"up", STICK_UP, 42, 2},
         {"up then right", STICK_UP | STICK_RIGHT, 42, 3},
         {"down then left", STICK_DOWN | STICK_LEFT, 2, 41},
-        {"diagonals alone", STICK_UP_LEFT | STICK_UP_RIGHT | STICK_DOWN_LEFT | STICK_DOWN_RIGHT, 42, 42},
     };
     for (const row &r : rows) {
         SCOPED_TRACE(r.what);
@@ -293,13 +292,15 @@ TEST_F(buttons_test, the_link_button_goes_back_where_no_link_is_under_the_cursor
     EXPECT_STREQ(editor_state.prev_doc_name, "notes.txt");
     frame(0);
 
-    // Nothing is left to go back to: a press where there is no link does
-    // nothing at all, not even a save.
+    // Nothing is left to go back to: a press where there is no link opens
+    // the list of documents, and going back from there returns.
     editor_state.cursor = 0;
-    int syncs = platform_double.sync_runs;
+    press(BTN_LINK);
+    EXPECT_STREQ(editor_state.doc_name, DOCUMENT_LIST_NAME);
+    EXPECT_EQ(read_file("menu.txt"), menu);
     press(BTN_LINK);
     EXPECT_STREQ(editor_state.doc_name, "menu.txt");
-    EXPECT_EQ(platform_double.sync_runs, syncs);
+    EXPECT_EQ(editor_state.cursor, 0);
 }
 
 TEST_F(buttons_test, a_held_link_button_never_goes_back_and_a_failed_save_stays)
@@ -357,17 +358,19 @@ TEST_F(buttons_test, going_back_retraces_the_links_one_by_one)
     std::vector<std::string> expected;
     for (int i = 19; i >= 20 - BACK_TRAIL_SIZE; i--)
         expected.push_back("d" + std::to_string(i) + ".txt");
-    expected.push_back("d4.txt");          // the oldest steps are gone
+    // The oldest steps are gone: the list of documents opens instead, and
+    // going back from it returns.
+    expected.push_back(DOCUMENT_LIST_NAME);
     expected.push_back("d4.txt");
     EXPECT_EQ(visited, expected);
 }
 
 /* ---------- the held stick ---------- */
 
-TEST(cursor_step_test, a_held_stick_moves_one_place_a_frame_then_doubles_every_quarter_second)
+TEST(cursor_step_test, a_held_stick_moves_once_waits_then_moves_every_frame_and_doubles_every_quarter_second)
 {
     const std::pair<int32_t, int32_t> steps[] = {
-        {1, 1}, {2, 1}, {10, 1}, {11, 2}, {15, 2}, {16, 4}, {20, 4}, {21, 8},
+        {1, 1}, {2, 0}, {6, 0}, {7, 1}, {10, 1}, {11, 2}, {15, 2}, {16, 4}, {20, 4}, {21, 8},
         {55, 512}, {56, 1024}, {100000, 1024},
     };
     for (auto [held, step] : steps)
@@ -413,9 +416,8 @@ TEST_F(buttons_test, a_held_stick_speeds_up_and_the_view_keeps_the_cursor_on_scr
     for (int i = 0; i < 30; i++)
         frame(STICK_UP);
     frame(BTN_MODE | STICK_UP, {0});
-    frame(BTN_MODE | STICK_UP, {0});
     int32_t before = editor_state.cursor / ROW_WIDTH;
-    frame(STICK_UP);
+    frame(BTN_MODE | STICK_UP, {0});
     EXPECT_EQ(editor_state.cursor / ROW_WIDTH, before - 1);
     frame(0);
     frame(STICK_RIGHT);

@@ -288,7 +288,10 @@ TEST_F(session_test, a_link_just_written_is_followed_and_the_link_button_goes_ba
     EXPECT_EQ(read_file("notes.txt"), "Hi [todo]");   // saved on the way on, its last line as typed
     EXPECT_FALSE(file_exists("todo.txt"));            // looked at, never written
     EXPECT_EQ(read_file("menu.txt"), shipped("menu.txt"));
-    EXPECT_STREQ(editor_state.doc_name, "menu.txt");
+    EXPECT_STREQ(editor_state.doc_name, DOCUMENT_LIST_NAME);
+    char listed[NAME_SIZE];
+    ASSERT_TRUE(listed_document_at_cursor(listed));
+    EXPECT_STREQ(listed, "menu.txt");
 
     // "Quillet 0.3 - " and the name, from x = 8.
     const struct {
@@ -300,15 +303,15 @@ TEST_F(session_test, a_link_just_written_is_followed_and_the_link_button_goes_ba
         {"todo.png", 1 + 14 + 8, {0, 0}},
         {"back-in-notes.png", 1 + 14 + 9, {0, 9}},
         {"back-in-menu.png", 1 + 14 + 8, {8, 0}},   // on [notes], where the link was taken
-        {"still-menu.png", 1 + 14 + 8, {0, 0}},
     };
     for (const auto &e : screens) {
         screenshot shot = load_png(e.shot);
         EXPECT_EQ(title_cells(shot), e.title_cells) << e.shot;
         EXPECT_EQ(cursor_cell(shot), e.cursor) << e.shot;
     }
-    EXPECT_EQ(row_lengths(load_png("back-in-menu.png"), 10), row_lengths(load_png("still-menu.png"), 10));
     EXPECT_EQ(row_length(load_png("back-in-notes.png"), 0), 9);
+    // "Documents", and "Read-only" right of it, up to the screen's edge.
+    EXPECT_EQ(title_cells(load_png("list.png")), SCREEN_WIDTH / 8);
 }
 
 TEST_F(session_test, the_view_follows_the_cursor_one_row_per_frame)
@@ -354,8 +357,10 @@ TEST_F(session_test, a_held_stick_speeds_up_with_the_cursor_cell_kept_on_screen)
     std::vector<int> written = speeding_rows(19, 7);
     written.insert(written.end(), {0, 0, 3 + speeding_line_length(26)});
     const expected_screen screens[] = {
-        {"speeding-down.png", speeding_rows(10, 10), {9, 0}},
-        {"speeding-rest.png", speeding_rows(32, 10), {9, 0}},
+        // The stick moves once, waits, then one row a frame up to half a
+        // second, the view a row behind; at speed the cursor keeps its row.
+        {"speeding-down.png", speeding_rows(9, 10), {5, 0}},
+        {"speeding-rest.png", speeding_rows(31, 10), {5, 0}},
         {"speeding-up.png", speeding_rows(17, 10), {0, 0}},
         {"speeding-written.png", written, {9, 3}},
     };

@@ -43,6 +43,8 @@ constexpr input_name INPUT_NAMES[] = {
     {"accept-1", BTN_ACCEPT_1},
     {"accept-2", BTN_ACCEPT_2},
     {"accept-3", BTN_ACCEPT_3},
+    {"undo", BTN_UNDO},
+    {"redo", BTN_REDO},
 };
 
 // The diagonal that reaches each corner digit, '1' to '4'.
