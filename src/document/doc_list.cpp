@@ -85,10 +85,12 @@ int32_t find_documents()
     return count;
 }
 
-// "312 bytes", "4.5 KB", "38 KB".
+// "1 byte", "312 bytes", "4.5 KB", "38 KB".
 void describe_size(off_t size, char *text, size_t room)
 {
-    if (size < 1000)
+    if (size == 1)
+        snprintf(text, room, "1 byte");
+    else if (size < 1000)
         snprintf(text, room, "%ld bytes", static_cast<long>(size));
     else if (size < 10 * 1024)
         snprintf(text, room, "%ld.%ld KB", static_cast<long>(size / 1024), static_cast<long>(size % 1024 * 10 / 1024));
@@ -150,8 +152,8 @@ void open_document_list()
 {
     const int32_t count = find_documents();
     const int32_t size = list_text(count, file_bytes, MAX_DOC_BYTES);
-    editor_state.read_only = 0;
     lay_out_file(file_bytes, size);
+    snprintf(editor_state.doc_name, NAME_SIZE, "%s", DOCUMENT_LIST_NAME);
     forget_undo_history();
     editor_state.read_only = 1;
     editor_state.unsaved = 0;

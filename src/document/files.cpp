@@ -260,6 +260,7 @@ void note_file_identity(file_identity &seen, const struct stat &st, const char *
 bool lay_out_file(const char *bytes, int32_t size)
 {
     memset(editor_state.text_grid, 0, GRID_SIZE);
+    editor_state.read_only = 0;   // a file's text from here on, not the list's
     editor_state.cursor = 0;
     int32_t at = 0;
     while (at < size) {
