@@ -4,6 +4,9 @@
 #include "support/editor_fixture.h"
 #include "session_script.h"
 
+#include <ctime>
+#include <utime.h>
+
 #include <stb_image.h>
 
 #include <fcntl.h>
@@ -312,6 +315,69 @@ TEST_F(session_test, a_link_just_written_is_followed_and_the_link_button_goes_ba
     EXPECT_EQ(row_length(load_png("back-in-notes.png"), 0), 9);
     // "Documents", and "Read-only" right of it, up to the screen's edge.
     EXPECT_EQ(title_cells(load_png("list.png")), SCREEN_WIDTH / 8);
+}
+
+TEST_F(session_test, the_diagonals_jump_in_cursor_mode)
+{
+    expect_ran_out(run_story("jumps"));
+    // Line n holds n letters: the top row's length is the first line shown.
+    const struct {
+        const char *shot;
+        int first_line;
+        std::pair<int, int> cursor;
+    } frames[] = {
+        {"end.png", 1, {2, 3}},       {"home.png", 1, {2, 0}},  {"page-down.png", 11, {2, 0}},
+        {"page-up.png", 1, {2, 0}},   {"held.png", 21, {2, 0}},
+    };
+    for (const auto &f : frames) {
+        screenshot shot = load_png(f.shot);
+        EXPECT_EQ(row_length(shot, 0), f.first_line) << f.shot;
+        EXPECT_EQ(cursor_cell(shot), f.cursor) << f.shot;
+    }
+}
+
+TEST_F(session_test, undo_and_redo_take_steps_back_and_make_them_again)
+{
+    expect_ran_out(run_story("undo"));
+    EXPECT_EQ(read_file("menu.txt"), "The question x");
+    const expected_screen screens[] = {
+        // A row's length ends at its last glyph: the space is not seen.
+        {"written.png", {12, 0}, {1, 0}},
+        {"undone-break.png", {12, 0}, {0, 13}},
+        {"undone-accept.png", {6, 0}, {0, 6}},
+        {"redone-accept.png", {12, 0}, {0, 13}},
+        {"nothing-to-redo.png", {14, 0}, {0, 14}},
+    };
+    expect_screens(screens);
+}
+
+TEST_F(session_test, the_list_of_documents_opens_a_file_no_link_can_spell)
+{
+    // The shipped files long ago, the file from a PC just now.
+    for (const char *name : {"menu.txt", "help.txt", "words.txt"}) {
+        struct utimbuf old_times = {1600000000, 1600000000};
+        ASSERT_EQ(utime(name, &old_times), 0);
+    }
+    write_file("Old-Notes.TXT", "written on a PC\n");
+    struct utimbuf new_times = {time(nullptr) + 100, time(nullptr) + 100};
+    ASSERT_EQ(utime("Old-Notes.TXT", &new_times), 0);
+
+    expect_ran_out(run_story("document_list"));
+    EXPECT_EQ(read_file("Old-Notes.TXT"), "Hi written on a PC\n");
+    EXPECT_STREQ(editor_state.doc_name, DOCUMENT_LIST_NAME);
+    char listed[NAME_SIZE];
+    ASSERT_TRUE(listed_document_at_cursor(listed));
+    EXPECT_STREQ(listed, "Old-Notes.TXT");
+
+    // The heading's five lines and a blank one, then a line a document.
+    screenshot list = load_png("list.png");
+    EXPECT_EQ(title_cells(list), SCREEN_WIDTH / 8);   // "Read-only" to the screen's edge
+    EXPECT_EQ(cursor_cell(list), std::pair(7, 0));     // on the menu, the document left
+    EXPECT_EQ(row_length(list, 6), static_cast<int>(std::string("[Old-Notes.TXT]    16 bytes").size()));
+    screenshot old = load_png("old-notes.png");
+    EXPECT_EQ(title_cells(old), 1 + 14 + 13);
+    EXPECT_EQ(row_length(old, 0), 15);
+    EXPECT_EQ(title_cells(load_png("back-to-list.png")), SCREEN_WIDTH / 8);
 }
 
 TEST_F(session_test, the_view_follows_the_cursor_one_row_per_frame)
