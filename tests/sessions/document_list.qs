@@ -1,12 +1,16 @@
 # With nothing to go back to, the link button where no link is opens the
 # list of documents, the cursor on the document left. A file no link can
-# spell (capitals on a file system that tells them apart) opens from it,
-# and going back returns to the list. The test makes Old-Notes.TXT the
-# newest file, so it is listed first, right above the menu.
+# spell (capitals, on a file system that tells them apart) opens from it,
+# and going back returns to the list. The menu is saved as it is left, so
+# it is the newest; the file from a PC comes next.
+write-file Old-Notes.TXT "written on a PC\n"
+age Old-Notes.TXT 60
+age help.txt 86400
+age words.txt 86401
 rest 1
 press link
 screenshot list.png
-press up
+press down
 press link
 screenshot old-notes.png
 press mode
