@@ -117,6 +117,22 @@ TEST_F(doc_list_test, a_file_no_link_can_spell_opens_from_the_list_and_saves)
     EXPECT_STREQ(name, "Meeting Notes 2026.txt");
 }
 
+// The list opens right above its newest document: the press that opened
+// it, held on, follows nothing from there.
+TEST_F(doc_list_test, a_held_link_button_stays_in_the_list_it_opened)
+{
+    write_aged("other.txt", "x", 0);
+    for (int i = 0; i < 4; i++)
+        frame(BTN_LINK);
+    frame(0);
+    EXPECT_STREQ(editor_state.doc_name, DOCUMENT_LIST_NAME);
+    frame(STICK_DOWN);
+    frame(0);
+    frame(BTN_LINK);
+    frame(0);
+    EXPECT_STREQ(editor_state.doc_name, "menu.txt");   // saved as it was left, the newest
+}
+
 // Nothing typed goes in, nothing is undone, the save button writes nothing,
 // and the title bar says so right of the title, where the unsaved mark goes.
 TEST_F(doc_list_test, the_list_is_read_only_and_never_saved)

@@ -289,9 +289,10 @@ TEST_F(session_test, a_link_just_written_is_followed_and_the_link_button_goes_ba
     EXPECT_FALSE(file_exists("todo.txt"));            // looked at, never written
     EXPECT_EQ(read_file("menu.txt"), shipped("menu.txt"));
     EXPECT_STREQ(editor_state.doc_name, DOCUMENT_LIST_NAME);
+    // Right above the newest document: a press still held finds none to follow.
     char listed[NAME_SIZE];
-    ASSERT_TRUE(listed_document_at_cursor(listed));
-    EXPECT_STREQ(listed, "menu.txt");
+    EXPECT_FALSE(listed_document_at_cursor(listed));
+    EXPECT_EQ(editor_state.cursor, 5 * ROW_WIDTH);
 
     // "Quillet 0.3 - " and the name, from x = 8.
     const struct {
@@ -360,7 +361,7 @@ TEST_F(session_test, the_list_of_documents_opens_a_file_no_link_can_spell)
     // The heading's five lines and a blank one, then a line a document.
     screenshot list = load_png("list.png");
     EXPECT_EQ(title_cells(list), SCREEN_WIDTH / 8);   // "Read-only" to the screen's edge
-    EXPECT_EQ(cursor_cell(list), std::pair(6, 0));     // on the menu, the document left
+    EXPECT_EQ(cursor_cell(list), std::pair(5, 0));     // right above the newest document
     EXPECT_EQ(row_length(list, 7), static_cast<int>(std::string("[Old-Notes.TXT]    16 bytes").size()));
     screenshot old = load_png("old-notes.png");
     EXPECT_EQ(title_cells(old), 1 + 14 + 13);

@@ -415,6 +415,7 @@ void redo();
 
 void open_document_list();                 // the list of documents into the grid
 bool listed_document_at_cursor(char *file_name); // the file of the list's line at the cursor
+void cursor_to_listed_document(const char *file_name);
 
 /* ---------- stroke input (src/stroke) ---------- */
 

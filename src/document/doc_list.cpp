@@ -146,8 +146,21 @@ int32_t line_offset(int32_t n)
 
 } // namespace
 
-// The list opens with the cursor on the document it was opened from, so
-// that it shows where the writer is.
+static int32_t heading_lines()
+{
+    return static_cast<int32_t>(std::count(LIST_HEADING, LIST_HEADING + strlen(LIST_HEADING), '\n'));
+}
+
+// The view as a document opens: on its cursor, a few rows above it.
+static void view_on_cursor()
+{
+    const int32_t row = editor_state.cursor / ROW_WIDTH * ROW_WIDTH;
+    editor_state.view_top = row < VIEW_BYTES ? 0 : row - (VISIBLE_ROWS / 2) * ROW_WIDTH;
+}
+
+// The list opens with the cursor on the blank line right above the newest
+// document, one tap from it: a link button still held from the press that
+// opened the list then finds no document under the cursor to follow.
 void open_document_list()
 {
     const int32_t count = find_documents();
@@ -162,17 +175,29 @@ void open_document_list()
     editor_state.save_locked = 0;
     editor_state.document_open = 1;
     editor_state.suggestion_count = 0;
-
-    int32_t chosen = 0;
-    for (int32_t i = 0; i < count; i++)
-        if (strcmp(found[i].name, editor_state.prev_doc_name) == 0)
-            chosen = i;
-    const int32_t heading_lines =
-        static_cast<int32_t>(std::count(LIST_HEADING, LIST_HEADING + strlen(LIST_HEADING), '\n'));
-    editor_state.cursor = count > 0 ? line_offset(heading_lines + chosen) : 0;
-    const int32_t row = editor_state.cursor / ROW_WIDTH * ROW_WIDTH;
-    editor_state.view_top = row < VIEW_BYTES ? 0 : row - (VISIBLE_ROWS / 2) * ROW_WIDTH;
+    editor_state.cursor = line_offset(heading_lines() - 1);
+    view_on_cursor();
     show_window_title();
+}
+
+// Back in the list from a document: the cursor on that document's line, so
+// the list shows where the writer was.
+void cursor_to_listed_document(const char *file_name)
+{
+    const char *grid = editor_state.text_grid;
+    char name[NAME_SIZE];
+    for (int32_t at = line_offset(heading_lines()); grid[at] != '\0';) {
+        editor_state.cursor = at;
+        if (listed_document_at_cursor(name) && strcmp(name, file_name) == 0) {
+            view_on_cursor();
+            return;
+        }
+        at += static_cast<int32_t>(strcspn(grid + at, "\n"));
+        if (grid[at] == '\n')
+            at = (at / ROW_WIDTH + 1) * ROW_WIDTH;
+    }
+    editor_state.cursor = line_offset(heading_lines() - 1);
+    view_on_cursor();
 }
 
 // The name between the line's '[' and its last ']': the size behind it

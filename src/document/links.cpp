@@ -200,8 +200,11 @@ void go_back()
         return;
     back_step step = editor_state.back_trail[--editor_state.back_trail_count];
     open_document(step.doc_name, edits_dropped);
-    // The list is made afresh, its cursor on the document just left.
-    if (strcmp(editor_state.doc_name, step.doc_name) == 0 && !editor_state.read_only)
+    // The list is made afresh, and its lines may have changed places since:
+    // its cursor goes onto the document just left.
+    if (strcmp(editor_state.doc_name, step.doc_name) == 0 && editor_state.read_only)
+        cursor_to_listed_document(editor_state.prev_doc_name);
+    else if (strcmp(editor_state.doc_name, step.doc_name) == 0)
         place_cursor(step.cursor, step.view_top);
     write_state_file();
 }

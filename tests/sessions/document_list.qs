@@ -1,8 +1,9 @@
 # With nothing to go back to, the link button where no link is opens the
-# list of documents, the cursor on the document left. A file no link can
-# spell (capitals, on a file system that tells them apart) opens from it,
-# and going back returns to the list. The menu is saved as it is left, so
-# it is the newest; the file from a PC comes next.
+# list of documents, the cursor right above the newest document. A file no
+# link can spell (capitals, on a file system that tells them apart) opens
+# from it, and going back returns to the list, the cursor on that file. The
+# menu is saved as it is left, so it is the newest; the file from a PC comes
+# next.
 write-file Old-Notes.TXT "written on a PC\n"
 age Old-Notes.TXT 60
 age help.txt 86400
@@ -10,7 +11,7 @@ age words.txt 86401
 rest 1
 press link
 screenshot list.png
-press down
+press down 2
 press link
 screenshot old-notes.png
 press mode

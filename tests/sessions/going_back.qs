@@ -20,7 +20,7 @@ press left 7
 press link
 screenshot back-in-menu.png
 # The cursor is back on [notes]. Off it, with nothing left to go back to,
-# the press opens the list of documents, the cursor on the menu's line.
+# the press opens the list of documents, the cursor right above the newest.
 # The files' ages give the list its order (the menu, saved as it is left,
 # comes first), whatever second the session runs in.
 press up 8
