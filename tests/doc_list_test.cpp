@@ -130,7 +130,7 @@ TEST_F(doc_list_test, a_held_link_button_stays_in_the_list_it_opened)
     frame(0);
     frame(BTN_LINK);
     frame(0);
-    EXPECT_STREQ(editor_state.doc_name, "menu.txt");   // saved as it was left, the newest
+    EXPECT_STREQ(editor_state.doc_name, "other.txt");   // the menu, never written, is no file
 }
 
 // Nothing typed goes in, nothing is undone, the save button writes nothing,

@@ -288,5 +288,5 @@ TEST_F(undo_test, the_history_ends_when_the_document_is_left)
     go_back();
     undo();
     EXPECT_STREQ(editor_state.notice, "Nothing to undo");
-    EXPECT_EQ(grid_content(), "[b]\n");
+    EXPECT_EQ(grid_content(), "[b]");
 }

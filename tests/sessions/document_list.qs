@@ -2,8 +2,7 @@
 # list of documents, the cursor right above the newest document. A file no
 # link can spell (capitals, on a file system that tells them apart) opens
 # from it, and going back returns to the list, the cursor on that file. The
-# menu is saved as it is left, so it is the newest; the file from a PC comes
-# next.
+# menu, copied in just now, is the newest; the file from a PC comes next.
 write-file Old-Notes.TXT "written on a PC\n"
 age Old-Notes.TXT 60
 age help.txt 86400

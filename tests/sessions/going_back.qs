@@ -21,10 +21,9 @@ press link
 screenshot back-in-menu.png
 # The cursor is back on [notes]. Off it, with nothing left to go back to,
 # the press opens the list of documents, the cursor right above the newest.
-# The files' ages give the list its order (the menu, saved as it is left,
+# The files' ages give the list its order (the menu, copied in just now,
 # comes first), whatever second the session runs in.
 press up 8
-age todo.txt 20
 age notes.txt 30
 age help.txt 86400
 age words.txt 86401
