@@ -1,6 +1,7 @@
 // The grid's worst edits, on a grid full to within a few rows: each moves
 // every following row by one. Beside each, a plain memmove of the same bytes,
 // so that the ratio of the two reads off what the edit costs over the bare move.
+// Undoing each of them is measured the same way: it must cost no more.
 //
 // Every iteration puts the grid back with the opposite edit while the timer
 // is paused, and the memmoves do the same with the opposite move, so both
@@ -75,6 +76,46 @@ void backspace_joining_row_1(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * (FULL_LENGTH - 2 * ROW_WIDTH));
 }
 
+/* ---------- undoing them ---------- */
+
+// The edit made once as the editor makes it, one step of the history; then
+// each iteration undoes it, and redoes it with the timer paused. The file is
+// taken to hold other text, so no undo lands on the saved one (which would
+// also remove the recovery file).
+void undo_of(benchmark::State &state, int32_t first_line, int32_t line, int32_t cursor, const char *token,
+             int32_t moved)
+{
+    fill_grid(first_line, line);
+    forget_undo_history();   // as a document opening has it
+    editor_state.unsaved = 1;
+    editor_state.cursor = cursor;
+    dispatch_token(token);
+    if (editor_state.undo_done != 1)
+        state.SkipWithError("the edit made no step");
+    for (auto _ : state) {
+        undo();
+        state.PauseTiming();
+        redo();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * moved);
+}
+
+void undo_line_break_at_offset_0(benchmark::State &state)
+{
+    undo_of(state, 20, 20, 0, "#linebreak", FULL_LENGTH - ROW_WIDTH);
+}
+
+void undo_insert_pushing_a_newline_down(benchmark::State &state)
+{
+    undo_of(state, 39, 20, 0, "x", FULL_LENGTH - ROW_WIDTH);
+}
+
+void undo_backspace_joining_row_1(benchmark::State &state)
+{
+    undo_of(state, 10, 10, ROW_WIDTH, "#backspace", FULL_LENGTH - 2 * ROW_WIDTH);
+}
+
 /* ---------- the bare moves ---------- */
 
 void memmove_rows_1_on_down(benchmark::State &state)
@@ -115,3 +156,9 @@ BENCHMARK(insert_pushing_a_newline_down);
 BENCHMARK(memmove_rows_1_on_down);
 BENCHMARK(backspace_joining_row_1);
 BENCHMARK(memmove_rows_2_on_up);
+BENCHMARK(undo_line_break_at_offset_0);
+BENCHMARK(memmove_rows_2_on_up);
+BENCHMARK(undo_insert_pushing_a_newline_down);
+BENCHMARK(memmove_rows_2_on_up);
+BENCHMARK(undo_backspace_joining_row_1);
+BENCHMARK(memmove_rows_1_on_down);

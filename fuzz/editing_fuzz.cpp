@@ -1,6 +1,7 @@
 // Any sequence of edits, as strokes and the stick make them: characters and
-// longer tokens typed at the cursor, line breaks, backspaces and the four
-// moves, each also worked out on a model of plain lines. After every step
+// longer tokens typed at the cursor, line breaks, backspaces, the four moves,
+// undo and redo, each also worked out on a model of plain lines (undo and
+// redo give back the model each step left on its either side). After every step
 // the rows that step can have touched must hold the model's lines: the
 // cursor's line and the lines on either side of it, which an edit changes,
 // splits or joins, and the last line, which ends the rows that moved as a
@@ -29,6 +30,96 @@ void start_input()
     memset(editor_state.text_grid, 0, static_cast<size_t>(used_bytes));
     editor_state.cursor = 0;
     editor_state.view_top = 0;
+    forget_undo_history();
+}
+
+// One step as the model sees it: at content index `at`, `removed` gave way
+// to `inserted` ("\n" a line break), and where the cursor stood on either
+// side. Undo and redo are worked out on the model from these alone, never
+// from the grid.
+struct model_step {
+    int32_t at = 0;
+    std::string removed, inserted;
+    size_t line_before = 0, line_after = 0;
+    int32_t column_before = 0, column_after = 0;
+};
+
+void place_cursor(line_model &m, int32_t index)
+{
+    m.line = 0;
+    while (index > static_cast<int32_t>(m.lines[m.line].size()) && !m.is_last(m.line)) {
+        index -= static_cast<int32_t>(m.lines[m.line].size()) + 1;
+        m.line++;
+    }
+    m.column = index;
+}
+
+// Characters of one line go in one erase; a line break is one backspace.
+void replace(line_model &m, int32_t at, const std::string &gone, const std::string &put)
+{
+    place_cursor(m, at + static_cast<int32_t>(gone.size()));
+    if (gone == "\n") {
+        m.backspace();
+    } else {
+        m.column -= static_cast<int32_t>(gone.size());
+        m.lines[m.line].erase(static_cast<size_t>(m.column), gone.size());
+    }
+    if (put == "\n")
+        m.line_break();
+    else if (!put.empty())
+        m.insert(put);
+}
+
+struct model_history {
+    std::vector<model_step> undoable, redoable;
+
+    // An edit that became a step drops what could be redone; the history's
+    // oldest steps give way as its bounds say, and the model's with them.
+    void after_edit(model_step step, const line_model &m, int32_t position_before)
+    {
+        if (editor_state.undo_given_up + editor_state.undo_done == position_before + 1) {
+            step.line_after = m.line;
+            step.column_after = m.column;
+            redoable.clear();
+            undoable.push_back(step);
+        }
+        const size_t kept = static_cast<size_t>(editor_state.undo_done);
+        if (undoable.size() > kept)
+            undoable.erase(undoable.begin(), undoable.begin() + static_cast<long>(undoable.size() - kept));
+        check();
+    }
+
+    // Moves a step from one side to the other, working it on the model.
+    static void take(std::vector<model_step> &from, std::vector<model_step> &to, line_model &m, bool backwards)
+    {
+        if (from.empty())
+            return;
+        const model_step &step = from.back();
+        if (backwards) {
+            replace(m, step.at, step.inserted, step.removed);
+            m.line = step.line_before;
+            m.column = step.column_before;
+        } else {
+            replace(m, step.at, step.removed, step.inserted);
+            m.line = step.line_after;
+            m.column = step.column_after;
+        }
+        to.push_back(step);
+        from.pop_back();
+    }
+
+    void check() const
+    {
+        if (undoable.size() != static_cast<size_t>(editor_state.undo_done) ||
+            redoable.size() != static_cast<size_t>(editor_state.undo_count - editor_state.undo_done))
+            fuzz_fault("the history holds %d steps, %d of them done; the model %zu done and %zu to redo",
+                       editor_state.undo_count, editor_state.undo_done, undoable.size(), redoable.size());
+    }
+};
+
+int32_t position()
+{
+    return editor_state.undo_given_up + editor_state.undo_done;
 }
 
 // The frame loop's pull-back at the start of every frame.
@@ -110,11 +201,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         memcpy(editor_state.text_grid, full.grid.data(), GRID_SIZE);
     }
     int32_t end = m.text_end();
+    model_history history;
     while (at < size) {
         uint8_t op = data[at++];
         start_frame(end);
         const char *step = "?";
-        switch (op % 8) {
+        // Only an edit can make a step: what it would be, seen on the model.
+        const bool edit = op % 10 < 6;
+        model_step made;
+        made.at = m.content_index();
+        made.line_before = m.line;
+        made.column_before = m.column;
+        const int32_t position_before = position();
+        open_undo_step();
+        switch (op % 10) {
         case 0:
         case 1:
         case 2: {   // one character
@@ -126,6 +226,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 editor_state.cursor += 1;
                 m.insert(text);
             }
+            made.inserted = text;
             break;
         }
         case 3: {   // a token of up to TOKEN_SIZE - 1 characters
@@ -139,6 +240,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 editor_state.cursor += static_cast<int32_t>(text.size());
                 m.insert(text);
             }
+            made.inserted = text;
             break;
         }
         case 4: {
@@ -149,10 +251,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             insert_line_break();
             if (editor_state.cursor != cursor)
                 m.line_break();
+            made.inserted = "\n";
             break;
         }
         case 5:
             step = "backspace";
+            if (made.at > 0) {
+                made.at--;
+                made.removed = m.column > 0 ? std::string(1, m.lines[m.line][m.column - 1]) : "\n";
+            }
             backspace();
             m.backspace();
             break;
@@ -170,7 +277,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             m.move(direction);
             break;
         }
+        case 8:
+            step = "undo";
+            close_undo_step();
+            undo();
+            model_history::take(history.undoable, history.redoable, m, true);
+            open_undo_step();
+            break;
+        case 9:
+            step = "redo";
+            close_undo_step();
+            redo();
+            model_history::take(history.redoable, history.undoable, m, false);
+            open_undo_step();
+            break;
         }
+        close_undo_step();
+        if (edit)
+            history.after_edit(made, m, position_before);
+        else
+            history.check();
         const int32_t end_before = end;
         end = m.text_end();
         require_window(step, m, end_before, end);

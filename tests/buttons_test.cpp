@@ -213,7 +213,6 @@ TEST_F(buttons_test, the_stick_moves_the_cursor_in_cursor_mode_only)
         {"up", STICK_UP, 42, 2},
         {"up then right", STICK_UP | STICK_RIGHT, 42, 3},
         {"down then left", STICK_DOWN | STICK_LEFT, 2, 41},
-        {"diagonals alone", STICK_UP_LEFT | STICK_UP_RIGHT | STICK_DOWN_LEFT | STICK_DOWN_RIGHT, 42, 42},
     };
     for (const row &r : rows) {
         SCOPED_TRACE(r.what);
@@ -293,13 +292,15 @@ TEST_F(buttons_test, the_link_button_goes_back_where_no_link_is_under_the_cursor
     EXPECT_STREQ(editor_state.prev_doc_name, "notes.txt");
     frame(0);
 
-    // Nothing is left to go back to: a press where there is no link does
-    // nothing at all, not even a save.
+    // Nothing is left to go back to: a press where there is no link opens
+    // the list of documents, and going back from there returns.
     editor_state.cursor = 0;
-    int syncs = platform_double.sync_runs;
+    press(BTN_LINK);
+    EXPECT_STREQ(editor_state.doc_name, DOCUMENT_LIST_NAME);
+    EXPECT_EQ(read_file("menu.txt"), menu);
     press(BTN_LINK);
     EXPECT_STREQ(editor_state.doc_name, "menu.txt");
-    EXPECT_EQ(platform_double.sync_runs, syncs);
+    EXPECT_EQ(editor_state.cursor, 0);
 }
 
 TEST_F(buttons_test, a_held_link_button_never_goes_back_and_a_failed_save_stays)
@@ -357,17 +358,19 @@ TEST_F(buttons_test, going_back_retraces_the_links_one_by_one)
     std::vector<std::string> expected;
     for (int i = 19; i >= 20 - BACK_TRAIL_SIZE; i--)
         expected.push_back("d" + std::to_string(i) + ".txt");
-    expected.push_back("d4.txt");          // the oldest steps are gone
+    // The oldest steps are gone: the list of documents opens instead, and
+    // going back from it returns.
+    expected.push_back(DOCUMENT_LIST_NAME);
     expected.push_back("d4.txt");
     EXPECT_EQ(visited, expected);
 }
 
 /* ---------- the held stick ---------- */
 
-TEST(cursor_step_test, a_held_stick_moves_one_place_a_frame_then_doubles_every_quarter_second)
+TEST(cursor_step_test, a_held_stick_moves_once_waits_then_moves_every_frame_and_doubles_every_quarter_second)
 {
     const std::pair<int32_t, int32_t> steps[] = {
-        {1, 1}, {2, 1}, {10, 1}, {11, 2}, {15, 2}, {16, 4}, {20, 4}, {21, 8},
+        {1, 1}, {2, 0}, {6, 0}, {7, 1}, {10, 1}, {11, 2}, {15, 2}, {16, 4}, {20, 4}, {21, 8},
         {55, 512}, {56, 1024}, {100000, 1024},
     };
     for (auto [held, step] : steps)
@@ -413,11 +416,73 @@ TEST_F(buttons_test, a_held_stick_speeds_up_and_the_view_keeps_the_cursor_on_scr
     for (int i = 0; i < 30; i++)
         frame(STICK_UP);
     frame(BTN_MODE | STICK_UP, {0});
-    frame(BTN_MODE | STICK_UP, {0});
     int32_t before = editor_state.cursor / ROW_WIDTH;
-    frame(STICK_UP);
+    frame(BTN_MODE | STICK_UP, {0});
     EXPECT_EQ(editor_state.cursor / ROW_WIDTH, before - 1);
     frame(0);
     frame(STICK_RIGHT);
     EXPECT_EQ(editor_state.cursor % ROW_WIDTH, 1);
+}
+
+/* ---------- the jumps ---------- */
+
+// The diagonals in cursor mode: Home and End go to the line's start and end,
+// through its wrapped rows; the page keys move a screen of rows, the view
+// with the cursor. The long line takes rows 1 to 3; the text ends on row 41.
+TEST_F(buttons_test, the_diagonals_jump_to_the_line_ends_and_by_a_screen)
+{
+    std::string text = "short\n" + std::string(90, 'w') + "\n";
+    for (int i = 3; i < 40; i++)
+        text += "line " + std::to_string(i) + "\n";
+    struct row {
+        const char *what;
+        uint32_t word;
+        int32_t cursor, view_top;          // before
+        int32_t cursor_after, view_after;
+    } rows[] = {
+        {"home in a wrapped row", STICK_UP_LEFT, 2 * ROW_WIDTH + 5, 0, ROW_WIDTH, 0},
+        {"end from the line's first row", STICK_DOWN_LEFT, ROW_WIDTH + 3, 0, 3 * ROW_WIDTH + 10, 0},
+        {"home on the first line", STICK_UP_LEFT, 4, 0, 0, 0},
+        {"end of a short line", STICK_DOWN_LEFT, 0, 0, 5, 0},
+        {"page down", STICK_DOWN_RIGHT, 5 * ROW_WIDTH + 2, 2 * ROW_WIDTH, 15 * ROW_WIDTH + 2, 12 * ROW_WIDTH},
+        {"page up", STICK_UP_RIGHT, 15 * ROW_WIDTH + 2, 12 * ROW_WIDTH, 5 * ROW_WIDTH + 2, 2 * ROW_WIDTH},
+        {"page up near the top", STICK_UP_RIGHT, 3 * ROW_WIDTH + 1, 0, 1, 0},
+        {"page down to the text end", STICK_DOWN_RIGHT, 35 * ROW_WIDTH, 30 * ROW_WIDTH, 41 * ROW_WIDTH, 36 * ROW_WIDTH},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.what);
+        lay_out(text);
+        editor_state.cursor = r.cursor;
+        editor_state.view_top = r.view_top;
+        frame(r.word);
+        EXPECT_EQ(editor_state.cursor, r.cursor_after);
+        EXPECT_EQ(editor_state.view_top, r.view_after);
+        frame(0);
+    }
+
+    // Held, a page key repeats as the stick does: once, then after the wait
+    // in every frame, by one screen each time.
+    lay_out(text);
+    std::vector<int32_t> rows_by_frame;
+    for (int f = 1; f <= 8; f++) {
+        frame(STICK_DOWN_RIGHT);
+        rows_by_frame.push_back(editor_state.cursor / ROW_WIDTH);
+    }
+    EXPECT_EQ(rows_by_frame, (std::vector<int32_t>{10, 10, 10, 10, 10, 10, 20, 30}));
+}
+
+// A tap of a human hand lasts 60 to 200 ms: whatever frames it falls into,
+// the cursor moves one place. Longer, it goes on after the wait.
+TEST_F(buttons_test, a_tap_moves_one_place_and_a_hold_repeats_after_the_wait)
+{
+    lay_out(std::string(39, 'x') + "\n" + std::string(39, 'x') + "\n");
+    for (int frames_held = 1; frames_held <= 10; frames_held++) {
+        SCOPED_TRACE(frames_held);
+        editor_state.cursor = 0;
+        for (int f = 0; f < frames_held; f++)
+            frame(STICK_RIGHT);
+        frame(0);
+        const int32_t expected = frames_held <= REPEAT_DELAY_FRAMES ? 1 : 1 + frames_held - REPEAT_DELAY_FRAMES;
+        EXPECT_EQ(editor_state.cursor, expected);
+    }
 }

@@ -240,7 +240,7 @@ TEST_F(document_test, loading_reports_its_progress)
     write_file("some.txt", "x\ny\n");
     write_file("huge.txt", std::string(MAX_DOC_BYTES + 1, 'h'));
     struct { const char *name, *expected; } cases[] = {
-        {"Missing.TXT", "finding missing.txt\n"},
+        {"missing.txt", "finding missing.txt\n"},
         {"empty.txt", "finding empty.txt\nfound empty.txt\n"},
         {"some.txt", "finding some.txt\nfound some.txt\nloading some.txt\nloaded\n"},
         {"huge.txt", "finding huge.txt\nfound huge.txt\n"},
@@ -281,7 +281,7 @@ TEST_F(document_test, a_missing_file_opens_an_empty_document_that_the_first_save
     lay_out("the old text\n");
     editor_state.save_failed = 1;
     set_names("menu.txt", "menu.txt");
-    load_printing("New.Txt");
+    load_printing("new.txt");
     EXPECT_STREQ(editor_state.doc_name, "new.txt");
     EXPECT_EQ(text_length(), 0);
     EXPECT_EQ(editor_state.save_failed, 0);   // another document is open now

@@ -57,6 +57,11 @@ TEST(keyboard_test, keys_give_the_bits_the_console_would)
         {{SDLK_s}, BTN_SAVE},
         {{SDLK_RETURN}, BTN_LINK},
         {{SDLK_KP_ENTER}, BTN_LINK_ALT},
+        // Undo and redo, with Ctrl as every desktop editor has them, or without.
+        {{SDLK_z}, BTN_UNDO},
+        {{SDLK_y}, BTN_REDO},
+        {{SDLK_LCTRL, SDLK_z}, BTN_UNDO},
+        {{SDLK_RCTRL, SDLK_y}, BTN_REDO},
         // Leaving unsaved takes a chord: neither key alone makes the pair.
         {{SDLK_ESCAPE}, BTN_QUIT_A},
         {{SDLK_q}, BTN_QUIT_B},

@@ -288,7 +288,11 @@ TEST_F(session_test, a_link_just_written_is_followed_and_the_link_button_goes_ba
     EXPECT_EQ(read_file("notes.txt"), "Hi [todo]");   // saved on the way on, its last line as typed
     EXPECT_FALSE(file_exists("todo.txt"));            // looked at, never written
     EXPECT_EQ(read_file("menu.txt"), shipped("menu.txt"));
-    EXPECT_STREQ(editor_state.doc_name, "menu.txt");
+    EXPECT_STREQ(editor_state.doc_name, DOCUMENT_LIST_NAME);
+    // Right above the newest document: a press still held finds none to follow.
+    char listed[NAME_SIZE];
+    EXPECT_FALSE(listed_document_at_cursor(listed));
+    EXPECT_EQ(editor_state.cursor, 5 * ROW_WIDTH);
 
     // "Quillet 0.3 - " and the name, from x = 8.
     const struct {
@@ -300,15 +304,69 @@ TEST_F(session_test, a_link_just_written_is_followed_and_the_link_button_goes_ba
         {"todo.png", 1 + 14 + 8, {0, 0}},
         {"back-in-notes.png", 1 + 14 + 9, {0, 9}},
         {"back-in-menu.png", 1 + 14 + 8, {8, 0}},   // on [notes], where the link was taken
-        {"still-menu.png", 1 + 14 + 8, {0, 0}},
     };
     for (const auto &e : screens) {
         screenshot shot = load_png(e.shot);
         EXPECT_EQ(title_cells(shot), e.title_cells) << e.shot;
         EXPECT_EQ(cursor_cell(shot), e.cursor) << e.shot;
     }
-    EXPECT_EQ(row_lengths(load_png("back-in-menu.png"), 10), row_lengths(load_png("still-menu.png"), 10));
     EXPECT_EQ(row_length(load_png("back-in-notes.png"), 0), 9);
+    // "Documents", and "Read-only" right of it, up to the screen's edge.
+    EXPECT_EQ(title_cells(load_png("list.png")), SCREEN_WIDTH / 8);
+}
+
+TEST_F(session_test, the_diagonals_jump_in_cursor_mode)
+{
+    expect_ran_out(run_story("jumps"));
+    // Line n holds n letters: the top row's length is the first line shown.
+    const struct {
+        const char *shot;
+        int first_line;
+        std::pair<int, int> cursor;
+    } frames[] = {
+        {"end.png", 1, {2, 3}},       {"home.png", 1, {2, 0}},  {"page-down.png", 11, {2, 0}},
+        {"page-up.png", 1, {2, 0}},   {"held.png", 21, {2, 0}},
+    };
+    for (const auto &f : frames) {
+        screenshot shot = load_png(f.shot);
+        EXPECT_EQ(row_length(shot, 0), f.first_line) << f.shot;
+        EXPECT_EQ(cursor_cell(shot), f.cursor) << f.shot;
+    }
+}
+
+TEST_F(session_test, undo_and_redo_take_steps_back_and_make_them_again)
+{
+    expect_ran_out(run_story("undo"));
+    EXPECT_EQ(read_file("menu.txt"), "The question x");
+    const expected_screen screens[] = {
+        // A row's length ends at its last glyph: the space is not seen.
+        {"written.png", {12, 0}, {1, 0}},
+        {"undone-break.png", {12, 0}, {0, 13}},
+        {"undone-accept.png", {6, 0}, {0, 6}},
+        {"redone-accept.png", {12, 0}, {0, 13}},
+        {"nothing-to-redo.png", {14, 0}, {0, 14}},
+    };
+    expect_screens(screens);
+}
+
+TEST_F(session_test, the_list_of_documents_opens_a_file_no_link_can_spell)
+{
+    expect_ran_out(run_story("document_list"));
+    EXPECT_EQ(read_file("Old-Notes.TXT"), "Hi written on a PC\n");
+    EXPECT_STREQ(editor_state.doc_name, DOCUMENT_LIST_NAME);
+    char listed[NAME_SIZE];
+    ASSERT_TRUE(listed_document_at_cursor(listed));
+    EXPECT_STREQ(listed, "Old-Notes.TXT");
+
+    // The heading's five lines and a blank one, then a line a document.
+    screenshot list = load_png("list.png");
+    EXPECT_EQ(title_cells(list), SCREEN_WIDTH / 8);   // "Read-only" to the screen's edge
+    EXPECT_EQ(cursor_cell(list), std::pair(5, 0));     // right above the newest document
+    EXPECT_EQ(row_length(list, 7), static_cast<int>(std::string("[Old-Notes.TXT]    16 bytes").size()));
+    screenshot old = load_png("old-notes.png");
+    EXPECT_EQ(title_cells(old), 1 + 14 + 13);
+    EXPECT_EQ(row_length(old, 0), 15);
+    EXPECT_EQ(title_cells(load_png("back-to-list.png")), SCREEN_WIDTH / 8);
 }
 
 TEST_F(session_test, the_view_follows_the_cursor_one_row_per_frame)
@@ -354,8 +412,10 @@ TEST_F(session_test, a_held_stick_speeds_up_with_the_cursor_cell_kept_on_screen)
     std::vector<int> written = speeding_rows(19, 7);
     written.insert(written.end(), {0, 0, 3 + speeding_line_length(26)});
     const expected_screen screens[] = {
-        {"speeding-down.png", speeding_rows(10, 10), {9, 0}},
-        {"speeding-rest.png", speeding_rows(32, 10), {9, 0}},
+        // The stick moves once, waits, then one row a frame up to half a
+        // second, the view a row behind; at speed the cursor keeps its row.
+        {"speeding-down.png", speeding_rows(9, 10), {5, 0}},
+        {"speeding-rest.png", speeding_rows(31, 10), {5, 0}},
         {"speeding-up.png", speeding_rows(17, 10), {0, 0}},
         {"speeding-written.png", written, {9, 3}},
     };

@@ -15,6 +15,8 @@
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <ctime>
+#include <utime.h>
 
 namespace {
 
@@ -43,6 +45,8 @@ constexpr input_name INPUT_NAMES[] = {
     {"accept-1", BTN_ACCEPT_1},
     {"accept-2", BTN_ACCEPT_2},
     {"accept-3", BTN_ACCEPT_3},
+    {"undo", BTN_UNDO},
+    {"redo", BTN_REDO},
 };
 
 // The diagonal that reaches each corner digit, '1' to '4'.
@@ -284,13 +288,18 @@ session_step parse_step(const std::vector<word> &words, int line)
         expect_words(words, 2, 2, "expect-no-file <name>");
         step.kind = step_kind::expect_no_file;
         step.name = bare(words, 1, "expect-no-file <name>").text;
+    } else if (verb == "age") {
+        expect_words(words, 3, 3, "age <name> <seconds>");
+        step.kind = step_kind::age;
+        step.name = bare(words, 1, "age <name> <seconds>").text;
+        step.count = static_cast<int>(parse_count(words[2], "the number of seconds"));
     } else if (verb == "quit") {
         expect_words(words, 1, 1, "quit");
         step.kind = step_kind::quit;
     } else {
         bad("unknown step \"" + verb +
             "\"; the steps are hold, rest, press, stroke, corners, type, command, screenshot, "
-            "write-file, expect-file, expect-no-file and quit");
+            "write-file, expect-file, expect-no-file, age and quit");
     }
     return step;
 }
@@ -383,6 +392,7 @@ bool is_action(const session_step &step)
     case step_kind::write_file:
     case step_kind::expect_file:
     case step_kind::expect_no_file:
+    case step_kind::age:
     case step_kind::quit:
         return true;
     default:
@@ -588,6 +598,15 @@ void carry_out(const session_step &step)
         if (all.str() != step.text)
             fail(step, SESSION_EXPECT_FAILED,
                  "expect-file: " + step.name + " holds " + quote(all.str()) + ", not " + quote(step.text));
+        break;
+    }
+    case step_kind::age: {
+        // The list of documents shows the newest first: a session that
+        // shows it gives its files their order, whatever second it runs in.
+        struct utimbuf times;
+        times.actime = times.modtime = time(nullptr) - step.count;
+        if (utime(step.name.c_str(), &times) != 0)
+            fail(step, SESSION_SCRIPT_ERROR, "age: there is no file " + step.name);
         break;
     }
     case step_kind::expect_no_file: {

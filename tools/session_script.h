@@ -33,6 +33,7 @@ enum class step_kind {
     write_file,     // a document file written
     expect_file,    // a document file must hold exactly text
     expect_no_file, // a document file must not exist
+    age,            // a file's change time set count seconds before now
     quit,           // a quit request for the next frame to find
 };
 

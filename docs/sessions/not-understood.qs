@@ -1,7 +1,7 @@
 # The README's picture of a stroke not understood: a few words, the shift to
 # capitals, then a stroke that matches nothing. The notice shows its corners
 # in red, and the spent shift is gone from the indicator line.
-hold down 8
+press down 8
 press link
 press mode
 type "Notes for the "

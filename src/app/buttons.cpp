@@ -108,6 +108,27 @@ void handle_buttons(uint32_t buttons)
     if ((buttons & link_bits) && !(held & link_bits) && !follow_link())
         go_back();
     accept_buttons(buttons & ~held);
+    undo_buttons(buttons);
+}
+
+/* ---------- undo and redo ---------- */
+
+// A press acts once; held, it acts again after the stick's delay, then in
+// every frame. A stroke being drawn is dropped first: it was begun on the
+// text as it stood.
+void undo_buttons(uint32_t buttons)
+{
+    const uint32_t bits = buttons & (BTN_UNDO | BTN_REDO);
+    if (bits == 0 || bits != editor_state.undo_held)
+        editor_state.undo_held_frames = 0;
+    editor_state.undo_held = bits;
+    if (bits == 0 || !repeat_due(++editor_state.undo_held_frames))
+        return;
+    drop_open_stroke();
+    if (bits & BTN_UNDO)
+        undo();
+    else
+        redo();
 }
 
 // The launcher runs from its own folder. If it does not start, the editor goes
@@ -148,11 +169,19 @@ void leave_to_launcher()
 
 /* ---------- cursor mode ---------- */
 
-// A tap moves one place, and so does a held stick for its first half second,
-// for fine control; then the step doubles every quarter second, so a long
-// document is crossed in a few seconds.
+bool repeat_due(int32_t held_frames)
+{
+    return held_frames == 1 || held_frames > REPEAT_DELAY_FRAMES;
+}
+
+// A tap moves one place: a held stick moves once, then waits about 300 ms
+// before it repeats, as keyboards do. Then it moves one place a frame for
+// fine control up to half a second, and after that the step doubles every
+// quarter second, so a long document is crossed in a few seconds.
 int32_t cursor_step(int32_t held_frames)
 {
+    if (!repeat_due(held_frames))
+        return 0;
     int32_t step = 1;
     for (int32_t f = HOLD_DELAY_FRAMES; f < held_frames && step < HOLD_MAX_STEP; f += HOLD_DOUBLING_FRAMES)
         step *= 2;
@@ -169,10 +198,12 @@ static void move_cursor_by(int direction, int32_t places)
     }
 }
 
+// The diagonals jump: up-left (Home) to the line's start, down-left (End) to
+// its end, up-right and down-right (PageUp, PageDown) a screen of rows, the
+// view with them. Held, they repeat as the stick does, without speeding up.
 void cursor_mode_step(uint32_t buttons)
 {
-    const uint32_t straight = STICK_UP | STICK_DOWN | STICK_LEFT | STICK_RIGHT;
-    uint32_t held = buttons & straight;
+    uint32_t held = buttons & STICK_MASK;
     if (held == 0 || held != editor_state.stick_held)
         editor_state.stick_held_frames = 0;
     editor_state.stick_held = held;
@@ -180,6 +211,8 @@ void cursor_mode_step(uint32_t buttons)
         return;
     editor_state.stick_held_frames++;
     int32_t places = cursor_step(editor_state.stick_held_frames);
+    if (places == 0)
+        return;
 
     int32_t row_before = editor_state.cursor / ROW_WIDTH;
     if (buttons & STICK_UP)
@@ -190,10 +223,20 @@ void cursor_mode_step(uint32_t buttons)
         move_cursor_by(MOVE_LEFT, places);
     if (buttons & STICK_RIGHT)
         move_cursor_by(MOVE_RIGHT, places);
+    if (buttons & STICK_UP_LEFT)
+        cursor_to_line_start();
+    if (buttons & STICK_DOWN_LEFT)
+        cursor_to_line_end();
+    const bool paging = (buttons & (STICK_UP_RIGHT | STICK_DOWN_RIGHT)) != 0;
+    if (buttons & STICK_UP_RIGHT)
+        move_cursor_by(MOVE_UP, VISIBLE_ROWS);
+    if (buttons & STICK_DOWN_RIGHT)
+        move_cursor_by(MOVE_DOWN, VISIBLE_ROWS);
 
-    // At speed the view moves with the cursor, which keeps its place on the
-    // screen; following it one row a frame, the view would fall behind.
-    if (places > 1) {
+    // At speed, and by pages, the view moves with the cursor, which keeps its
+    // place on the screen; following it one row a frame, the view would fall
+    // behind.
+    if (places > 1 || paging) {
         editor_state.view_top += (editor_state.cursor / ROW_WIDTH - row_before) * ROW_WIDTH;
         if (editor_state.view_top < 0)
             editor_state.view_top = 0;

@@ -23,7 +23,11 @@ static const int ROW_WIDTH = 40;          // bytes per grid row, characters per 
 static const int GRID_ROWS = GRID_SIZE / ROW_WIDTH;
 static const int VISIBLE_ROWS = 10;       // grid rows shown at once
 static const int VIEW_BYTES = VISIBLE_ROWS * ROW_WIDTH;
-static const int NAME_SIZE = 15;          // doc_name, prev_doc_name, terminator included
+// A link's name makes at most 12 characters, but the list of documents opens
+// any file of the folder, whatever its name's length (a file system's limit
+// is 255 bytes).
+static const int NAME_SIZE = 256;         // doc_name, prev_doc_name, terminator included
+static const int TITLE_NAME_CHARS = 14;   // of the name the title bar shows, right of "Quillet 0.3 - "
 static const int STROKE_SIZE = 256;       // stroke, terminator included
 static const int FRAME_DELAY_MS = 50;
 // Anything the grid can hold and save loads again: the limit is the grid's,
@@ -70,6 +74,8 @@ static const uint32_t BTN_ACCEPT_1 = 0x00002000;  // accept the first suggested 
 static const uint32_t BTN_ACCEPT_2 = 0x00004000;  // the second
 static const uint32_t BTN_ACCEPT_3 = 0x00008000;  // the third
 static const uint32_t ACCEPT_MASK = BTN_ACCEPT_1 | BTN_ACCEPT_2 | BTN_ACCEPT_3;
+static const uint32_t BTN_UNDO = 0x00010000;      // take back the last edit
+static const uint32_t BTN_REDO = 0x00020000;      // do again what undo took back
 
 /* ---------- cursor moves ---------- */
 
@@ -192,9 +198,37 @@ static const int DEFAULT_WINDOW_SCALE = 2;// a desktop window shows each screen 
 static const int MAX_WINDOW_SCALE = 8;
 static const char *const WINDOW_SCALE_VARIABLE = "QUILLET_SCALE";
 static const int BACK_TRAIL_SIZE = 16;    // documents the link button can go back through
-static const int32_t HOLD_DELAY_FRAMES = 10;   // a held stick moves one place a frame for half a second,
+// A held input acts on its first frame, then waits, as keyboards do, so a tap
+// of up to about 300 ms acts once; after that it acts every frame.
+static const int32_t REPEAT_DELAY_FRAMES = 6;
+static const int32_t HOLD_DELAY_FRAMES = 10;   // a held stick moves one place a frame up to half a second,
 static const int32_t HOLD_DOUBLING_FRAMES = 5; // then twice as far every quarter second,
 static const int32_t HOLD_MAX_STEP = 1024;     // up to this many places a frame
+
+/* ---------- undo and redo ---------- */
+
+static const int UNDO_STEPS = 4096;       // steps the history keeps, the oldest given up first
+static const int UNDO_TEXT_SIZE = 65536;  // bytes of their characters, the same way
+static const int UNDO_PENDING_SIZE = 2 * TOKEN_SIZE; // of each side of the step being recorded
+
+// One step as the document's content sees it: at grid offset `at`,
+// `removed_length` characters gave way to `inserted_length` others. A line
+// break is the one character '\n'. The characters, removed then inserted,
+// stand in undo_text from `text_start` on (modulo its size).
+struct undo_step {
+    int32_t at;
+    int32_t removed_length;
+    int32_t inserted_length;
+    uint32_t text_start;
+    int32_t cursor_before, view_before;
+    int32_t cursor_after, view_after;
+};
+
+/* ---------- the list of documents ---------- */
+
+// The editor's own page: no link can name it, since a link's file name always has a '.'.
+static const char *const DOCUMENT_LIST_NAME = "Documents";
+static const int MAX_LISTED_DOCUMENTS = 1024;
 
 /* ---------- the state record ---------- */
 
@@ -275,8 +309,27 @@ struct editor_state_t {
     back_step back_trail[BACK_TRAIL_SIZE]; // the documents links were followed from, latest last
     int32_t back_trail_count;
     uint32_t last_buttons;        // the button word of the last frame: a button held is no new press
-    uint32_t stick_held;          // cursor mode: the straight stick bits of the last frame
+    uint32_t stick_held;          // cursor mode: the stick bits of the last frame
     int32_t stick_held_frames;    // frames in a row they have been held, this one included
+
+    // Undo and redo: the history of the open document, a ring of steps.
+    undo_step undo_steps[UNDO_STEPS];
+    int32_t undo_first;           // the oldest step
+    int32_t undo_count;           // steps held
+    int32_t undo_done;            // of them, those the text holds; the others can be redone
+    int32_t undo_given_up;        // steps dropped from the front, so a position keeps its number
+    int32_t undo_saved;           // the position (given_up + done) whose text the file holds; -1: none
+    char undo_text[UNDO_TEXT_SIZE]; // the steps' characters, a ring
+    uint32_t undo_text_end;       // characters ever written to it
+    int32_t undo_depth;           // an edit's step is open: dispatch_token, accept_suggestion
+    int32_t undo_applying;        // the grid's edits are undo's or redo's own, not recorded
+    int32_t undo_broken;          // the open step took a shape no step can hold
+    undo_step undo_open;          // the step being recorded, its characters below
+    char undo_removed[UNDO_PENDING_SIZE];
+    char undo_inserted[UNDO_PENDING_SIZE];
+    uint32_t undo_held;           // the undo and redo bits of the last frame
+    int32_t undo_held_frames;
+    int32_t read_only;            // the open page is the list of documents: no edit, no save
 };
 
 extern editor_state_t editor_state;
@@ -310,6 +363,8 @@ void show_notice(const char *text, uint32_t colour);  // a passing notice, newes
 void clear_notice();
 void show_window_title();                  // "Quillet - <doc_name>" on the window
 int32_t cursor_step(int32_t held_frames);  // places a held stick moves in its nth frame
+bool repeat_due(int32_t held_frames);      // a held button acts in its nth frame
+void undo_buttons(uint32_t buttons);
 
 // The editor's command line: quillet [--scale N] [folder].
 struct command_line {
@@ -330,7 +385,12 @@ int32_t text_length();                     // bytes before the terminator
 bool insert_text(int32_t offset, const char *text);  // false: refused, the grid would overflow
 void insert_line_break();
 void backspace();
+// One edit that undo and redo make: the `length` characters at `offset`
+// (a line break counts as one) give way to `text`. False: refused.
+bool replace_text(int32_t offset, int32_t length, const char *text);
 void move_cursor(int direction);
+void cursor_to_line_start();
+void cursor_to_line_end();
 void load_document();
 void save_document();
 bool try_save_document();                  // save_document, telling whether the file now holds the text
@@ -340,10 +400,22 @@ void write_recovery_file();                // now, if edits are not in it yet
 void remove_recovery_file();               // the copies this editor wrote, unless the file may be torn
 void lowercase_name(char *name);
 bool follow_link();                        // false: the cursor is on no link
-void go_back();                            // to the document the last link was followed from
+void go_back();                            // to the document the last link was followed from, or the list
 void place_cursor(int32_t cursor, int32_t view_top);  // both kept in the text, the cursor in view
 void open_first_document();                // where the writer left off, else menu.txt
 void write_state_file();                   // where the writer is, for the next start
+
+void open_undo_step();                     // an edit begins: what it changes is one step
+void close_undo_step();
+void record_insertion(int32_t offset, const char *text, int32_t length);  // from the grid's edits
+void record_deletion(int32_t offset, char gone);
+void forget_undo_history();                // a document opens
+void undo();
+void redo();
+
+void open_document_list();                 // the list of documents into the grid
+bool listed_document_at_cursor(char *file_name); // the file of the list's line at the cursor
+void cursor_to_listed_document(const char *file_name);
 
 /* ---------- stroke input (src/stroke) ---------- */
 

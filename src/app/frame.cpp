@@ -84,7 +84,7 @@ void present_frame()
 // The window is found and told apart by the document it shows.
 void show_window_title()
 {
-    char title[32];
+    char title[NAME_SIZE + 16];
     snprintf(title, sizeof title, "Quillet - %s", editor_state.doc_name);
     platform_set_title(title);
 }
@@ -157,10 +157,13 @@ static void draw_suggestions()
 
 /* ---------- the unsaved mark ---------- */
 
-// Right of the title, which ends by x 231: the grid holds edits its file does not.
+// Right of the title, which ends by x 231: the grid holds edits its file
+// does not; or the page is the list of documents, which is never edited.
 static void draw_unsaved_mark()
 {
-    if (editor_state.unsaved)
+    if (editor_state.read_only)
+        paint_text(UNSAVED_MARK_X + 8, 0, "Read-only", COLOUR_WHITE);
+    else if (editor_state.unsaved)
         paint_text(UNSAVED_MARK_X + 8, 0, "Unsaved", COLOUR_WHITE);
 }
 
@@ -199,8 +202,13 @@ static void record_screen()
     paint_box(0, 0, 320, 240, COLOUR_WHITE);
     paint_box(0, 0, 320, 16, COLOUR_BLUE);
 
+    // A name longer than a link's (a file opened from the list) shows its
+    // start and a '~', so the title still ends before the mark.
     char title[64];
-    snprintf(title, sizeof title, "Quillet %s - %s", QUILLET_VERSION, editor_state.doc_name);
+    if (strlen(editor_state.doc_name) > static_cast<size_t>(TITLE_NAME_CHARS))
+        snprintf(title, sizeof title, "Quillet %s - %.*s~", QUILLET_VERSION, TITLE_NAME_CHARS - 1, editor_state.doc_name);
+    else
+        snprintf(title, sizeof title, "Quillet %s - %s", QUILLET_VERSION, editor_state.doc_name);
     paint_text(8, 0, title, COLOUR_WHITE);
     draw_unsaved_mark();
 

@@ -260,6 +260,7 @@ void note_file_identity(file_identity &seen, const struct stat &st, const char *
 bool lay_out_file(const char *bytes, int32_t size)
 {
     memset(editor_state.text_grid, 0, GRID_SIZE);
+    editor_state.read_only = 0;   // a file's text from here on, not the list's
     editor_state.cursor = 0;
     int32_t at = 0;
     while (at < size) {
@@ -301,6 +302,8 @@ static void open_document(const char *lock_reason)
     editor_state.unsaved = 0;
     editor_state.recovery_pending = 0;
     editor_state.document_open = 1;
+    editor_state.read_only = 0;
+    forget_undo_history();
     const int32_t edited_to = take_recovery_file(size < 0 ? 0 : size);
     editor_state.cursor = edited_to < 0 ? 0 : edited_to;
     const int32_t row = editor_state.cursor / ROW_WIDTH * ROW_WIDTH;
@@ -315,7 +318,6 @@ static void open_document(const char *lock_reason)
 static void read_document()
 {
     memset(editor_state.scratch, 0, GRID_SIZE);
-    lowercase_name(editor_state.doc_name);
     progress("finding %s\n", editor_state.doc_name);
 
     // Non-blocking, so that a FIFO in the document's place is refused rather
@@ -364,6 +366,10 @@ static void read_document()
 // are taken from it once, here, rather than watched for in every frame.
 void load_document()
 {
+    if (strcmp(editor_state.doc_name, DOCUMENT_LIST_NAME) == 0) {
+        open_document_list();
+        return;
+    }
     read_document();
     gather_document_words();
     show_window_title();

@@ -99,9 +99,17 @@ static bool grid_is_full()
 // rest of the line lands at the next row start with its old '\n' and a new
 // fill. Anything that would leave no zero byte behind the text is refused
 // before a byte is written.
+// The list of documents is the editor's own page, never edited.
+static bool is_read_only()
+{
+    if (editor_state.read_only)
+        show_notice("List is read-only", COLOUR_BLACK);
+    return editor_state.read_only != 0;
+}
+
 bool insert_text(int32_t offset, const char *text)
 {
-    if (text == NULL || !is_edit_point(offset))
+    if (text == NULL || !is_edit_point(offset) || is_read_only())
         return false;
     const size_t text_size = strnlen(text, GRID_SIZE);
     if (text_size >= static_cast<size_t>(GRID_SIZE))
@@ -121,6 +129,7 @@ bool insert_text(int32_t offset, const char *text)
             return grid_is_full();
         memmove(grid + offset + length, grid + offset, end - offset);
         memcpy(grid + offset, text, text_size);
+        record_insertion(offset, text, length);
         note_edit();
         return true;
     }
@@ -141,6 +150,7 @@ bool insert_text(int32_t offset, const char *text)
     memmove(grid + offset + length, grid + offset, end + 1 - offset);
     memcpy(grid + offset, text, text_size);
     memset(grid + newline + 1, ' ', next_row_start(newline) - newline - 1);
+    record_insertion(offset, text, length);
     note_edit();
     return true;
 }
@@ -160,6 +170,32 @@ void insert_line_break()
 
 /* ---------- deletion ---------- */
 
+// Takes out the grid's bytes from `from` up to `to`: characters of one line,
+// or a '\n' with the fill behind it (`to` the next row's start), which joins
+// the next line to it. The rest of the line slides back, and when it needs
+// fewer rows, the rows below move up by as many, in one move.
+static void remove_bytes(int32_t from, int32_t to)
+{
+    char *grid = editor_state.text_grid;
+    const int32_t gone = to - from;
+    const int32_t end = line_end(to);
+    if (grid[end] == 0) {
+        memmove(grid + from, grid + to, end - to);
+        memset(grid + end - gone, 0, gone);
+        return;
+    }
+    memmove(grid + from, grid + to, end + 1 - to);
+    const int32_t newline = end - gone;
+    const int32_t fewer_rows = end / ROW_WIDTH - newline / ROW_WIDTH;
+    if (fewer_rows > 0) {
+        const int32_t below = next_row_start(end);
+        const int32_t text_end = text_end_from(below);
+        memmove(grid + below - fewer_rows * ROW_WIDTH, grid + below, text_end - below);
+        memset(grid + text_end - fewer_rows * ROW_WIDTH, 0, fewer_rows * ROW_WIDTH);
+    }
+    memset(grid + newline + 1, ' ', next_row_start(newline) - newline - 1);
+}
+
 // Deletes the one character before the cursor as the content sees it. After
 // a wrapped row that is the row's last byte; at the start of a line it is the
 // '\n' of the line above, and its fill goes with it, so the line joins the
@@ -168,7 +204,7 @@ void insert_line_break()
 void backspace()
 {
     const int32_t cursor = editor_state.cursor;
-    if (cursor <= 0 || !is_edit_point(cursor))
+    if (cursor <= 0 || !is_edit_point(cursor) || is_read_only())
         return;
     char *grid = editor_state.text_grid;
     int32_t from = cursor - 1;
@@ -177,25 +213,45 @@ void backspace()
         if (newline_above != NULL)
             from = static_cast<int32_t>(static_cast<const char *>(newline_above) - grid);
     }
-    const int32_t gone = cursor - from;
-    const int32_t end = line_end(cursor);
-
-    if (grid[end] == 0) {
-        memmove(grid + from, grid + cursor, end - cursor);
-        memset(grid + end - gone, 0, gone);
-    } else {
-        memmove(grid + from, grid + cursor, end + 1 - cursor);
-        const int32_t newline = end - gone;
-        if (newline / ROW_WIDTH < end / ROW_WIDTH) {
-            const int32_t below = next_row_start(end);
-            const int32_t text_end = text_end_from(below);
-            memmove(grid + below - ROW_WIDTH, grid + below, text_end - below);
-            memset(grid + text_end - ROW_WIDTH, 0, ROW_WIDTH);
-        }
-        memset(grid + newline + 1, ' ', next_row_start(newline) - newline - 1);
-    }
+    record_deletion(from, grid[from]);
+    remove_bytes(from, cursor);
     editor_state.cursor = from;
     note_edit();
+}
+
+/* ---------- the edits of undo and redo ---------- */
+
+// The characters of a step stand within one line, or are one line break, so
+// deleting them is one remove_bytes, and putting others in one insert_text:
+// each moves the rest of the text once at most. Where both are the same
+// number of characters of one line (a mark in the place of a space), the
+// layout stays as it is, and the new ones simply overwrite the old.
+bool replace_text(int32_t offset, int32_t length, const char *text)
+{
+    if (text == NULL || !is_edit_point(offset) || length < 0 || is_read_only())
+        return false;
+    char *grid = editor_state.text_grid;
+    const int32_t text_size = static_cast<int32_t>(strnlen(text, TOKEN_SIZE));
+    const bool removes_break = length == 1 && grid[offset] == '\n';
+    if (!removes_break && (length > line_end(offset) - offset))
+        return false;
+    if (length > 0 && length == text_size && !removes_break && memchr(text, '\n', text_size) == NULL) {
+        memcpy(grid + offset, text, static_cast<size_t>(length));
+        note_edit();
+        return true;
+    }
+    if (length > 0) {
+        remove_bytes(offset, removes_break ? next_row_start(offset) : offset + length);
+        note_edit();
+    }
+    if (text_size == 0)
+        return true;
+    if (strcmp(text, "\n") != 0)
+        return insert_text(offset, text);
+    char line_break[ROW_WIDTH + 1] = {};
+    line_break[0] = '\n';
+    memset(line_break + 1, ' ', ROW_WIDTH - offset % ROW_WIDTH - 1);
+    return insert_text(offset, line_break);
 }
 
 /* ---------- cursor movement ---------- */
@@ -245,4 +301,24 @@ void move_cursor(int direction)
     if (row_start(cursor) + stop < cursor)
         cursor = row_start(cursor) + stop;
     editor_state.cursor = cursor;
+}
+
+// The start of the cursor's line: up through the wrapped rows above it.
+void cursor_to_line_start()
+{
+    const char *grid = editor_state.text_grid;
+    int32_t row = row_start(editor_state.cursor);
+    if (editor_state.cursor < 0 || editor_state.cursor >= GRID_SIZE)
+        return;
+    while (row > 0 && memchr(grid + row - ROW_WIDTH, '\n', ROW_WIDTH) == NULL)
+        row -= ROW_WIDTH;
+    editor_state.cursor = row;
+}
+
+// Its end: the line's '\n', or the text end on the last line.
+void cursor_to_line_end()
+{
+    if (editor_state.cursor < 0 || editor_state.cursor >= GRID_SIZE)
+        return;
+    editor_state.cursor = line_end(editor_state.cursor);
 }

@@ -90,6 +90,7 @@ static bool link_file_name(const char *text, int32_t length, int32_t left, char 
     if (name[0] == '\0' || !safe_in_folder(name) || !safe_in_folder(extension))
         return false;
     snprintf(file_name, NAME_SIZE, "%s.%s", name, extension);
+    lowercase_name(file_name);
     return true;
 }
 
@@ -143,8 +144,34 @@ static void remember_step(const back_step &step)
     editor_state.back_trail[editor_state.back_trail_count++] = step;
 }
 
+// The document being left is remembered for the way back, unless the
+// editor stayed where it was (a refused file, a link to the document itself).
+static void go_to_document(const char *file_name)
+{
+    bool edits_dropped;
+    if (!leave_document(edits_dropped))
+        return;
+    back_step step;
+    memcpy(step.doc_name, editor_state.doc_name, NAME_SIZE);
+    step.cursor = editor_state.cursor;
+    step.view_top = editor_state.view_top;
+    open_document(file_name, edits_dropped);
+    if (strcmp(editor_state.doc_name, step.doc_name) != 0)
+        remember_step(step);
+    write_state_file();
+}
+
+// In the list of documents, a line names its file whatever the file's name;
+// elsewhere the link at the cursor does.
 bool follow_link()
 {
+    char file_name[NAME_SIZE] = {};
+    if (editor_state.read_only) {
+        if (!listed_document_at_cursor(file_name))
+            return false;
+        go_to_document(file_name);
+        return true;
+    }
     const char *text = editor_state.text_grid;
     int32_t length = text_length();
     int32_t left = link_at_cursor(text, length);
@@ -152,36 +179,32 @@ bool follow_link()
         return false;
     // Brackets that hold no file name ([], [ x], [a/b]) are a link that goes
     // nowhere: the press does nothing, and is not taken as a way back.
-    char file_name[NAME_SIZE] = {};
     if (!link_file_name(text, length, left, file_name))
         return true;
-    bool edits_dropped;
-    if (!leave_document(edits_dropped))
-        return true;
-
-    back_step step;
-    memcpy(step.doc_name, editor_state.doc_name, NAME_SIZE);
-    step.cursor = editor_state.cursor;
-    step.view_top = editor_state.view_top;
-    open_document(file_name, edits_dropped);
-    // A refused target leaves the editor where it was, and a link to the
-    // document itself goes nowhere: neither is a step to come back from.
-    if (strcmp(editor_state.doc_name, step.doc_name) != 0)
-        remember_step(step);
-    write_state_file();
+    go_to_document(file_name);
     return true;
 }
 
 // Back to the document the last link was followed from, saving first just as
 // following a link does, with the cursor where it was when the link was taken.
+// With nothing to go back to, the list of documents opens: every document is
+// within reach, a link to it or not.
 void go_back()
 {
+    if (editor_state.back_trail_count == 0) {
+        go_to_document(DOCUMENT_LIST_NAME);
+        return;
+    }
     bool edits_dropped;
-    if (editor_state.back_trail_count == 0 || !leave_document(edits_dropped))
+    if (!leave_document(edits_dropped))
         return;
     back_step step = editor_state.back_trail[--editor_state.back_trail_count];
     open_document(step.doc_name, edits_dropped);
-    if (strcmp(editor_state.doc_name, step.doc_name) == 0)
+    // The list is made afresh, and its lines may have changed places since:
+    // its cursor goes onto the document just left.
+    if (strcmp(editor_state.doc_name, step.doc_name) == 0 && editor_state.read_only)
+        cursor_to_listed_document(editor_state.prev_doc_name);
+    else if (strcmp(editor_state.doc_name, step.doc_name) == 0)
         place_cursor(step.cursor, step.view_top);
     write_state_file();
 }

@@ -29,6 +29,8 @@ static const key_bits KEY_MAP[] = {
     {SDLK_ESCAPE, BTN_QUIT_A},      {SDLK_q, BTN_QUIT_B},
     {SDLK_1, BTN_ACCEPT_1},         {SDLK_2, BTN_ACCEPT_2},
     {SDLK_3, BTN_ACCEPT_3},
+    // Ctrl+Z and Ctrl+Y hold Z and Y too, as every desktop editor has them.
+    {SDLK_z, BTN_UNDO},             {SDLK_y, BTN_REDO},
 };
 
 bool held(const uint8_t *keys, int count, SDLKey key)

@@ -46,7 +46,7 @@ const char *command_name(const char *word)
 // A word after '#' that names no command is dropped rather than typed: it is
 // most likely a command misspelt in the table, and typing it would litter the
 // document. A lone '#' is just the character.
-void dispatch_token(const char *token_text)
+static void carry_out_token(const char *token_text)
 {
     if (strcmp(token_text, NO_TOKEN) == 0)
         return;
@@ -63,4 +63,12 @@ void dispatch_token(const char *token_text)
     // The cursor moves on only past text that really went in.
     if (insert_text(editor_state.cursor, token_text))
         editor_state.cursor += static_cast<int32_t>(strlen(token_text));
+}
+
+// Whatever one token changes is one step to undo.
+void dispatch_token(const char *token_text)
+{
+    open_undo_step();
+    carry_out_token(token_text);
+    close_undo_step();
 }

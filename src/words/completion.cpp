@@ -268,7 +268,7 @@ void update_suggestions()
     if (editor_state.accept_end != editor_state.cursor)
         editor_state.accept_end = 0;
     char prefix[WORD_SIZE];
-    if (word_before(editor_state.cursor, prefix) == 0) {
+    if (editor_state.read_only || word_before(editor_state.cursor, prefix) == 0) {
         editor_state.suggestion_count = 0;
         return;
     }
@@ -300,7 +300,7 @@ void accept_buttons(uint32_t pressed)
 // apply as to any: when it does not fit, nothing is typed. The suggestions
 // are worked out again first, since a command of this same frame may have
 // moved the cursor or opened another document.
-void accept_suggestion(int slot)
+static void accept_in_step(int slot)
 {
     update_suggestions();
     if (slot < 0 || slot >= editor_state.suggestion_count)
@@ -329,6 +329,15 @@ void accept_suggestion(int slot)
         move_cursor(MOVE_RIGHT);
     editor_state.accept_end = mark_follows ? 0 : editor_state.cursor;
     editor_state.accept_stepped = space_follows;
+}
+
+// The rest of the word, its space, and the step over a space that was there
+// are one step to undo.
+void accept_suggestion(int slot)
+{
+    open_undo_step();
+    accept_in_step(slot);
+    close_undo_step();
 }
 
 /* ---------- typing next to a word ---------- */

@@ -1,6 +1,6 @@
 # A link followed the moment it is written, then back with the link button
 # pressed where there is no link, one document at a time.
-hold down 8
+press down 8
 press link
 screenshot notes.png
 press mode
@@ -16,11 +16,16 @@ press link
 screenshot back-in-notes.png
 expect-no-file todo.txt
 press mode
-hold left 7
+press left 7
 press link
 screenshot back-in-menu.png
 # The cursor is back on [notes]. Off it, with nothing left to go back to,
-# the press does nothing.
-hold up 8
+# the press opens the list of documents, the cursor right above the newest.
+# The files' ages give the list its order (the menu, copied in just now,
+# comes first), whatever second the session runs in.
+press up 8
+age notes.txt 30
+age help.txt 86400
+age words.txt 86401
 press link
-screenshot still-menu.png
+screenshot list.png

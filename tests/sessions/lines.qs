@@ -1,6 +1,6 @@
 # Breaking a line in the middle and at its end, and joining it back.
 write-file menu.txt "abcdef\nxyz\n"
-hold right 3
+press right 3
 press mode
 command linebreak
 screenshot broken.png

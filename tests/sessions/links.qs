@@ -4,7 +4,7 @@ expect-no-file notes.txt
 rest 1
 screenshot menu.png
 # [notes] starts the menu's ninth line.
-hold down 8
+press down 8
 press link
 screenshot notes.png
 press mode

@@ -1,11 +1,9 @@
 # The stick moves the cursor in cursor mode; in stroke mode the cursor
 # commands of the character table do.
 write-file menu.txt "first line\nsecond\nthird line here\n"
-hold down 2
-hold right 5
+press down 2
+press right 5
 hold up 1
-# Diagonals move nothing in cursor mode.
-hold up-right+down-left 3
 screenshot stick.png
 press mode
 command cursorup

@@ -11,7 +11,7 @@ hold up 16
 screenshot speeding-up.png
 # Writing at the bottom row: each line break scrolls the view by a row.
 rest 1
-hold down 9
+press down 9
 rest 1
 press mode
 stroke 31
