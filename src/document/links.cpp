@@ -43,14 +43,23 @@ static int32_t link_start(const char *text, int32_t length, int32_t c)
 
 /* ---------- the file name ---------- */
 
-// A name that leaves the working folder, or that no file name can hold, is
-// no link.
-static bool safe_in_folder(const char *part)
+// A name must not lead out of the working folder ('/'), and must be one a
+// FAT card can hold: the console's documents live on one, which PCs share.
+// FAT takes no control byte and none of " * : < > ? \ | in a name, and drops
+// a name's trailing dots, so that "a.b." would open "a.b" there. The rule is
+// the same on every machine, so that documents written on a desktop still
+// link up once copied to a card. Bytes from 0x80 up are left to the file
+// system: whether a card takes them depends on the character set it is
+// mounted with.
+static bool name_allowed(const char *file_name)
 {
-    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(part); *p; p++)
-        if (*p == '/' || *p == '\\' || *p < 0x20 || *p == 0x7f)
+    size_t length = strlen(file_name);
+    for (size_t i = 0; i < length; i++) {
+        unsigned char c = static_cast<unsigned char>(file_name[i]);
+        if (c < 0x20 || c == 0x7f || strchr("/\\\"*:<>?|", c))
             return false;
-    return true;
+    }
+    return length > 0 && file_name[length - 1] != '.';
 }
 
 // Copies at most `limit` characters of the text from `from`, ending before the
@@ -67,8 +76,7 @@ static void take_part(const char *text, int32_t length, int32_t from, int limit,
 
 // Builds "name.ext" from the link whose '[' stands at `left`: the name ends
 // at a ']', a space or a '.', after LINK_NAME_MAX characters at most. False
-// when nothing is left of the name (as in [], [ notes] or [.txt]) or the
-// file would lie outside the working folder.
+// when nothing is left of the name (as in [], [ notes] or [.txt]).
 static bool link_file_name(const char *text, int32_t length, int32_t left, char *file_name)
 {
     char name[LINK_NAME_MAX + 1];
@@ -87,7 +95,7 @@ static bool link_file_name(const char *text, int32_t length, int32_t left, char 
         }
 
     take_part(text, length, left + 1, LINK_NAME_MAX, "] .", name);
-    if (name[0] == '\0' || !safe_in_folder(name) || !safe_in_folder(extension))
+    if (name[0] == '\0')
         return false;
     snprintf(file_name, NAME_SIZE, "%s.%s", name, extension);
     lowercase_name(file_name);
@@ -177,10 +185,16 @@ bool follow_link()
     int32_t left = link_at_cursor(text, length);
     if (left < 0)
         return false;
-    // Brackets that hold no file name ([], [ x], [a/b]) are a link that goes
-    // nowhere: the press does nothing, and is not taken as a way back.
+    // Brackets that hold no file name ([], [ x]) are a link that goes
+    // nowhere: the press does nothing, and is not taken as a way back. One
+    // whose name no file may have ([a/b], [a:b]) goes nowhere either, and
+    // says why: the document stays as it is, its edits unsaved.
     if (!link_file_name(text, length, left, file_name))
         return true;
+    if (!name_allowed(file_name)) {
+        show_notice("Name not allowed", COLOUR_RED);
+        return true;
+    }
     go_to_document(file_name);
     return true;
 }

@@ -2,9 +2,11 @@
 #include "document/document_files.h"
 
 #include <SDL.h>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -16,10 +18,16 @@ temp_folder::temp_folder()
 {
     char here[PATH_MAX];
     previous_ = getcwd(here, sizeof here) ? here : "/";
-    char pattern[] = "/tmp/quillet-test-XXXXXX";
-    const char *made = mkdtemp(pattern);
-    if (!made)
+    // QUILLET_TEST_DIR puts the folders elsewhere: scripts/fat-test points
+    // it at a FAT32 card image, to run the same tests on the console's kind
+    // of storage.
+    const char *under = getenv("QUILLET_TEST_DIR");
+    std::string pattern = std::string(under && *under ? under : "/tmp") + "/quillet-test-XXXXXX";
+    const char *made = mkdtemp(pattern.data());
+    if (!made) {
+        fprintf(stderr, "cannot make a test folder in %s: %s\n", pattern.c_str(), strerror(errno));
         abort();
+    }
     path_ = made;
     if (chdir(path_.c_str()) != 0)
         abort();
@@ -69,10 +77,26 @@ void note_document_file()
     note_file_identity(editor_state.file_seen, st, bytes.data(), static_cast<int32_t>(bytes.size()));
 }
 
+// Cut to length through its name before it is opened: fusefat, on which the
+// FAT trials run, leaves the old tail of a file that a rename put in place
+// when it is cut through its descriptor (O_TRUNC, ftruncate), and then hangs
+// on the next rename over it.
 void write_file(const std::string &name, std::string_view content)
 {
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    if (truncate(name.c_str(), 0) != 0 && errno != ENOENT) {
+        // A name that leads nowhere writable fails at the open below, as before.
+    }
+    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return;
+    size_t done = 0;
+    while (done < content.size()) {
+        ssize_t n = write(fd, content.data() + done, content.size() - done);
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    close(fd);
 }
 
 std::string read_file(const std::string &name)
