@@ -1,6 +1,7 @@
 // The button commands and cursor mode, one frame at a time through the double.
 #include "support/child_process.h"
 #include "support/editor_fixture.h"
+#include "support/file_system.h"
 
 #include <SDL.h>
 #include <climits>
@@ -249,6 +250,7 @@ TEST_F(buttons_test, either_link_button_or_both_follow_the_link_once)
 TEST_F(buttons_test, a_launcher_that_does_not_start_returns_even_to_an_unreadable_folder)
 {
     SKIP_UNLESS_ANOTHER_USER_CAN_BE_HAD();   // its owner could list it
+    SKIP_WITHOUT(folder_feature::permissions);
     chmod(".", 0711);
     ASSERT_EQ(mkdir("inside", 0711), 0);   // others may enter it, not list it
     platform_double.launcher_folder = "/";   // a folder every machine has, unlike the launcher's

@@ -1,6 +1,7 @@
 // Document files: loading, saving, and the failures that must never cost a byte.
 #include "support/child_process.h"
 #include "support/editor_fixture.h"
+#include "support/file_system.h"
 
 #include <SDL.h>
 
@@ -228,7 +229,9 @@ TEST_F(document_test, a_save_replaces_the_file_whole_and_keeps_its_permissions)
     EXPECT_EQ(read_file("menu.txt"), "short\n");
     struct stat st;
     ASSERT_EQ(stat("menu.txt", &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    if (folder_has(folder_feature::permissions)) {
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+    }
     EXPECT_EQ(folder_listing(), std::vector<std::string>{"menu.txt"});
     EXPECT_EQ(out, "");   // a save that works says nothing
     EXPECT_EQ(platform_double.calls, std::vector<std::string>{"sync"});
@@ -298,12 +301,13 @@ TEST_F(document_test, a_missing_file_opens_an_empty_document_that_the_first_save
 struct refusal {
     const char *label;
     std::function<void(const char *)> make;
+    folder_feature needs = folder_feature::any;
 };
 
 static const refusal REFUSALS[] = {
     {"too large", [](const char *n) { write_file(n, std::string(MAX_DOC_BYTES + 1, 'x')); }},
     {"a folder", [](const char *n) { mkdir(n, 0755); }},
-    {"a FIFO", [](const char *n) { mkfifo(n, 0644); }},
+    {"a FIFO", [](const char *n) { mkfifo(n, 0644); }, folder_feature::fifos},
     {"more lines than rows", [](const char *n) { write_file(n, lines_of(GRID_ROWS, "")); }},
     {"short lines past the rows", [](const char *n) { write_file(n, lines_of(GRID_ROWS, "a")); }},
 };
@@ -311,6 +315,8 @@ static const refusal REFUSALS[] = {
 TEST_F(document_test, a_file_that_cannot_be_loaded_keeps_the_open_document)
 {
     for (const refusal &r : REFUSALS) {
+        if (lacks(r.needs, r.label))
+            continue;
         SCOPED_TRACE(r.label);
         r.make("target.txt");
         std::string before = snapshot("target.txt");
@@ -336,6 +342,7 @@ TEST_F(document_test, a_file_that_cannot_be_loaded_keeps_the_open_document)
 
 TEST_F(document_test, a_file_the_user_may_not_read_is_refused_not_replaced)
 {
+    SKIP_WITHOUT(folder_feature::permissions);
     write_file("secret.txt", "private\n");
     chmod("secret.txt", 0);
     chmod(".", 0777);
@@ -360,6 +367,8 @@ TEST_F(document_test, a_file_the_user_may_not_read_is_refused_not_replaced)
 TEST_F(document_test, a_refused_first_document_is_never_saved_over)
 {
     for (const refusal &r : REFUSALS) {
+        if (lacks(r.needs, r.label))
+            continue;
         SCOPED_TRACE(r.label);
         reset_editor_state();
         reset_platform_double();
@@ -402,6 +411,7 @@ struct failed_save {
     bool old_file;                // a document is there before the save
     child_identity who;
     std::function<void()> set_up, in_child, tear_down;
+    folder_feature needs = folder_feature::any;
 };
 
 const failed_save FAILED_SAVES[] = {
@@ -416,19 +426,22 @@ const failed_save FAILED_SAVES[] = {
     // in place (as a writable file in such a folder is saved): only another
     // user finds neither the folder nor the file open to them.
     {"a read-only folder", true, child_identity::another_user, [] { chmod(".", 0555); }, [] {},
-     [] { chmod(".", 0700); }},
+     [] { chmod(".", 0700); }, folder_feature::permissions},
     {"a read-only folder, a new file", false, child_identity::unprivileged,
-     [] { chmod(".", 0555); }, [] {}, [] { chmod(".", 0700); }},
+     [] { chmod(".", 0555); }, [] {}, [] { chmod(".", 0700); }, folder_feature::permissions},
     {"a read-only file", true, child_identity::unprivileged,
-     [] { chmod(".", 0777); chmod("doc.txt", 0444); }, [] {}, [] { chmod(".", 0700); }},
+     [] { chmod(".", 0777); chmod("doc.txt", 0444); }, [] {}, [] { chmod(".", 0700); },
+     folder_feature::permissions},
     {"a folder in the document's place", false, child_identity::same,
      [] { mkdir("doc.txt", 0755); }, [] {}, [] { rmdir("doc.txt"); }},
     {"a FIFO in the document's place", false, child_identity::same,
-     [] { mkfifo("doc.txt", 0644); }, [] {}, [] {}},
+     [] { mkfifo("doc.txt", 0644); }, [] {}, [] {}, folder_feature::fifos},
 };
 
 void check_failed_save(const failed_save &c)
 {
+    if (lacks(c.needs, c.label))
+        return;
     SCOPED_TRACE(c.label);
     if (c.old_file)
         write_file("doc.txt", "the old content\n");
@@ -650,17 +663,21 @@ TEST_F(document_test, a_save_writes_through_symbolic_links_and_keeps_hard_links)
         const char *label;
         std::function<void()> make;
         const char *other_name;   // another name of the file, which must see the new text
+        folder_feature needs;
     } cases[] = {
         {"a link into a folder", [] { mkdir("sub", 0755); write_file("sub/real.txt", "old\n");
-                                      symlink("sub/real.txt", "doc.txt"); }, "sub/real.txt"},
+                                      symlink("sub/real.txt", "doc.txt"); }, "sub/real.txt",
+         folder_feature::symbolic_links},
         {"a link to a link", [] { write_file("real.txt", "old\n"); symlink("real.txt", "middle.txt");
-                                  symlink("middle.txt", "doc.txt"); }, "real.txt"},
+                                  symlink("middle.txt", "doc.txt"); }, "real.txt", folder_feature::symbolic_links},
         {"a link that leads nowhere yet", [] { mkdir("sub", 0755); symlink("sub/new.txt", "doc.txt"); },
-         "sub/new.txt"},
+         "sub/new.txt", folder_feature::symbolic_links},
         {"a second hard link", [] { write_file("doc.txt", "old\n"); link("doc.txt", "other.txt"); },
-         "other.txt"},
+         "other.txt", folder_feature::hard_links},
     };
     for (auto &c : cases) {
+        if (lacks(c.needs, c.label))
+            continue;
         SCOPED_TRACE(c.label);
         temp_folder here;
         c.make();
@@ -684,6 +701,7 @@ TEST_F(document_test, a_save_writes_through_symbolic_links_and_keeps_hard_links)
 
 TEST_F(document_test, a_writable_file_in_a_folder_that_takes_no_new_file_is_saved_in_place)
 {
+    SKIP_WITHOUT(folder_feature::permissions);
     write_file("doc.txt", "the old content, longer than the new one\n");
     chmod("doc.txt", 0666);
     chmod(".", 0555);

@@ -2,9 +2,13 @@
 // and what becomes of the document being left.
 #include "support/child_process.h"
 #include "support/editor_fixture.h"
+#include "support/file_system.h"
 
 #include <SDL.h>
 #include <csignal>
+#include <cstring>
+#include <dirent.h>
+#include <strings.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -120,6 +124,7 @@ TEST_F(link_test, a_link_names_a_file_of_eight_characters_and_an_extension)
         {"long extension cut at three", "[a.text]", 1, "a.tex"},
         {"empty extension", "[notes.]", 1, "notes.txt"},
         {"bytes from 0x80", "[caf\xe9]", 1, "caf\xe9.txt"},
+        {"marks a FAT card takes", "[a+b=c,d]", 1, "a+b=c,d.txt"},
         {"empty", "[]", 0, nullptr},
         {"empty, on the ']'", "[]", 1, nullptr},
         {"leading space", "[ notes]", 2, nullptr},
@@ -228,6 +233,7 @@ TEST_F(link_test, a_document_that_cannot_be_saved_is_not_left)
 // document on the way back.
 TEST_F(link_test, a_document_without_edits_is_left_even_when_its_save_fails)
 {
+    SKIP_WITHOUT(folder_feature::permissions);
     write_file("menu.txt", "[notes]\n");
     start();
     chmod(".", 0555);
@@ -266,6 +272,91 @@ TEST_F(link_test, brackets_without_a_file_name_go_nowhere)
     }
     EXPECT_EQ(platform_double.sync_runs, saves);
     EXPECT_EQ(editor_state.back_trail_count, 1);   // the way back is still there
+}
+
+// A name that a FAT card cannot hold, where the console keeps its documents,
+// is refused on every machine: the press says so and changes nothing, the
+// edits stay unsaved in the document, and the way back is still there.
+TEST_F(link_test, a_link_to_a_name_no_card_can_hold_says_so_and_loses_nothing)
+{
+    const char *refused[] = {
+        "[a:b]", "[a*b]", "[why?]", "[a<b]", "[a>b]", "[a|b]", "[say\"hi]", "[a\\b]", "[a/b]",
+        "[a.b.]",    // FAT drops a trailing dot: a.b. would open a.b
+        "[a..]", "[a.x:]", "[a.x?]",
+    };
+    std::string notes;
+    for (const char *link : refused)
+        notes += std::string(link) + "\n";
+    write_file("menu.txt", "[notes]\n");
+    write_file("notes.txt", notes);
+    start();
+    editor_state.cursor = 1;
+    frame(BTN_LINK);
+    ASSERT_STREQ(editor_state.doc_name, "notes.txt");
+    insert_text(text_length(), "typed here");
+    editor_state.unsaved = 1;
+    const std::string content = grid_content();
+    const int saves = platform_double.sync_runs;
+
+    for (size_t i = 0; i < std::size(refused); i++) {
+        SCOPED_TRACE(refused[i]);
+        editor_state.cursor = static_cast<int32_t>(i) * ROW_WIDTH + 1;
+        frame();
+        ::testing::internal::CaptureStdout();
+        frame(BTN_LINK);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+        EXPECT_STREQ(editor_state.notice, "Name not allowed");
+        EXPECT_EQ(editor_state.notice_colour, COLOUR_RED);
+        EXPECT_STREQ(editor_state.doc_name, "notes.txt");
+        EXPECT_EQ(grid_content(), content);
+        EXPECT_EQ(editor_state.cursor, static_cast<int32_t>(i) * ROW_WIDTH + 1);
+        EXPECT_EQ(editor_state.unsaved, 1);
+        EXPECT_EQ(platform_double.sync_runs, saves);
+        EXPECT_EQ(editor_state.back_trail_count, 1);
+    }
+    EXPECT_EQ(read_file("notes.txt"), notes);
+
+    // Off a link the press goes back, saving the edits on the way.
+    editor_state.cursor = text_length();
+    frame();
+    frame(BTN_LINK);
+    EXPECT_STREQ(editor_state.doc_name, "menu.txt");
+    EXPECT_EQ(read_file("notes.txt"), content);
+}
+
+// On a FAT card names that differ only in case are one name: a link in any
+// case opens the file a PC wrote in capitals, and a save replaces that file
+// instead of standing beside it.
+TEST_F(link_test, on_a_card_a_link_in_any_case_opens_and_saves_the_one_file)
+{
+    if (folder_has(folder_feature::case_sensitive_names))
+        GTEST_SKIP() << "names that differ only in case are two files here; scripts/fat-test runs this on FAT";
+    write_file("NOTES.TXT", "from a PC\n");
+    open_menu("[Notes] [NOTES.txt]\n", 1);
+    follow_printing();
+    EXPECT_STREQ(editor_state.doc_name, "notes.txt");
+    EXPECT_EQ(grid_content(), "from a PC\n");
+    insert_text(0, "new ");
+    editor_state.unsaved = 1;
+    EXPECT_TRUE(try_save_document());
+
+    std::vector<std::string> others;
+    if (DIR *dir = opendir(".")) {
+        while (dirent *entry = readdir(dir))
+            if (entry->d_name[0] != '.' && strcmp(entry->d_name, "menu.txt") != 0)
+                others.push_back(entry->d_name);
+        closedir(dir);
+    }
+    ASSERT_EQ(others.size(), 1u);
+    EXPECT_EQ(strcasecmp(others[0].c_str(), "notes.txt"), 0) << others[0];
+    EXPECT_EQ(read_file("NOTES.TXT"), "new from a PC\n");
+
+    go_back();
+    ASSERT_STREQ(editor_state.doc_name, "menu.txt");
+    editor_state.cursor = 9;
+    follow_printing();
+    EXPECT_STREQ(editor_state.doc_name, "notes.txt");
+    EXPECT_EQ(grid_content(), "new from a PC\n");
 }
 
 // A press does one thing, however long it is held (a hand holds a key 60 to
@@ -344,6 +435,7 @@ TEST_F(link_test, leaving_a_locked_document_with_edits_says_they_were_not_saved)
 // locked, and later saves still go through.
 TEST_F(link_test, a_link_to_the_open_document_whose_reload_is_refused_does_not_lock_it)
 {
+    SKIP_WITHOUT(folder_feature::permissions);
     chmod(".", 0777);
     write_file("menu.txt", "old\n");
     chmod("menu.txt", 0222);

@@ -117,8 +117,9 @@ protected:
     void SetUp() override
     {
         editor_test::SetUp();
+        // Copied byte by byte: a copy of the modes too fails on a FAT card.
         for (const auto &entry : std::filesystem::directory_iterator(std::string(QUILLET_SOURCE_DIR) + "/data"))
-            std::filesystem::copy(entry.path(), entry.path().filename());
+            write_file(entry.path().filename(), read_file(entry.path()));
     }
 
     session_result run_text(const std::string &text)

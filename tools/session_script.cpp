@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <ctime>
 #include <utime.h>
+#include <unistd.h>
 
 namespace {
 
@@ -583,6 +584,11 @@ void carry_out(const session_step &step)
         take_screenshot(step);
         break;
     case step_kind::write_file: {
+        // Cut through its name first: fusefat (the FAT trials) does not cut a
+        // file that a rename put in place through O_TRUNC, and hangs after.
+        if (truncate(step.name.c_str(), 0) != 0) {
+            // No file yet, or one the open below fails on too.
+        }
         std::ofstream out(step.name, std::ios::binary | std::ios::trunc);
         out.write(step.text.data(), static_cast<std::streamsize>(step.text.size()));
         if (!out)
