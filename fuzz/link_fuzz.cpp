@@ -21,10 +21,11 @@ bool plain_name(const char *name)
         return false;
     if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0)
         return false;
+    // And one a FAT card can hold, where the console keeps its documents.
     for (size_t i = 0; i < length; i++)
-        if (name[i] == '/')
+        if (name[i] == '/' || static_cast<unsigned char>(name[i]) < 0x20 || strchr("\"*:<>?\\|", name[i]))
             return false;
-    return true;
+    return name[length - 1] != '.';
 }
 
 void require_only_files_inside()
