@@ -37,23 +37,24 @@ struct recognizer_case {
 const recognizer_case recognizer_cases[] = {
     {"a held diagonal is one corner", "1 1 1 1 1 . . . .", "- - - - - - - - one", "", 0, 0, 0, 0},
     {"through a straight direction back to the same corner", "1 l 1 . . . .", "- - - - - - one", "", 0, 0, 0, 0},
-    {"the stroke ends on the fourth resting frame", "1 2 3 . . . .", "- - - - - - abc", "", 0, 0, 0, 0},
-    {"three resting frames keep the stroke open", "1 2 3 . . .", "- - - - - -", "123", 0, 0, 0, 0},
-    {"movement after three rests continues the stroke", "2 1 . . . 4 . . . .", "- - - - - - - - - l", "", 0, 0, 0, 0},
+    {"a stroke a longer entry goes on from ends on the fourth resting frame", "1 2 . . . .", "- - - - - twelve", "", 0, 0, 0, 0},
+    {"three resting frames keep it open", "1 2 . . .", "- - - - -", "12", 0, 0, 0, 0},
+    {"a stroke nothing goes on from ends at the first resting frame", "1 2 3 . . . .", "- - - abc - - -", "", 0, 0, 0, 0},
+    {"movement after three rests continues the stroke", "2 1 . . . 4 . . . .", "- - - - - - l - - -", "", 0, 0, 0, 0},
     {"straight directions keep the stroke open", "1 u u l l d d r r u . . . .", "- - - - - - - - - - - - - one", "", 0, 0, 0, 0},
     {"a button that is no stick bit is rest", "1 s s s s", "- - - - one", "", 0, 0, 0, 0},
     {"two diagonals in one frame, in corner order", "12 . . . .", "- - - - twelve", "", 0, 0, 0, 0},
-    {"the same pair again adds both again", "12 12 . . . .", "- - - - - both", "", 0, 0, 0, 0},
+    {"the same pair again adds both again", "12 12 . . . .", "- - both - - -", "", 0, 0, 0, 0},
     {"each diagonal is checked against the one just added", "2 12", "- -", "212", 0, 0, 0, 0},
     {"a diagonal equal to the last corner is skipped", "1 12 . . . .", "- - - - - twelve", "", 0, 0, 0, 0},
     {"all four at once", "4321", "-", "1234", 0, 0, 0, 0},
     {"rest with no stroke keeps the shifts", ". . . . . . .", "- - - - - - -", "", 1, 0, 1, 0},
-    {"the punctuation shift adds 5", "1 4 . . . .", "- - - - - comma", "", 1, 0, 0, 0},
-    {"the extended shift adds 6", "1 4 . . . .", "- - - - - capital", "", 0, 1, 0, 0},
-    {"a shift is spent on a stroke that matches nothing", "2 . . . .", "- - - - -", "", 1, 0, 0, 0},
+    {"the punctuation shift adds 5", "1 4 . . . .", "- - comma - - -", "", 1, 0, 0, 0},
+    {"the extended shift adds 6", "1 4 . . . .", "- - capital - - -", "", 0, 1, 0, 0},
+    {"a stroke refused leaves the shift for the next try", "2 . . . .", "- - - - -", "", 1, 0, 1, 0},
     {"without its shift a set's stroke matches nothing", "1 4 . . . .", "- - - - - -", "", 0, 0, 0, 0},
     {"an unmatched stroke is dropped", "4 2 . . . .", "- - - - - -", "", 0, 0, 0, 0},
-    {"the earlier of two equal entries wins", "3 4 . . . .", "- - - - - first", "", 0, 0, 0, 0},
+    {"the earlier of two equal entries wins", "3 4 . . . .", "- - first - - -", "", 0, 0, 0, 0},
     {"an entry typing -1 is no token", "4 3 . . . .", "- - - - - -", "", 0, 0, 0, 0},
 };
 
@@ -65,6 +66,8 @@ TEST_F(stroke_test, recognizer_turns_stick_frames_into_tokens)
     for (const recognizer_case &c : recognizer_cases) {
         editor_state.stroke[0] = '\0';
         editor_state.stick_moved_ms = platform_double.clock_ms;
+        editor_state.rest_sample_count = 0;   // each case from the start's rest
+        editor_state.learnt_rest_ms = 0;
         editor_state.punct_shift = c.punct_before;
         editor_state.extended_shift = c.extended_before;
         EXPECT_EQ(run_next_token(c.frames), c.tokens) << c.name;
@@ -89,7 +92,8 @@ TEST_F(stroke_test, a_full_stroke_takes_no_more_and_matches_nothing)
     EXPECT_EQ(run_next_token(". . . ."), "- - - -");
     EXPECT_STREQ(editor_state.stroke, "");
     EXPECT_STREQ(editor_state.notice, "? 12121212121212~");   // cut, and showing it
-    EXPECT_EQ(editor_state.punct_shift, 0);
+    EXPECT_EQ(editor_state.punct_shift, 1) << "left for the next try";
+    editor_state.punct_shift = 0;
     EXPECT_EQ(write_stroke("12"), "x");
 }
 
@@ -265,7 +269,8 @@ const char *indicator_on_screen()
 
 TEST_F(stroke_test, frames_show_the_trace_and_the_shift_until_the_stroke_it_applies_to)
 {
-    write_file(CHAR_TABLE_FILE, "#punctuation=12\n#extended=13\nx=14\n!=145\nX=146\n");
+    // 123 goes on from 12, so the shift's stroke waits for the rest.
+    write_file(CHAR_TABLE_FILE, "#punctuation=12\n#extended=13\nx=14\n!=145\nX=146\nz=123\n");
     start();
     editor_state.cursor_mode = 0;
     uint32_t buttons = 0;

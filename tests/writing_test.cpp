@@ -5,11 +5,14 @@
 #include "support/stroke_script.h"
 
 #include <deque>
+#include <vector>
 #include <fcntl.h>
 #include <unistd.h>
 #include <string>
 
 namespace {
+
+const size_t READS_PER_FRAME = FRAME_DELAY_MS / STICK_SAMPLE_MS;
 
 class writing_test : public editor_test {
 protected:
@@ -27,21 +30,32 @@ protected:
         };
     }
 
-    // One frame per group of five positions: the frame's own read, then the
-    // four reads of its wait, 10 ms apart. A position is a corner digit,
-    // 'u' 'l' 'd' 'r' for the straight directions, or '.' at rest.
+    // Reads 2 ms apart, READS_PER_FRAME to a frame: the frame's own read,
+    // then those of its wait. A position is a corner digit, 'u' 'l' 'd' 'r'
+    // for the straight directions, or '.' at rest; spaces are for the eye.
+    void reads(const std::string &script)
+    {
+        std::vector<uint32_t> all;
+        for (char c : script)
+            if (c != ' ')
+                all.push_back(bit_of(c));
+        for (size_t at = 0; at < all.size(); at += READS_PER_FRAME) {
+            for (size_t k = at + 1; k < at + READS_PER_FRAME; k++)
+                samples_.push_back(k < all.size() ? all[k] : 0);
+            frame(all[at]);
+        }
+    }
+
+    // The same in positions 10 ms apart, five to a frame: each holds from
+    // just after the one before it up to its own time, so the reads of a
+    // frame's last 8 ms see the next frame's first position.
     void frames(const std::string &script)
     {
-        for (size_t at = 0; at < script.size(); at++) {
-            if (script[at] == ' ')
-                continue;
-            std::string group = script.substr(at, 5);
-            at += group.size() - 1;
-            group.resize(5, '.');
-            for (char c : group.substr(1))
-                samples_.push_back(bit_of(c));
-            frame(bit_of(group[0]));
-        }
+        std::string fine;
+        for (char c : script)
+            if (c != ' ')
+                fine += fine.empty() ? std::string(1, c) : std::string(READS_PER_FRAME / 5, c);
+        reads(fine);
     }
 
     // The script, then a rest that ends whatever stroke is still open.
@@ -65,20 +79,22 @@ struct sequence_case {
     const char *text;
 };
 
-// Each frame is five reads; "11344" is a frame that reads 1 and then sees
-// 1, 3, 4, 4 while it waits.
+// Each frame is five positions of 10 ms; "11344" is a frame that reads 1
+// and then sees 1, 3, 4, 4 while it waits.
 const sequence_case sequence_cases[] = {
     {"a corner held only between two frames", "11344 44...", "a"},
     {"the last corner, released before the next frame", "33322 22221 .....", "f"},
     {"an edge brushed along its straight direction", "22ll1 11dd4 4....", "l"},
     {"a dip through the centre shorter than the rest", "11ll2 2.... ....4 4rr33", "n"},
     {"two strokes with 200 ms of rest between them", "22211 1.... ..... ..... ..... .2221 1....", "ii"},
-    {"a rest 10 ms short joins the two into one", "22211 1.... ..... ..... ..... 22211 1....", ""},
+    {"a rest cut short is split again into its two strokes", "22211 1.... ..... ..... 33322 24441 11...", "is"},
     {"a held straight direction never ends a stroke", "22uuu uuuuu uuuuu uuuuu uuuuu uuu33 33444", "t"},
     {"the shift stroke, then a letter form the table lists no capital of",
      "11333 3.... ..... ..... ..... ..... 11222 2..44 4....", "A"},
-    {"a stroke that matches nothing spends the shift",
-     "11333 3.... ..... ..... ..... ..... 44444 ..... ..... ..... ..... 11333 44444", "a"},
+    {"a stroke refused leaves the shift for the next try",
+     "11333 3.... ..... ..... ..... ..... 44444 ..... ..... ..... ..... 11333 44444", "A"},
+    {"a thumb that slid into the next corner and back is forgiven", "22u33 r44r3 3r444 4....", "t"},
+    {"two readings of a slip: refused", "22211 13311 14411 1....", ""},
 };
 
 } // namespace
@@ -92,6 +108,66 @@ TEST_F(writing_test, frame_and_sample_sequences_type_what_the_thumb_wrote)
         samples_.clear();
         EXPECT_EQ(typed(c.frames), c.text) << c.name;
     }
+}
+
+// What the document holds right after these reads, with no rest added: a
+// stroke nothing goes on from is typed in the frame after the stick is
+// back, one some longer entry goes on from waits for the rest.
+TEST_F(writing_test, a_whole_stroke_ends_at_the_first_read_at_the_centre)
+{
+    struct {
+        const char *name;
+        std::string reads;
+        const char *text;
+    } cases[] = {
+        {"x (2413), which no entry goes on from", "22222 22222 44444 44444 11111 11111 33333 33333 .", "x"},
+        {"t (234), which 2341 goes on from, 50 ms later", "22222 22222 33333 33333 44444 44444 ..... ..... ..... ..... .", ""},
+        {"t after 200 ms", "22222 22222 33333 33333 44444 44444" + std::string(110, '.'), "t"},
+        {"a (134) with its 3 held for a single read", "11111 11111 3 44444 44444" + std::string(120, '.'), "a"},
+    };
+    for (const auto &c : cases) {
+        reset_editor_state();
+        start();
+        editor_state.cursor_mode = 0;
+        samples_.clear();
+        reads(c.reads);
+        frame(0);
+        EXPECT_EQ(grid_content(), c.text) << c.name;
+    }
+}
+
+// The rest learns from the writer: strokes 100 ms apart, with no rest at
+// the centre inside them, bring it down to its shortest, so an i then ends
+// within 150 ms; a stroke that matches nothing yet keeps the start's rest,
+// for a writer who slows down in the middle of it.
+TEST_F(writing_test, the_rest_follows_the_writer_and_never_cuts_a_stroke_short)
+{
+    frames("22211 1.... ..... ..... ..... .....");
+    ASSERT_EQ(grid_content(), "i");
+    EXPECT_EQ(editor_state.learnt_rest_ms, STROKE_REST_MS) << "no pause seen yet";
+    for (int i = 0; i < 10; i++)
+        frames("22444 11133 3....  .....");   // x, which ends at once, then 100 ms
+    EXPECT_EQ(editor_state.learnt_rest_ms, STROKE_REST_MIN_MS);
+    frames("..... ..... ..... 22211 1.... ..... ..... .");
+    EXPECT_EQ(grid_content(), "ixxxxxxxxxxi") << "an i ended by the shorter rest";
+    frames("22244 4.... ..... ..... .3334 44... ..... ..... ..... .....");
+    EXPECT_EQ(grid_content(), "ixxxxxxxxxxiy") << "2434 with 150 ms at the centre after 24, which matches nothing";
+}
+
+// What was learnt outlasts the editor, in a file of its own.
+TEST_F(writing_test, the_learnt_rest_is_kept_for_the_next_start)
+{
+    for (int i = 0; i < REST_WINDOW; i++)
+        frames("22444 11133 3....  .....");
+    ASSERT_EQ(editor_state.learnt_rest_ms, STROKE_REST_MIN_MS);
+    reset_editor_state();
+    start();
+    EXPECT_EQ(editor_state.learnt_rest_ms, STROKE_REST_MIN_MS);
+    EXPECT_EQ(editor_state.rest_sample_count, REST_WINDOW);
+    write_file(REST_FILE, "rest 999\nnonsense\n");
+    reset_editor_state();
+    start();
+    EXPECT_EQ(editor_state.learnt_rest_ms, 0u) << "an unreadable file teaches nothing";
 }
 
 // Reads left over behind a token wait for the next frame: a corner after
@@ -176,10 +252,10 @@ TEST_F(writing_test, a_stroke_that_matches_nothing_says_so_until_the_next_stroke
 {
     frames("11333 3...." + REST);
     ASSERT_EQ(editor_state.extended_shift, 1);
-    frames("22111 22211 1...." + REST);
+    frames("22211 11122 22211 1...." + REST);   // no corner brief enough for a slip
     EXPECT_STREQ(editor_state.notice, "? 2121");
     EXPECT_GT(editor_state.notice_frames, 0);
-    EXPECT_EQ(editor_state.extended_shift, 0) << "the shift went with it";
+    EXPECT_EQ(editor_state.extended_shift, 1) << "the shift stays for the next try";
     EXPECT_EQ(grid_content(), "");
 
     frames(".....");
@@ -265,7 +341,7 @@ TEST_F(writing_test, preview_notice_and_start_frame_are_drawn_in_their_own_place
     EXPECT_GT(pixels_of(NOTICE_X, NOTICE_Y, NOTICE_X + 8 * 7 - 1, NOTICE_Y + 7, COLOUR_RED), 0);
     EXPECT_EQ(pixels_of(NOTICE_X + 8 * 7, NOTICE_Y, notice_right, NOTICE_Y + 7, COLOUR_RED), 0);
     EXPECT_GT(pixels_of(8, 196, 8 + 8 * 14 - 1, 203, COLOUR_BLACK), 0) << "the mode line stays";
-    EXPECT_EQ(pixels_of(0, 208, 95, 215, COLOUR_BLACK), 0) << "the shift is gone";
+    EXPECT_GT(pixels_of(0, 208, 95, 215, COLOUR_BLACK), 0) << "the shift stays for the next try";
     EXPECT_EQ(pixel(273, 232), as_screen(COLOUR_WHITE)) << "no start frame without a stroke";
 }
 

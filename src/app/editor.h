@@ -137,16 +137,37 @@ struct screen_rect {
 
 /* ---------- the stick between frames ---------- */
 
-// The stick is read between frames too, so a corner held for less than a
-// frame is still seen; a stroke then ends after a rest measured in time, as
-// long as the resting frames took when only frames were read.
-static const int STICK_SAMPLE_MS = 10;
-static const uint32_t STROKE_REST_MS = (IDLE_LIMIT + 1) * FRAME_DELAY_MS;
-static const int STICK_QUEUE_SIZE = 64;   // samples not yet seen by the recognizer
+// The stick is read between frames too, every 2 ms, so a corner held for a
+// few milliseconds is still seen.
+static const int STICK_SAMPLE_MS = 2;
+static const int STICK_QUEUE_SIZE = 128;  // samples not yet seen by the recognizer: two frames and more
 
 struct stick_sample {
     uint32_t word;   // the button word of that read
     uint32_t at_ms;  // on the platform's clock
+};
+
+/* ---------- the rest that ends a stroke ---------- */
+
+// A stroke that some longer entry goes on from ends after a rest at the
+// centre; the rest learns the writer from the last REST_WINDOW strokes,
+// between the longest rest inside a stroke and the shortest between two.
+static const uint32_t STROKE_REST_MS = (IDLE_LIMIT + 1) * FRAME_DELAY_MS;  // the start, as four frames
+static const uint32_t STROKE_REST_MIN_MS = 120;
+static const uint32_t STROKE_REST_MAX_MS = 300;
+static const uint32_t REST_MARGIN_MS = 20;      // kept above the longest rest inside a stroke
+static const int REST_WINDOW = 50;
+static const char *const REST_FILE = ".quillet-rest";  // what was learnt, in the working folder
+// Corner keys on a desktop: between two keys of a stroke the writer's hand
+// is plainly at rest for a while, so a released key waits longer.
+static const uint32_t KEY_REST_MS = 600;
+// A corner held this briefly, between two visits to one corner, is taken
+// for a thumb that slid on and came back when nothing else matches.
+static const uint32_t SLIP_MS = 40;
+
+struct rest_sample {
+    uint16_t crossing;  // the longest rest at the centre inside a stroke, ms
+    uint16_t pause;     // the rest at the centre before it, ms; 0: none seen
 };
 
 /* ---------- word completion ---------- */
@@ -258,6 +279,19 @@ struct editor_state_t {
     char prev_doc_name[NAME_SIZE];// the document shown before it, to fall back to
     char stroke[STROKE_SIZE];     // corner digits of the stroke being written
     uint32_t stick_moved_ms;      // when the stick was last seen away from rest
+    int32_t stick_resting;        // the last read taken was at the centre
+    // When each corner of the stroke came and was last held, and the longest
+    // rest at the centre after it, before the next corner.
+    uint32_t corner_came_ms[STROKE_SIZE];
+    uint32_t corner_went_ms[STROKE_SIZE];
+    uint32_t centre_after_ms[STROKE_SIZE];
+    uint32_t pause_ms;            // the longest rest at the centre before the open stroke's first corner
+    int32_t stroke_whole;         // the stroke needs no more corners: the next look ends it (a split's second half)
+    rest_sample rest_samples[REST_WINDOW]; // the writer's last strokes, a ring
+    int32_t rest_sample_count;
+    int32_t rest_sample_next;
+    uint32_t learnt_rest_ms;      // the rest that ends a stroke some entry goes on from
+    int32_t rest_unsaved;         // strokes learnt since the rest file was written
     stick_sample stick_queue[STICK_QUEUE_SIZE]; // reads since the recognizer last looked, oldest first
     int32_t stick_queue_count;
     int32_t stick_to_centre;      // a stroke was dropped: the stick counts again once it has been at rest
@@ -431,6 +465,8 @@ void end_stroke_before_command(uint32_t buttons); // a command just pressed acts
 void drop_open_stroke();                   // the mode or the document changed under it
 void sample_stick();                       // reads the stick once during the frame wait
 void queue_stick_presses();                // the platform's stick words of a desktop's key presses
+void load_learnt_rest();                   // REST_FILE, when there is one
+void save_learnt_rest();                   // REST_FILE, written whole
 // What the open stroke would give if it ended now: the text it types in
 // quotes, a command by its name, "..." while it only begins some entry, or
 // "no match"; empty when no stroke is open. Its colour goes in `colour`.

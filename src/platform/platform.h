@@ -36,6 +36,11 @@ uint32_t platform_clock_ms();
 // in the order pressed. Fills at most `room` words; returns how many.
 int platform_stick_samples(uint32_t *words, int room);
 
+// Whether those words come from keys (a desktop): a key let go is no thumb
+// back at the centre on its way to the next corner, but a hand between two
+// keys, and it waits longer before a stroke ends.
+bool platform_stick_is_keys();
+
 // Ends the process with this exit status.
 __attribute__((noreturn)) void platform_exit(int status);
 

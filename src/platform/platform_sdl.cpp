@@ -98,6 +98,11 @@ int platform_stick_samples(uint32_t *words, int room)
     return n;
 }
 
+bool platform_stick_is_keys()
+{
+    return true;
+}
+
 // A shutdown sends SIGTERM, a closed terminal SIGHUP, the terminal's keys
 // SIGINT and SIGQUIT: each is taken as the window system's quit request,
 // which the next poll reports, so the frame loop ends the editor its own way,

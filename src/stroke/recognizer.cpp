@@ -1,8 +1,12 @@
 // The stroke recognizer: stick positions to corner digits to tokens.
 //
 // The four diagonals are the corners of the square. A stroke is the string of
-// corners visited, each written once per visit; it ends when the stick has
-// rested for STROKE_REST_MS, and is then looked up in the table.
+// corners visited, each written once per visit. A stroke that no longer entry
+// of the table goes on from ends as soon as the stick is back at the centre;
+// any other ends when the stick has rested there for the writer's rest,
+// learnt from the writer's own strokes. It is then looked up in the table,
+// and a stroke that matches nothing is read again as a thumb slip would have
+// made it before it is refused.
 //
 // The stick is read at every frame and, between frames, by the frame wait;
 // all those reads meet in one queue, oldest first, so a corner held for less
@@ -41,8 +45,9 @@ static bool unmatched_notice_up()
 }
 
 // Several diagonals in one read are taken in this fixed order, each against
-// the stroke as the one before it left it.
-void record_corner(uint32_t buttons)
+// the stroke as the one before it left it. Each corner keeps when it came
+// and when it was last held, for reading a slip again.
+static void record_corner_at(uint32_t buttons, uint32_t at_ms)
 {
     struct corner_bit {
         uint32_t bit;
@@ -54,12 +59,28 @@ void record_corner(uint32_t buttons)
         {STICK_UP_RIGHT, '3'},
         {STICK_DOWN_RIGHT, '4'},
     };
-    for (size_t i = 0; i < sizeof corners / sizeof corners[0]; i++)
-        if ((buttons & corners[i].bit) && last_corner() != corners[i].digit) {
-            if (editor_state.stroke[0] == '\0' && unmatched_notice_up())
-                clear_notice();
-            append_to_stroke(corners[i].digit);
+    for (size_t i = 0; i < sizeof corners / sizeof corners[0]; i++) {
+        if (!(buttons & corners[i].bit))
+            continue;
+        size_t length = strlen(editor_state.stroke);
+        if (last_corner() == corners[i].digit) {
+            editor_state.corner_went_ms[length - 1] = at_ms;
+            continue;
         }
+        if (length == 0 && unmatched_notice_up())
+            clear_notice();
+        append_to_stroke(corners[i].digit);
+        if (strlen(editor_state.stroke) == length)
+            continue;
+        editor_state.corner_came_ms[length] = at_ms;
+        editor_state.corner_went_ms[length] = at_ms;
+        editor_state.centre_after_ms[length] = 0;
+    }
+}
+
+void record_corner(uint32_t buttons)
+{
+    record_corner_at(buttons, platform_clock_ms());
 }
 
 /* ---------- the table ---------- */
@@ -134,36 +155,228 @@ static bool begins_an_entry(const char *corners, char suffix)
     return false;
 }
 
+// Whether these corners give an entry of this set that no other entry of
+// it goes on from: nothing the writer adds could make another.
+static bool is_whole(const char *corners, char suffix)
+{
+    char capital[2];
+    return output_for(corners, suffix, capital) != NULL && !begins_an_entry(corners, suffix);
+}
+
+// The set the stroke after this token is looked up in.
+static char suffix_after(const char *output)
+{
+    if (strcmp(output, "#punctuation") == 0)
+        return '5';
+    if (strcmp(output, "#extended") == 0)
+        return '6';
+    return 0;
+}
+
+/* ---------- the writer's rest ---------- */
+
+// The rest sits between the longest rest at the centre inside the writer's
+// strokes and the shortest between them. When the two overlap, a cut stroke
+// is lost for good while two joined ones can still be split again, so the
+// rest keeps above the strokes' own rests.
+static uint32_t rest_from_samples()
+{
+    if (editor_state.rest_sample_count == 0)
+        return STROKE_REST_MS;
+    uint32_t crossing = 0, pause = STROKE_REST_MAX_MS * 2;
+    for (int i = 0; i < editor_state.rest_sample_count; i++) {
+        const rest_sample &sample = editor_state.rest_samples[i];
+        if (sample.crossing > crossing)
+            crossing = sample.crossing;
+        if (sample.pause > 0 && sample.pause < pause)
+            pause = sample.pause;
+    }
+    // Strokes written with no rest between them tell nothing of the pauses.
+    uint32_t rest = pause > STROKE_REST_MAX_MS * 2 - 1 ? STROKE_REST_MS : (crossing + pause) / 2;
+    if (rest < crossing + REST_MARGIN_MS)
+        rest = crossing + REST_MARGIN_MS;
+    if (rest < STROKE_REST_MIN_MS)
+        rest = STROKE_REST_MIN_MS;
+    if (rest > STROKE_REST_MAX_MS)
+        rest = STROKE_REST_MAX_MS;
+    return rest;
+}
+
+static bool stick_is_keys();
+
+// Keys have a rest of their own, and teach the stick's nothing.
+static void learn_stroke(uint32_t crossing, uint32_t pause)
+{
+    if (stick_is_keys())
+        return;
+    rest_sample &sample = editor_state.rest_samples[editor_state.rest_sample_next];
+    sample.crossing = static_cast<uint16_t>(crossing < 60000 ? crossing : 60000);
+    sample.pause = static_cast<uint16_t>(pause < 60000 ? pause : 60000);
+    editor_state.rest_sample_next = (editor_state.rest_sample_next + 1) % REST_WINDOW;
+    if (editor_state.rest_sample_count < REST_WINDOW)
+        editor_state.rest_sample_count++;
+    editor_state.learnt_rest_ms = rest_from_samples();
+    // A whole window of strokes goes to storage at once, not every stroke.
+    if (++editor_state.rest_unsaved >= REST_WINDOW)
+        save_learnt_rest();
+}
+
+// The longest rest at the centre between two of the stroke's corners.
+static uint32_t longest_crossing(size_t from, size_t to)
+{
+    uint32_t longest = 0;
+    for (size_t i = from; i + 1 < to; i++)
+        if (editor_state.centre_after_ms[i] > longest)
+            longest = editor_state.centre_after_ms[i];
+    return longest;
+}
+
+static bool stick_is_keys()
+{
+    return editor_state.gpio_fd < 0 && platform_stick_is_keys();
+}
+
+// How long the stick must rest before this stroke ends. A stroke that
+// matches nothing yet is still on its way, and a writer who slows down
+// keeps the longer rest for it.
+static uint32_t rest_for_stroke()
+{
+    if (stick_is_keys())
+        return KEY_REST_MS;
+    uint32_t learnt = editor_state.learnt_rest_ms ? editor_state.learnt_rest_ms : STROKE_REST_MS;
+    char capital[2];
+    if (learnt < STROKE_REST_MS && !output_for(editor_state.stroke, pending_suffix(), capital))
+        return STROKE_REST_MS;
+    return learnt;
+}
+
+/* ---------- a slip read again ---------- */
+
+// The stroke as it would read without one brief corner that the thumb slid
+// into and came back from: each such reading that gives an entry, told
+// apart by its corners. Returns how many there are; the first is kept.
+static int slip_readings(char suffix, char (&first)[STROKE_SIZE])
+{
+    const char *stroke = editor_state.stroke;
+    size_t length = strlen(stroke);
+    int found = 0;
+    for (size_t i = 1; i + 1 < length; i++) {
+        // A slide along an edge and back, not a rest at the centre between two strokes.
+        if (stroke[i - 1] != stroke[i + 1] ||
+            editor_state.corner_went_ms[i] - editor_state.corner_came_ms[i] >= SLIP_MS ||
+            editor_state.centre_after_ms[i - 1] != 0 || editor_state.centre_after_ms[i] != 0)
+            continue;
+        char reading[STROKE_SIZE];
+        memcpy(reading, stroke, i);
+        strcpy(reading + i, stroke + i + 2);
+        char capital[2];
+        if (!output_for(reading, suffix, capital) || (found > 0 && strcmp(reading, first) == 0))
+            continue;
+        if (found == 0)
+            strcpy(first, reading);
+        found++;
+    }
+    return found;
+}
+
+// Where the stroke splits in two at its longest rest at the centre, when
+// both halves are entries, each in its own set: the corners of the first
+// half, or 0.
+static size_t split_reading(char suffix)
+{
+    size_t length = strlen(editor_state.stroke);
+    size_t at = 0;
+    uint32_t longest = 0;
+    for (size_t i = 0; i + 1 < length; i++)
+        if (editor_state.centre_after_ms[i] > longest) {
+            longest = editor_state.centre_after_ms[i];
+            at = i + 1;
+        }
+    if (at == 0)
+        return 0;
+    char first[STROKE_SIZE], capital[2];
+    memcpy(first, editor_state.stroke, at);
+    first[at] = '\0';
+    const char *output = output_for(first, suffix, capital);
+    if (!output || !output_for(editor_state.stroke + at, suffix_after(output), capital))
+        return 0;
+    return at;
+}
+
 /* ---------- the end of a stroke ---------- */
 
-// A shift applies to this one stroke, whether or not it then matches; a
-// stroke that matches nothing says so, with its corners. A token is stamped
-// with the read that ended its stroke, which may lie a frame before the
-// frame that hands it on.
+static void take_output(token &result, const char *output, uint32_t at_ms)
+{
+    size_t length = strnlen(output, TOKEN_SIZE - 1);
+    memcpy(result.text, output, length);
+    result.text[length] = '\0';
+    editor_state.token_ms = at_ms;
+}
+
+// A shift applies to this one stroke. A stroke that matches nothing is read
+// again, as if the thumb had not slid into a corner, and as two strokes run
+// together by a rest cut short; a reading is taken only when exactly one of
+// them gives an entry. A stroke refused says so, with its corners, and
+// leaves the shift for the writer's next try. A token is stamped with the
+// read that ended its stroke, which may lie a frame before the frame that
+// hands it on.
 static void end_stroke(token &result, uint32_t at_ms)
 {
     char suffix = pending_suffix();
-    editor_state.punct_shift = 0;
-    editor_state.extended_shift = 0;
     char capital[2];
-    const char *output = strlen(editor_state.stroke) < static_cast<size_t>(STROKE_SIZE - 1)
+    size_t length = strlen(editor_state.stroke);
+    const char *output = length < static_cast<size_t>(STROKE_SIZE - 1)
                              ? output_for(editor_state.stroke, suffix, capital)
                              : NULL;
+    uint32_t pause = editor_state.pause_ms;
+    editor_state.pause_ms = 0;
+    editor_state.stroke_whole = 0;
     if (output) {
-        size_t length = strnlen(output, TOKEN_SIZE - 1);
-        memcpy(result.text, output, length);
-        result.text[length] = '\0';
-        editor_state.token_ms = at_ms;
-    } else {
-        // Corners past the notice's width end in a '~', so the cut shows.
-        char notice[NOTICE_CHARS + 1];
-        const int room = NOTICE_CHARS - 2;
-        if (strlen(editor_state.stroke) > static_cast<size_t>(room))
-            snprintf(notice, sizeof notice, "? %.*s~", room - 1, editor_state.stroke);
-        else
-            snprintf(notice, sizeof notice, "? %s", editor_state.stroke);
-        show_notice(notice, COLOUR_RED);
+        take_output(result, output, at_ms);
+        learn_stroke(longest_crossing(0, length), pause);
+        editor_state.punct_shift = 0;
+        editor_state.extended_shift = 0;
+        editor_state.stroke[0] = '\0';
+        return;
     }
+
+    char slip[STROKE_SIZE];
+    int slips = length < static_cast<size_t>(STROKE_SIZE - 1) ? slip_readings(suffix, slip) : 0;
+    size_t split = length < static_cast<size_t>(STROKE_SIZE - 1) ? split_reading(suffix) : 0;
+    if (slips + (split ? 1 : 0) == 1) {
+        editor_state.punct_shift = 0;
+        editor_state.extended_shift = 0;
+        if (slips) {
+            take_output(result, output_for(slip, suffix, capital), at_ms);
+            editor_state.stroke[0] = '\0';
+            return;
+        }
+        // The first half goes now; the second stays as a stroke that needs
+        // nothing more, for the next frame, in the set the first leaves.
+        char first[STROKE_SIZE];
+        memcpy(first, editor_state.stroke, split);
+        first[split] = '\0';
+        take_output(result, output_for(first, suffix, capital), at_ms);
+        learn_stroke(longest_crossing(0, split), pause);
+        uint32_t cut_rest = editor_state.centre_after_ms[split - 1];
+        memmove(editor_state.stroke, editor_state.stroke + split, length - split + 1);
+        memmove(editor_state.corner_came_ms, editor_state.corner_came_ms + split, (length - split) * sizeof(uint32_t));
+        memmove(editor_state.corner_went_ms, editor_state.corner_went_ms + split, (length - split) * sizeof(uint32_t));
+        memmove(editor_state.centre_after_ms, editor_state.centre_after_ms + split,
+                (length - split) * sizeof(uint32_t));
+        editor_state.pause_ms = cut_rest;
+        editor_state.stroke_whole = 1;
+        return;
+    }
+
+    // Corners past the notice's width end in a '~', so the cut shows.
+    char notice[NOTICE_CHARS + 1];
+    const int room = NOTICE_CHARS - 2;
+    if (length > static_cast<size_t>(room))
+        snprintf(notice, sizeof notice, "? %.*s~", room - 1, editor_state.stroke);
+    else
+        snprintf(notice, sizeof notice, "? %s", editor_state.stroke);
+    show_notice(notice, COLOUR_RED);
     editor_state.stroke[0] = '\0';
 }
 
@@ -180,14 +393,41 @@ void queue_stick_sample(uint32_t word, uint32_t at_ms)
     sample.at_ms = at_ms;
 }
 
+// A moving read after resting ones ends a rest at the centre: inside the
+// stroke it is kept after its last corner, before the first it is the
+// pause the stroke began after.
+static void take_moving_read(const stick_sample &read)
+{
+    if (editor_state.stick_resting) {
+        uint32_t rest = read.at_ms - editor_state.stick_moved_ms;
+        size_t length = strlen(editor_state.stroke);
+        if (length == 0) {
+            if (rest > editor_state.pause_ms)
+                editor_state.pause_ms = rest;
+        } else if (rest > editor_state.centre_after_ms[length - 1]) {
+            editor_state.centre_after_ms[length - 1] = rest;
+        }
+    }
+    editor_state.stick_resting = 0;
+    editor_state.stick_moved_ms = read.at_ms;
+    record_corner_at(read.word, read.at_ms);
+}
+
 // Takes the queued reads in order until one ends a stroke: a resting read
-// that comes STROKE_REST_MS after the last moving one. A moving read never
-// ends a stroke, since the resting reads before it would have done so, but
-// the reads behind a token stay queued for the next frame: one token per
-// frame, and a corner after the rest begins the next stroke.
+// while the stroke is whole, or one that comes the stroke's rest after the
+// last moving read. A moving read never ends a stroke, since the resting
+// reads before it would have done so, but the reads behind a token stay
+// queued for the next frame: one token per frame, and a corner after the
+// rest begins the next stroke.
 static void take_queued_reads(token &result)
 {
+    if (editor_state.stroke_whole && editor_state.stroke[0] != '\0') {
+        end_stroke(result, platform_clock_ms());
+        return;
+    }
     int taken = 0;
+    int whole = -1;   // not yet looked at since the stroke last changed
+    uint32_t rest = 0;
     while (taken < editor_state.stick_queue_count) {
         const stick_sample &read = editor_state.stick_queue[taken++];
         if (editor_state.stick_to_centre) {
@@ -195,10 +435,18 @@ static void take_queued_reads(token &result)
             continue;
         }
         if (read.word & STICK_MASK) {
-            editor_state.stick_moved_ms = read.at_ms;
-            record_corner(read.word);
-        } else if (editor_state.stroke[0] != '\0' &&
-                   read.at_ms - editor_state.stick_moved_ms >= STROKE_REST_MS) {
+            take_moving_read(read);
+            whole = -1;
+            continue;
+        }
+        editor_state.stick_resting = 1;
+        if (editor_state.stroke[0] == '\0')
+            continue;
+        if (whole < 0) {
+            whole = is_whole(editor_state.stroke, pending_suffix());
+            rest = rest_for_stroke();
+        }
+        if (whole || read.at_ms - editor_state.stick_moved_ms >= rest) {
             end_stroke(result, read.at_ms);
             break;
         }
@@ -255,12 +503,16 @@ void end_stroke_before_command(uint32_t buttons)
 void drop_open_stroke()
 {
     editor_state.stroke[0] = '\0';
+    editor_state.stroke_whole = 0;
+    editor_state.pause_ms = 0;
     editor_state.stick_queue_count = 0;
     editor_state.stick_to_centre = 1;
 }
 
 /* ---------- live recognition ---------- */
 
+// A stroke that will end as soon as the stick is back at the centre says so
+// in blue: the writer need not wait for the rest.
 void stroke_preview(char *text, int size, uint32_t &colour)
 {
     text[0] = '\0';
@@ -270,16 +522,64 @@ void stroke_preview(char *text, int size, uint32_t &colour)
     char suffix = pending_suffix();
     char capital[2];
     const char *output = output_for(editor_state.stroke, suffix, capital);
+    bool goes_on = begins_an_entry(editor_state.stroke, suffix);
+    if (output && !goes_on)
+        colour = COLOUR_BLUE;
     if (output && output[0] == '#' && output[1] != '\0')
         snprintf(text, static_cast<size_t>(size), "%s", command_name(output));
     else if (output && strcmp(output, NO_TOKEN) == 0)
         snprintf(text, static_cast<size_t>(size), "nothing");
     else if (output)
         snprintf(text, static_cast<size_t>(size), "\"%s\"", output);
-    else if (begins_an_entry(editor_state.stroke, suffix))
+    else if (goes_on)
         snprintf(text, static_cast<size_t>(size), "...");
     else {
         snprintf(text, static_cast<size_t>(size), "no match");
         colour = COLOUR_RED;
     }
+}
+
+/* ---------- the learnt rest on storage ---------- */
+
+// One line "rest MS", then one line "CROSSING PAUSE" per stroke learnt,
+// oldest first. Anything unreadable is left out: the rest then starts
+// again from what is there, or from the start.
+void load_learnt_rest()
+{
+    FILE *file = fopen(REST_FILE, "r");
+    if (!file)
+        return;
+    unsigned rest = 0, crossing = 0, pause = 0;
+    if (fscanf(file, "rest %u", &rest) == 1)
+        while (editor_state.rest_sample_count < REST_WINDOW && fscanf(file, "%u %u", &crossing, &pause) == 2) {
+            rest_sample &sample = editor_state.rest_samples[editor_state.rest_sample_count++];
+            sample.crossing = static_cast<uint16_t>(crossing < 60000 ? crossing : 60000);
+            sample.pause = static_cast<uint16_t>(pause < 60000 ? pause : 60000);
+        }
+    fclose(file);
+    editor_state.rest_sample_next = editor_state.rest_sample_count % REST_WINDOW;
+    if (editor_state.rest_sample_count > 0)
+        editor_state.learnt_rest_ms = rest_from_samples();
+}
+
+// Written beside and renamed over, so a cut leaves the old file or the new.
+void save_learnt_rest()
+{
+    editor_state.rest_unsaved = 0;
+    char temporary[32];
+    snprintf(temporary, sizeof temporary, "%s.new", REST_FILE);
+    FILE *file = fopen(temporary, "w");
+    if (!file)
+        return;
+    fprintf(file, "rest %u\n", static_cast<unsigned>(rest_from_samples()));
+    int count = editor_state.rest_sample_count;
+    int oldest = count < REST_WINDOW ? 0 : editor_state.rest_sample_next;
+    for (int i = 0; i < count; i++) {
+        const rest_sample &sample = editor_state.rest_samples[(oldest + i) % REST_WINDOW];
+        fprintf(file, "%u %u\n", static_cast<unsigned>(sample.crossing), static_cast<unsigned>(sample.pause));
+    }
+    if (fclose(file) == 0)
+        rename(temporary, REST_FILE);
+    else
+        remove(temporary);
 }

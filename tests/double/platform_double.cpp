@@ -85,6 +85,11 @@ int platform_stick_samples(uint32_t *words, int room)
     return platform_double.sample_source(words[0]) ? 1 : 0;
 }
 
+bool platform_stick_is_keys()
+{
+    return platform_double.stick_is_keys;
+}
+
 void platform_exit(int status)
 {
     platform_double.calls.push_back("exit " + std::to_string(status));

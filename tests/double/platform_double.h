@@ -22,6 +22,8 @@ struct platform_double_t {
     // The stick between frames: when set, asked once at every sample of the
     // frame wait, as a button device would be read there.
     std::function<bool(uint32_t &)> sample_source;
+    // The samples are a desktop's key presses rather than a stick's levels.
+    bool stick_is_keys = false;
     uint32_t clock_ms = 0;                 // the platform's clock: only the frame wait moves it
     bool launcher_present = true;          // false: the quit pair ends with status 0, as on a desktop
     std::vector<std::string> launcher_starts; // "path arg0 working-folder" of each attempt

@@ -56,12 +56,14 @@ std::string write_stroke(std::string_view corners)
         next_token(bit_of(c));
         platform_double.clock_ms += FRAME_DELAY_MS;
     }
-    token t{};
+    std::string text = NO_TOKEN;
     for (int rest = 0; rest <= IDLE_LIMIT; rest++) {
-        t = next_token(0);
+        token t = next_token(0);
         platform_double.clock_ms += FRAME_DELAY_MS;
+        if (text == NO_TOKEN)
+            text = t.text;
     }
-    return t.text;
+    return text;
 }
 
 void load_table(std::string_view content)

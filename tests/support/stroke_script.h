@@ -21,7 +21,8 @@ std::vector<uint32_t> frames_of(std::string_view script);
 std::string run_next_token(std::string_view script);
 
 // Writes one stroke of these corners, one frame each, then rests until it
-// ends; returns the token of the frame that ended it.
+// ends; returns the token of the frame that ended it (a whole stroke ends
+// on the first frame of rest, any other on the last).
 std::string write_stroke(std::string_view corners);
 
 // Writes "edgechar.cfg" into the working folder and loads it.
