@@ -1,24 +1,28 @@
 // writer_bench: simulated writers type English prose through the real
 // editor, and the bench prints how much of it came out right.
 //
-//   writer_bench data/edgechar.cfg /usr/share/common-licenses/GPL-3 [characters]
+//   writer_bench data/edgechar.cfg characters prose-file...
 //
 // Each writer turns the prose into strokes of the character table (its
 // first form of a character, now and then its second), and the strokes into
 // stick positions in time: corners held, edges brushed along their straight
 // direction, the centre crossed on a diagonal, a rest between letters, and
-// now and then a last corner let go early, all with jitter from a fixed
-// seed. The editor runs its real frame loop on the platform double: start-up,
-// the recognizer, dispatch, the grid and the drawing. The double's clock is
+// now and then a last corner let go early, a thumb sliding on into the next
+// corner and back, or a rest cut short, all with jitter from a fixed seed.
+// Key writers press the desktop's corner keys instead: a key held, a gap to
+// the next, some keys rolled (the next pressed before the last is let go).
+// The editor runs its real frame loop on the platform double: start-up, the
+// recognizer, dispatch, the grid and the drawing. The double's clock is
 // simulated: a frame's own read at the start of its 50 ms, and, where the
-// editor reads the stick during the frame wait, one read every 10 ms after
-// it. Printed per writer: the character error rate (edit distance between
-// what was meant and what the document holds, over the length meant) and
-// the characters per minute.
+// editor reads the stick during the frame wait, one read at every slice of
+// it, at the double's clock. Printed per writer and text: the character
+// error rate (edit distance between what was meant and what the document
+// holds, over the length meant), and the characters per minute.
 //
 // The bench uses nothing but the double's word source and frame-wait hook
-// (and its sample source where the double has one), so scripts/writer-bench
-// builds this very file against an older editor too, for a before and after.
+// (and its sample source and key switch where the double has them), so
+// scripts/writer-bench builds this very file against an older editor too,
+// for a before and after.
 #include "app/editor.h"
 #include "platform_double.h"
 
@@ -44,22 +48,39 @@ struct range {
     int low, high;   // milliseconds, both included
 };
 
+enum class hand { stick, keys };
+
 struct writer {
     const char *name;
-    range corner;    // a corner held
-    range edge;      // from corner to corner: along an edge, or through the centre
+    hand with;
+    range corner;    // a corner held (a key: held down)
+    range edge;      // from corner to corner: along an edge, or through the centre (a key: the gap to the next)
     range between;   // at rest between two strokes
     double early;    // chance that a stroke's last corner is let go early
-    double second_form;  // chance that the writer's form of a character is its second
+    double slip;     // chance that a stroke slides on into a neighbouring corner and back (a key: is rolled)
+    double short_rest;  // chance that the rest after a stroke is cut short
+    range between_end;  // where the rest between strokes ends up by the end of the text; {0, 0}: as it began
 };
+
+constexpr range AVERAGE_CORNER = {45, 110}, AVERAGE_EDGE = {30, 80}, AVERAGE_BETWEEN = {240, 380};
 
 const writer WRITERS[] = {
-    {"careful", {90, 160}, {70, 130}, {400, 600}, 0.00, 0.3},
-    {"steady", {40, 100}, {30, 80}, {250, 400}, 0.02, 0.3},
-    {"brisk", {15, 60}, {15, 60}, {215, 300}, 0.05, 0.3},
+    {"careful", hand::stick, {90, 160}, {70, 130}, {400, 600}, 0.00, 0, 0, {0, 0}},
+    {"steady", hand::stick, {40, 100}, {30, 80}, {250, 400}, 0.02, 0, 0, {0, 0}},
+    {"brisk", hand::stick, {15, 60}, {15, 60}, {215, 300}, 0.05, 0, 0, {0, 0}},
+    {"rapid", hand::stick, {8, 30}, {8, 40}, {200, 240}, 0.05, 0, 0, {0, 0}},
+    {"slowing", hand::stick, AVERAGE_CORNER, AVERAGE_EDGE, {390, 410}, 0.02, 0, 0, {210, 230}},
+    {"overshooting", hand::stick, AVERAGE_CORNER, AVERAGE_EDGE, AVERAGE_BETWEEN, 0.02, 0.03, 0, {0, 0}},
+    {"short rests", hand::stick, AVERAGE_CORNER, AVERAGE_EDGE, AVERAGE_BETWEEN, 0.02, 0, 0.10, {0, 0}},
+    {"keys", hand::keys, {60, 150}, {100, 400}, {800, 1400}, 0, 0.2, 0, {0, 0}},
+    {"keys, quick", hand::keys, {60, 150}, {100, 250}, {650, 900}, 0, 0.3, 0, {0, 0}},
 };
 
-constexpr range EARLY_LAST_CORNER = {5, 15};   // at times shorter than one read of the stick
+constexpr double SECOND_FORM = 0.3;   // chance that a writer's form of a character is its second
+constexpr range EARLY_LAST_CORNER = {5, 15};   // at times shorter than one read of the stick every 10 ms
+constexpr range SLIPPED_CORNER = {20, 60};      // the corner a thumb slid into, before it came back
+constexpr range SHORT_REST = {120, 195};
+constexpr range ROLLED = {10, 50};               // a key pressed this long before the last one is let go
 
 /* ---------- the table as a writer knows it ---------- */
 
@@ -92,7 +113,7 @@ struct character_plan {
 std::vector<character_plan> plan_characters(const writer &w, std::mt19937 &random)
 {
     std::vector<character_plan> plans(128);
-    std::bernoulli_distribution second(w.second_form);
+    std::bernoulli_distribution second(SECOND_FORM);
     auto pick = [&](const std::vector<std::string> &forms) {
         return forms.size() > 1 && second(random) ? forms[1] : forms[0];
     };
@@ -164,57 +185,145 @@ struct timeline {
     }
 };
 
-timeline write_prose(const std::string &prose, const writer &w, std::mt19937 &random)
+// A corner key down from `down` until `up`.
+struct key_press {
+    uint32_t down, up, word;
+};
+
+struct writing {
+    timeline stick;
+    std::vector<key_press> keys;   // in the order pressed
+    uint32_t end_ms = 0;
+};
+
+char neighbour_of(char corner, bool clockwise)
+{
+    static const char ring[] = "2341";   // top-left, top-right, bottom-right, bottom-left
+    const char *at = strchr(ring, corner);
+    return ring[((at - ring) + (clockwise ? 1 : 3)) % 4];
+}
+
+writing write_prose(const std::string &prose, const writer &w, std::mt19937 &random)
 {
     std::vector<character_plan> plans = plan_characters(w, random);
     auto ms = [&](range r) { return std::uniform_int_distribution<int>(r.low, r.high)(random); };
-    std::bernoulli_distribution early(w.early);
-    timeline t;
+    std::bernoulli_distribution early(w.early), slip(w.slip), short_rest(w.short_rest), coin(0.5);
+    writing out;
+    timeline &t = out.stick;
+    uint32_t key_time = 500;
     t.hold(0, 500);
-    for (unsigned char c : prose)
+    for (size_t index = 0; index < prose.size(); index++) {
+        unsigned char c = static_cast<unsigned char>(prose[index]);
+        // A writer whose rests change within the text changes them evenly.
+        range between = w.between;
+        if (w.between_end.high) {
+            double progress = prose.size() > 1 ? static_cast<double>(index) / static_cast<double>(prose.size() - 1) : 0;
+            between.low = static_cast<int>(w.between.low + progress * (w.between_end.low - w.between.low));
+            between.high = static_cast<int>(w.between.high + progress * (w.between_end.high - w.between.high));
+        }
         for (const std::string &stroke : plans[c < 128 ? c : 0].strokes) {
+            if (w.with == hand::keys) {
+                for (size_t k = 0; k < stroke.size(); k++) {
+                    uint32_t down = key_time, up = down + static_cast<uint32_t>(ms(w.corner));
+                    out.keys.push_back({down, up, corner_bit(stroke[k])});
+                    bool rolled = k + 1 < stroke.size() && slip(random);
+                    key_time = rolled ? up - static_cast<uint32_t>(ms(ROLLED)) : up + static_cast<uint32_t>(ms(w.edge));
+                }
+                key_time = out.keys.back().up + static_cast<uint32_t>(ms(between));
+                continue;
+            }
+            int slip_at = slip(random) ? std::uniform_int_distribution<int>(0, static_cast<int>(stroke.size()) - 1)(random) : -1;
             for (size_t k = 0; k < stroke.size(); k++) {
                 if (k > 0)
                     t.hold(between_corners(stroke[k - 1], stroke[k]), ms(w.edge));
                 bool last = k + 1 == stroke.size();
                 t.hold(corner_bit(stroke[k]), last && k > 0 && early(random) ? ms(EARLY_LAST_CORNER) : ms(w.corner));
+                if (static_cast<int>(k) == slip_at) {
+                    char next = neighbour_of(stroke[k], coin(random));
+                    t.hold(between_corners(stroke[k], next), ms(w.edge) / 2);
+                    t.hold(corner_bit(next), ms(SLIPPED_CORNER));
+                    t.hold(between_corners(next, stroke[k]), ms(w.edge) / 2);
+                    t.hold(corner_bit(stroke[k]), ms(w.corner) / 2);
+                }
             }
-            t.hold(0, ms(w.between));
+            t.hold(0, short_rest(random) ? ms(SHORT_REST) : ms(between));
         }
+    }
     t.hold(0, 1000);
-    return t;
+    out.end_ms = w.with == hand::keys ? key_time + 1000 : t.end_ms;
+    return out;
 }
 
-/* ---------- the editor, driven by the timeline ---------- */
+/* ---------- the editor, driven by the writing ---------- */
 
 struct simulation {
-    const timeline *line = nullptr;
-    uint32_t frame_start_ms = 0;
-    int reads_in_frame = 0;
+    const writing *by = nullptr;
+    uint32_t last_frame_read_ms = 0;
+    uint32_t last_sample_ms = 0;
 };
 simulation sim;
 
+// The stick: every read sees its level at the double's clock.
 bool read_stick(uint32_t &word)
 {
-    word = sim.line->word_at(sim.frame_start_ms + static_cast<uint32_t>(10 * sim.reads_in_frame++));
+    word = sim.by->stick.word_at(platform_double.clock_ms);
     return true;
 }
 
-void end_of_frame()
+// The keys as a desktop has them: of the corner keys down (or pressed since
+// the last read, however briefly), the one pressed last.
+uint32_t latest_key(uint32_t since, uint32_t now, bool held_too)
 {
-    sim.frame_start_ms += FRAME_DELAY_MS;
-    sim.reads_in_frame = 0;
+    uint32_t word = 0, latest = 0;
+    for (const key_press &key : sim.by->keys) {
+        if (key.down > now)
+            break;
+        bool pressed = key.down > since, held = key.up > now;
+        if ((pressed || (held_too && held)) && key.down >= latest) {
+            word = key.word;
+            latest = key.down;
+        }
+    }
+    return word;
+}
+
+bool read_keys(uint32_t &word)
+{
+    uint32_t now = platform_double.clock_ms;
+    word = latest_key(sim.last_frame_read_ms, now, true);
+    sim.last_frame_read_ms = now;
+    return true;
+}
+
+// Between frames a desktop hands on the stick as each key press left it.
+bool key_presses(uint32_t &word)
+{
+    uint32_t now = platform_double.clock_ms;
+    word = latest_key(sim.last_sample_ms, now, false);
+    sim.last_sample_ms = now;
+    return word != 0;
 }
 
 // Where the double can hand out the stick between frames, it does so from
-// the same timeline; an editor without that reads only at frames.
+// the same writing; an editor without that reads only at frames.
 template <class D>
-auto read_between_frames(D &d, int) -> decltype(d.sample_source = read_stick, void())
+auto read_between_frames(D &d, bool (*source)(uint32_t &), int) -> decltype(d.sample_source = source, void())
 {
-    d.sample_source = read_stick;
+    d.sample_source = source;
 }
 template <class D>
-void read_between_frames(D &, long)
+void read_between_frames(D &, bool (*)(uint32_t &), long)
+{
+}
+
+// Where the double can say that the samples come from keys, it does.
+template <class D>
+auto samples_are_keys(D &d, int) -> decltype(d.stick_is_keys = true, void())
+{
+    d.stick_is_keys = true;
+}
+template <class D>
+void samples_are_keys(D &, long)
 {
 }
 
@@ -269,15 +378,20 @@ std::string typed_by(const writer &w, const std::string &prose, const std::strin
 
     // The writer knows the table the editor has just loaded.
     std::mt19937 random(20261220);
-    timeline line = write_prose(prose, w, random);
-    sim = simulation{&line, 0, 0};
-    platform_double.word_source = read_stick;
-    platform_double.on_frame_wait = end_of_frame;
-    read_between_frames(platform_double, 0);
+    writing by = write_prose(prose, w, random);
+    sim = simulation{&by, 0, 0};
+    if (w.with == hand::keys) {
+        platform_double.word_source = read_keys;
+        read_between_frames(platform_double, key_presses, 0);
+        samples_are_keys(platform_double, 0);
+    } else {
+        platform_double.word_source = read_stick;
+        read_between_frames(platform_double, read_stick, 0);
+    }
     uint32_t buttons = 0;
-    while (sim.frame_start_ms < line.end_ms)
+    while (platform_double.clock_ms < by.end_ms)
         run_frame(buttons);
-    minutes = line.end_ms / 60000.0;
+    minutes = by.end_ms / 60000.0;
     std::string typed = document_text();
     SDL_Quit();
     return typed;
@@ -313,44 +427,94 @@ std::string whole_file(const char *path)
     return all.str();
 }
 
+std::string range_text(range r)
+{
+    return std::to_string(r.low) + "-" + std::to_string(r.high) + " ms";
+}
+
+std::string slips_text(const writer &w)
+{
+    std::string text;
+    auto add = [&](double chance, const std::string &what) {
+        if (chance > 0)
+            text += (text.empty() ? "" : ", ") + std::to_string(static_cast<int>(100 * chance + 0.5)) + "% " + what;
+    };
+    if (w.with == hand::keys) {
+        add(w.slip, "keys rolled " + range_text(ROLLED));
+    } else {
+        add(w.early, "last corner let go early");
+        add(w.slip, "slid on into the next corner " + range_text(SLIPPED_CORNER) + " and back");
+        add(w.short_rest, "rests cut to " + range_text(SHORT_REST));
+    }
+    return text.empty() ? "none" : text;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc < 3) {
-        fprintf(stderr, "usage: writer_bench <edgechar.cfg> <prose file> [characters]\n");
+    if (argc < 4) {
+        fprintf(stderr, "usage: writer_bench <edgechar.cfg> <characters> <prose file>...\n");
         return 2;
     }
     std::string table = whole_file(argv[1]);
-    std::string prose = prose_from(argv[2], argc > 3 ? static_cast<size_t>(atol(argv[3])) : 2000);
-    if (table.empty() || prose.empty()) {
-        fprintf(stderr, "writer_bench: cannot read the table or the prose\n");
+    size_t characters = static_cast<size_t>(atol(argv[2]));
+    std::vector<std::string> names, proses;
+    for (int i = 3; i < argc; i++) {
+        const char *slash = strrchr(argv[i], '/');
+        names.push_back(slash ? slash + 1 : argv[i]);
+        proses.push_back(prose_from(argv[i], characters));
+        if (proses.back().empty()) {
+            fprintf(stderr, "writer_bench: no prose in %s\n", argv[i]);
+            return 1;
+        }
+    }
+    if (table.empty()) {
+        fprintf(stderr, "writer_bench: cannot read the table\n");
         return 1;
     }
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const char *only = getenv("WRITER_BENCH_ONLY");   // one writer by name
 
-    printf("| writer | corner held | edge or centre | between strokes | early release | characters | error rate | "
-           "characters/min |\n");
-    printf("|---|---|---|---|---|---|---|---|\n");
+    printf("| writer | corner held | edge or centre | between strokes | slips |");
+    for (const std::string &name : names)
+        printf(" %s |", name.c_str());
+    printf(" characters/min |\n|---|---|---|---|---|");
+    for (size_t i = 0; i < names.size(); i++)
+        printf("---|");
+    printf("---|\n");
     for (const writer &w : WRITERS) {
-        // Each writer in a folder of its own: nothing one leaves behind (a
-        // recovery file of its unsaved text, say) may reach the next.
-        char folder[] = "/tmp/writer-bench-XXXXXX";
-        if (!mkdtemp(folder) || chdir(folder) != 0)
-            return 1;
-        double minutes = 0;
-        std::string typed = typed_by(w, prose, table, minutes);
-        if (chdir("/") != 0)
-            return 1;
-        std::filesystem::remove_all(folder);
-        double errors = static_cast<double>(edit_distance(prose, typed)) / static_cast<double>(prose.size());
-        printf("| %s | %d-%d ms | %d-%d ms | %d-%d ms | %.0f%% | %zu | %.2f%% | %.0f |\n", w.name, w.corner.low,
-               w.corner.high, w.edge.low, w.edge.high, w.between.low, w.between.high, 100 * w.early, prose.size(),
-               100 * errors, static_cast<double>(prose.size()) / minutes);
+        if (only && strcmp(only, w.name) != 0)
+            continue;
+        std::string between = range_text(w.between);
+        if (w.between_end.high)
+            between += " to " + range_text(w.between_end);
+        printf("| %s | %s | %s | %s | %s |", w.name, range_text(w.corner).c_str(),
+               ((w.with == hand::keys ? "gap " : "") + range_text(w.edge)).c_str(), between.c_str(),
+               slips_text(w).c_str());
+        double rate = 0;
+        for (size_t i = 0; i < proses.size(); i++) {
+            // Each run in a folder of its own: nothing one leaves behind (a
+            // recovery file of its unsaved text, what the rest learnt) may
+            // reach the next.
+            char folder[] = "/tmp/writer-bench-XXXXXX";
+            if (!mkdtemp(folder) || chdir(folder) != 0)
+                return 1;
+            double minutes = 0;
+            std::string typed = typed_by(w, proses[i], table, minutes);
+            if (chdir("/") != 0)
+                return 1;
+            std::filesystem::remove_all(folder);
+            double errors = static_cast<double>(edit_distance(proses[i], typed)) / static_cast<double>(proses[i].size());
+            printf(" %.2f%% |", 100 * errors);
+            fflush(stdout);
+            rate += static_cast<double>(proses[i].size()) / minutes / static_cast<double>(proses.size());
+            if (getenv("WRITER_BENCH_SHOW"))
+                fprintf(stderr, "%s, %s:\n%s\n\n", w.name, names[i].c_str(), typed.c_str());
+        }
+        printf(" %.0f |\n", rate);
         fflush(stdout);
-        if (getenv("WRITER_BENCH_SHOW"))
-            fprintf(stderr, "%s:\n%s\n\n", w.name, typed.c_str());
     }
     return 0;
 }

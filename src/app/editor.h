@@ -163,7 +163,7 @@ static const char *const REST_FILE = ".quillet-rest";  // what was learnt, in th
 static const uint32_t KEY_REST_MS = 600;
 // A corner held this briefly, between two visits to one corner, is taken
 // for a thumb that slid on and came back when nothing else matches.
-static const uint32_t SLIP_MS = 40;
+static const uint32_t SLIP_MS = 70;
 
 struct rest_sample {
     uint16_t crossing;  // the longest rest at the centre inside a stroke, ms
@@ -286,6 +286,7 @@ struct editor_state_t {
     uint32_t corner_went_ms[STROKE_SIZE];
     uint32_t centre_after_ms[STROKE_SIZE];
     uint32_t pause_ms;            // the longest rest at the centre before the open stroke's first corner
+    int32_t pause_open;           // a stroke has ended and the next has no corner yet: a rest now is a pause
     int32_t stroke_whole;         // the stroke needs no more corners: the next look ends it (a split's second half)
     rest_sample rest_samples[REST_WINDOW]; // the writer's last strokes, a ring
     int32_t rest_sample_count;

@@ -330,6 +330,7 @@ static void end_stroke(token &result, uint32_t at_ms)
                              : NULL;
     uint32_t pause = editor_state.pause_ms;
     editor_state.pause_ms = 0;
+    editor_state.pause_open = 1;
     editor_state.stroke_whole = 0;
     if (output) {
         take_output(result, output, at_ms);
@@ -402,7 +403,7 @@ static void take_moving_read(const stick_sample &read)
         uint32_t rest = read.at_ms - editor_state.stick_moved_ms;
         size_t length = strlen(editor_state.stroke);
         if (length == 0) {
-            if (rest > editor_state.pause_ms)
+            if (editor_state.pause_open && rest > editor_state.pause_ms)
                 editor_state.pause_ms = rest;
         } else if (rest > editor_state.centre_after_ms[length - 1]) {
             editor_state.centre_after_ms[length - 1] = rest;
@@ -411,6 +412,8 @@ static void take_moving_read(const stick_sample &read)
     editor_state.stick_resting = 0;
     editor_state.stick_moved_ms = read.at_ms;
     record_corner_at(read.word, read.at_ms);
+    if (editor_state.stroke[0] != '\0')
+        editor_state.pause_open = 0;
 }
 
 // Takes the queued reads in order until one ends a stroke: a resting read
@@ -505,6 +508,7 @@ void drop_open_stroke()
     editor_state.stroke[0] = '\0';
     editor_state.stroke_whole = 0;
     editor_state.pause_ms = 0;
+    editor_state.pause_open = 0;
     editor_state.stick_queue_count = 0;
     editor_state.stick_to_centre = 1;
 }
