@@ -1,27 +1,34 @@
 // The entry rate a flawless writer reaches, with and without word completion.
 //
 // The writer knows the shipped character table by heart and uses the
-// shortest stroke for every character: one frame per corner, then the four
-// resting frames that end a stroke; a capital or a mark of the shifted sets
-// costs the shift's stroke first. An accept costs two frames (press and
-// release). With completion the writer looks at the suggestions after every
-// letter and accepts the intended word as soon as it shows. The suggestions
-// come from the word list and the document's own words, or from either
-// alone, to show what each brings.
+// shortest stroke for every character, counted in frames as the editor's
+// own recognizer takes it: the stick reaches each corner at a frame's own
+// read and leaves it at once, along the edge to the next corner or through
+// the centre, and after the last corner rests at the centre until the token
+// comes. So a stroke that no longer entry goes on from costs its corners and
+// one frame, any other its corners and the writer's rest, learnt first from
+// the same writer. A capital or a mark of the shifted sets costs the
+// shift's stroke first. An accept costs two frames (press and release).
+// With completion the writer looks at the suggestions after every letter
+// and accepts the intended word as soon as it shows. The suggestions come
+// from the word list and the document's own words, or from either alone, to
+// show what each brings.
 //
-// Everything goes through the editor's own routines (dispatch_token, the
-// suggestions, accepting), on a document that starts empty, and the text in
-// the grid must come out exactly as the prose was: the count is of what
-// really happened. Words per minute are five characters at 20 frames a
-// second.
+// Everything goes through the editor's own routines (next_token with the
+// frame wait's reads, dispatch_token, the suggestions, accepting), on a
+// document that starts empty, and the text in the grid must come out
+// exactly as the prose was: the count is of what really happened. Words per
+// minute are five characters at 20 frames a second.
 //
 // Usage: entry_rate [prose files...]   (default: three licence texts of the system)
 #include "app/editor.h"
 #include "support/grid_model.h"
 #include "platform_double.h"
+#include "platform/platform.h"
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -31,9 +38,120 @@
 
 namespace {
 
-constexpr int REST_FRAMES = IDLE_LIMIT + 1;
 constexpr int ACCEPT_FRAMES = 2;
 constexpr double FRAMES_PER_MINUTE = 60.0 * 1000.0 / FRAME_DELAY_MS;
+
+/* ---------- the cost of each stroke ---------- */
+
+uint32_t corner_bit(char digit)
+{
+    switch (digit) {
+    case '1': return STICK_DOWN_LEFT;
+    case '2': return STICK_UP_LEFT;
+    case '3': return STICK_UP_RIGHT;
+    default: return STICK_DOWN_RIGHT;
+    }
+}
+
+// The straight direction between two neighbouring corners; 0 (the centre)
+// between opposite ones.
+uint32_t between_corners(char from, char to)
+{
+    auto pair = [&](char a, char b) { return (from == a && to == b) || (from == b && to == a); };
+    if (pair('1', '2'))
+        return STICK_LEFT;
+    if (pair('2', '3'))
+        return STICK_UP;
+    if (pair('3', '4'))
+        return STICK_RIGHT;
+    if (pair('4', '1'))
+        return STICK_DOWN;
+    return 0;
+}
+
+uint32_t stick_in_wait;   // what the frame wait's reads see
+
+// One frame of the recognizer: its own read, then the reads of its wait.
+bool recognizer_frame(uint32_t word, uint32_t in_wait)
+{
+    token t = next_token(word);
+    stick_in_wait = in_wait;
+    platform_frame_wait(FRAME_DELAY_MS, sample_stick);
+    return strcmp(t.text, NO_TOKEN) != 0;
+}
+
+// Writes the stroke, then `rests` frames at the centre, then a frame at a
+// corner that begins the next stroke; true when the stroke still came out
+// whole, as the text of this entry, and alone.
+bool written_with_rest(const std::string &corners, char suffix, const std::string &text, int rests)
+{
+    // A try that fails teaches the rest what the writer never does.
+    rest_sample samples[REST_WINDOW];
+    memcpy(samples, editor_state.rest_samples, sizeof samples);
+    const int32_t count = editor_state.rest_sample_count, next_sample = editor_state.rest_sample_next;
+    const uint32_t learnt = editor_state.learnt_rest_ms;
+    drop_open_stroke();
+    recognizer_frame(0, 0);
+    editor_state.punct_shift = suffix == '5';
+    editor_state.extended_shift = suffix == '6';
+    std::string first;
+    auto take = [&](uint32_t word, uint32_t in_wait) {
+        token t = next_token(word);
+        stick_in_wait = in_wait;
+        platform_frame_wait(FRAME_DELAY_MS, sample_stick);
+        if (first.empty() && strcmp(t.text, NO_TOKEN) != 0)
+            first = t.text;
+    };
+    for (size_t k = 0; k < corners.size(); k++)
+        take(corner_bit(corners[k]), k + 1 < corners.size() ? between_corners(corners[k], corners[k + 1]) : 0);
+    for (int i = 0; i < rests; i++)
+        take(0, 0);
+    const char next = corners.back() == '1' ? '3' : '1';
+    take(corner_bit(next), 0);
+    for (int i = 0; i < 20 && first.empty(); i++)
+        take(0, 0);
+    bool alone = strlen(editor_state.stroke) <= 1;
+    drop_open_stroke();
+    memcpy(editor_state.rest_samples, samples, sizeof samples);
+    editor_state.rest_sample_count = count;
+    editor_state.rest_sample_next = next_sample;
+    editor_state.learnt_rest_ms = learnt;
+    editor_state.punct_shift = editor_state.extended_shift = 0;
+    return first == text && alone;
+}
+
+// Frames a stroke costs the writer: one for each corner, and the fewest
+// frames at the centre after it that still let it end before the next
+// stroke's first corner; -1 when it never gives this text (an earlier
+// entry of the same corners wins).
+int stroke_frames(const std::string &corners, char suffix, const std::string &text)
+{
+    for (int rests = 0; rests < 8; rests++)
+        if (written_with_rest(corners, suffix, text, rests))
+            return static_cast<int>(corners.size()) + rests;
+    return -1;
+}
+
+// The writer's rest as the editor learns it from this writer: strokes
+// written the same way, with pauses that shorten as the rest does.
+void learn_the_writer(const std::vector<std::string> &strokes)
+{
+    platform_double.sample_source = [](uint32_t &word) {
+        word = stick_in_wait;
+        return true;
+    };
+    editor_state.cursor_mode = 0;
+    for (int i = 0; i < 3 * REST_WINDOW; i++) {
+        const std::string &corners = strokes[static_cast<size_t>(i) % strokes.size()];
+        for (size_t k = 0; k < corners.size(); k++)
+            recognizer_frame(corner_bit(corners[k]),
+                             k + 1 < corners.size() ? between_corners(corners[k], corners[k + 1]) : 0);
+        const uint32_t rest = editor_state.learnt_rest_ms ? editor_state.learnt_rest_ms : STROKE_REST_MS;
+        for (uint32_t waited = 0; waited <= rest; waited += FRAME_DELAY_MS)
+            recognizer_frame(0, 0);
+    }
+    drop_open_stroke();
+}
 
 /* ---------- the cost of each character ---------- */
 
@@ -57,7 +175,9 @@ std::map<std::string, int> token_costs()
         }
         if (corners.empty() || corners.find_first_not_of("1234") != std::string::npos)
             continue;
-        const int frames = static_cast<int>(corners.size()) + REST_FRAMES;
+        const int frames = stroke_frames(corners, suffix, entry.output_text);
+        if (frames < 0)
+            continue;
         keep(suffix == 0 ? own : suffix == '5' ? shifted_5 : shifted_6, entry.output_text, frames);
     }
     std::map<std::string, int> costs = own;
@@ -217,13 +337,20 @@ int main(int argc, char **argv)
             char here[4096];
             file = std::string(getcwd(here, sizeof here) ? here : ".") + "/" + file;
         }
-    // The shipped character table and word list, read as the editor reads them.
-    if (chdir(QUILLET_SOURCE_DIR "/data") != 0) {
-        perror(QUILLET_SOURCE_DIR "/data");
+    // The shipped character table and word list, read as the editor reads
+    // them, from a folder of their own: what the rest learns is written
+    // there, never into the sources.
+    char folder[] = "/tmp/entry-rate-XXXXXX";
+    if (!mkdtemp(folder) || chdir(folder) != 0) {
+        perror(folder);
         return 1;
     }
+    for (const char *name : {CHAR_TABLE_FILE, WORD_LIST_FILE})
+        std::filesystem::copy_file(std::string(QUILLET_SOURCE_DIR "/data/") + name, name);
     reset_editor_state();
     load_char_table();
+    learn_the_writer({"14", "2413", "21", "234", "3241", "1243"});
+    const uint32_t rest = editor_state.learnt_rest_ms;
     const std::map<std::string, int> costs = token_costs();
     for (const char *needed : {" ", "#linebreak", "#backspace"})
         if (!costs.count(needed)) {
@@ -231,6 +358,7 @@ int main(int argc, char **argv)
             return 1;
         }
 
+    printf("The writer's rest, learnt: %u ms\n\n", static_cast<unsigned>(rest));
     printf("| text | characters | words | completion | frames per character | words a minute | words finished by an accept |\n");
     printf("|---|---|---|---|---|---|---|\n");
     bool all_faithful = true;
@@ -260,6 +388,7 @@ int main(int argc, char **argv)
         if (dropped)
             printf("(%s: %d characters the table cannot type were left out)\n", name, dropped);
     }
+    std::filesystem::remove_all(folder);
     if (!all_faithful) {
         fprintf(stderr, "entry_rate: the document written differs from the prose\n");
         return 1;

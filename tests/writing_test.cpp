@@ -252,7 +252,7 @@ TEST_F(writing_test, a_stroke_that_matches_nothing_says_so_until_the_next_stroke
 {
     frames("11333 3...." + REST);
     ASSERT_EQ(editor_state.extended_shift, 1);
-    frames("22211 11122 22211 1...." + REST);   // no corner brief enough for a slip
+    frames("22211 11111 11222 22222 21111 1...." + REST);   // no corner brief enough for a slip
     EXPECT_STREQ(editor_state.notice, "? 2121");
     EXPECT_GT(editor_state.notice_frames, 0);
     EXPECT_EQ(editor_state.extended_shift, 1) << "the shift stays for the next try";

@@ -376,7 +376,7 @@ static void end_stroke(token &result, uint32_t at_ms)
     if (length > static_cast<size_t>(room))
         snprintf(notice, sizeof notice, "? %.*s~", room - 1, editor_state.stroke);
     else
-        snprintf(notice, sizeof notice, "? %s", editor_state.stroke);
+        snprintf(notice, sizeof notice, "? %.*s", room, editor_state.stroke);
     show_notice(notice, COLOUR_RED);
     editor_state.stroke[0] = '\0';
 }
