@@ -110,7 +110,7 @@ struct character_plan {
     std::vector<std::string> strokes;
 };
 
-std::vector<character_plan> plan_characters(const writer &w, std::mt19937 &random)
+std::vector<character_plan> plan_characters(std::mt19937 &random)
 {
     std::vector<character_plan> plans(128);
     std::bernoulli_distribution second(SECOND_FORM);
@@ -205,7 +205,7 @@ char neighbour_of(char corner, bool clockwise)
 
 writing write_prose(const std::string &prose, const writer &w, std::mt19937 &random)
 {
-    std::vector<character_plan> plans = plan_characters(w, random);
+    std::vector<character_plan> plans = plan_characters(random);
     auto ms = [&](range r) { return std::uniform_int_distribution<int>(r.low, r.high)(random); };
     std::bernoulli_distribution early(w.early), slip(w.slip), short_rest(w.short_rest), coin(0.5);
     writing out;
