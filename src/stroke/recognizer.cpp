@@ -202,7 +202,10 @@ static uint32_t rest_from_samples()
     return rest;
 }
 
-static bool stick_is_keys();
+static bool stick_is_keys()
+{
+    return editor_state.gpio_fd < 0 && platform_stick_is_keys();
+}
 
 // Keys have a rest of their own, and teach the stick's nothing.
 static void learn_stroke(uint32_t crossing, uint32_t pause)
@@ -221,19 +224,14 @@ static void learn_stroke(uint32_t crossing, uint32_t pause)
         save_learnt_rest();
 }
 
-// The longest rest at the centre between two of the stroke's corners.
-static uint32_t longest_crossing(size_t from, size_t to)
+// The longest rest at the centre between two of the first `length` corners.
+static uint32_t longest_crossing(size_t length)
 {
     uint32_t longest = 0;
-    for (size_t i = from; i + 1 < to; i++)
+    for (size_t i = 0; i + 1 < length; i++)
         if (editor_state.centre_after_ms[i] > longest)
             longest = editor_state.centre_after_ms[i];
     return longest;
-}
-
-static bool stick_is_keys()
-{
-    return editor_state.gpio_fd < 0 && platform_stick_is_keys();
 }
 
 // How long the stick must rest before this stroke ends. A stroke that
@@ -334,7 +332,7 @@ static void end_stroke(token &result, uint32_t at_ms)
     editor_state.stroke_whole = 0;
     if (output) {
         take_output(result, output, at_ms);
-        learn_stroke(longest_crossing(0, length), pause);
+        learn_stroke(longest_crossing(length), pause);
         editor_state.punct_shift = 0;
         editor_state.extended_shift = 0;
         editor_state.stroke[0] = '\0';
@@ -358,7 +356,7 @@ static void end_stroke(token &result, uint32_t at_ms)
         memcpy(first, editor_state.stroke, split);
         first[split] = '\0';
         take_output(result, output_for(first, suffix, capital), at_ms);
-        learn_stroke(longest_crossing(0, split), pause);
+        learn_stroke(longest_crossing(split), pause);
         uint32_t cut_rest = editor_state.centre_after_ms[split - 1];
         memmove(editor_state.stroke, editor_state.stroke + split, length - split + 1);
         memmove(editor_state.corner_came_ms, editor_state.corner_came_ms + split, (length - split) * sizeof(uint32_t));
