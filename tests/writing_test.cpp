@@ -170,6 +170,37 @@ TEST_F(writing_test, the_learnt_rest_is_kept_for_the_next_start)
     EXPECT_EQ(editor_state.learnt_rest_ms, 0u) << "an unreadable file teaches nothing";
 }
 
+// On a desktop the corners are keys, seen at each frame's read: between two
+// keys of a stroke the hand rests a while, so a released key ends the stroke
+// only after KEY_REST_MS, or at once when a command key is pressed. The
+// stick itself keeps its own rest.
+TEST_F(writing_test, corner_keys_wait_for_the_hand_between_them)
+{
+    platform_double.sample_source = nullptr;
+    auto press = [this](char key, int frames_down, int frames_up) {
+        for (int i = 0; i < frames_down; i++)
+            frame(bit_of(key));
+        for (int i = 0; i < frames_up; i++)
+            frame(0);
+    };
+    for (bool keys : {false, true}) {
+        reset_editor_state();
+        start();
+        editor_state.cursor_mode = 0;
+        platform_double.stick_is_keys = keys;
+        press('2', 2, 6);   // 300 ms between the two keys of an i
+        press('1', 2, 8);
+        EXPECT_EQ(grid_content(), "") << "keys: " << keys;
+        EXPECT_STREQ(editor_state.stroke, keys ? "21" : "") << "the stick's rest cut it in two";
+    }
+    press('.', 0, 4);   // 600 ms after the 1 was let go
+    EXPECT_EQ(grid_content(), "i");
+    press('2', 2, 1);
+    press('1', 2, 1);
+    frame(BTN_ACCEPT_1);
+    EXPECT_EQ(grid_content(), "ii") << "an accept key ends it at once";
+}
+
 // Reads left over behind a token wait for the next frame: a corner after
 // the rest that ended one stroke begins the next, never joins it.
 TEST_F(writing_test, a_stroke_ends_at_most_once_per_frame)
