@@ -313,6 +313,8 @@ TEST_F(writing_test, the_preview_says_what_the_open_stroke_would_give)
         {"1", 0, 0, "...", COLOUR_BLACK},
         {"13", 0, 0, "extended", COLOUR_BLACK},
         {"134", 0, 0, "\"a\"", COLOUR_BLACK},
+        {"1241", 0, 0, "\"a\"", COLOUR_BLUE},   // no longer stroke begins with it: it ends at once
+        {"2413", 0, 1, "\"X\"", COLOUR_BLUE},
         {"14", 0, 0, "\" \"", COLOUR_BLACK},
         {"32", 0, 0, "backspace", COLOUR_BLACK},
         {"31", 0, 0, "line break", COLOUR_BLACK},

@@ -1,10 +1,11 @@
 # The README's picture of a stroke not understood: a few words, the shift to
-# capitals, then a stroke that matches nothing. The notice shows its corners
-# in red, and the spent shift is gone from the indicator line.
+# capitals, then a stroke that matches nothing, read again or not. The notice
+# shows its corners in red, and the shift stays on the indicator line for the
+# next try.
 press down 8
 press link
 press mode
 type "Notes for the "
 command extended
-stroke 2121
+stroke 4141
 screenshot docs/not-understood.png
