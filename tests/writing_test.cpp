@@ -4,6 +4,7 @@
 #include "support/editor_fixture.h"
 #include "support/stroke_script.h"
 
+#include <SDL.h>
 #include <deque>
 #include <vector>
 #include <fcntl.h>
@@ -154,20 +155,28 @@ TEST_F(writing_test, the_rest_follows_the_writer_and_never_cuts_a_stroke_short)
     EXPECT_EQ(grid_content(), "ixxxxxxxxxxiy") << "2434 with 150 ms at the centre after 24, which matches nothing";
 }
 
-// What was learnt outlasts the editor, in a file of its own.
+// What was learnt outlasts the editor, in the state file its quit writes
+// (the window's window of strokes, a few more than it holds), and a line of
+// it that cannot be read teaches nothing.
 TEST_F(writing_test, the_learnt_rest_is_kept_for_the_next_start)
 {
-    for (int i = 0; i < REST_WINDOW; i++)
+    for (int i = 0; i < REST_WINDOW + 5; i++)
         frames("22444 11133 3....  .....");
     ASSERT_EQ(editor_state.learnt_rest_ms, STROKE_REST_MIN_MS);
+    platform_double.events.push_back(SDL_QUIT);
+    EXPECT_EQ(exit_status_of_frame(0), 1);
     reset_editor_state();
     start();
     EXPECT_EQ(editor_state.learnt_rest_ms, STROKE_REST_MIN_MS);
     EXPECT_EQ(editor_state.rest_sample_count, REST_WINDOW);
-    write_file(REST_FILE, "rest 999\nnonsense\n");
-    reset_editor_state();
-    start();
-    EXPECT_EQ(editor_state.learnt_rest_ms, 0u) << "an unreadable file teaches nothing";
+
+    for (const char *line : {"rest 40 nonsense", "rest 40", "rest 40 70000", "rest -5 100"}) {
+        write_file(".quillet-state", std::string("quillet-state 1\ndocument menu.txt 0 0\n") + line + "\n");
+        reset_editor_state();
+        start();
+        EXPECT_EQ(editor_state.learnt_rest_ms, 0u) << line;
+        EXPECT_EQ(editor_state.rest_sample_count, 0) << line;
+    }
 }
 
 // On a desktop the corners are keys, seen at each frame's read: between two

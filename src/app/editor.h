@@ -157,7 +157,6 @@ static const uint32_t STROKE_REST_MIN_MS = 120;
 static const uint32_t STROKE_REST_MAX_MS = 300;
 static const uint32_t REST_MARGIN_MS = 20;      // kept above the longest rest inside a stroke
 static const int REST_WINDOW = 50;
-static const char *const REST_FILE = ".quillet-rest";  // what was learnt, in the working folder
 // Corner keys on a desktop: between two keys of a stroke the writer's hand
 // is plainly at rest for a while, so a released key waits longer.
 static const uint32_t KEY_REST_MS = 600;
@@ -292,7 +291,6 @@ struct editor_state_t {
     int32_t rest_sample_count;
     int32_t rest_sample_next;
     uint32_t learnt_rest_ms;      // the rest that ends a stroke some entry goes on from
-    int32_t rest_unsaved;         // strokes learnt since the rest file was written
     stick_sample stick_queue[STICK_QUEUE_SIZE]; // reads since the recognizer last looked, oldest first
     int32_t stick_queue_count;
     int32_t stick_to_centre;      // a stroke was dropped: the stick counts again once it has been at rest
@@ -466,8 +464,7 @@ void end_stroke_before_command(uint32_t buttons); // a command just pressed acts
 void drop_open_stroke();                   // the mode or the document changed under it
 void sample_stick();                       // reads the stick once during the frame wait
 void queue_stick_presses();                // the platform's stick words of a desktop's key presses
-void load_learnt_rest();                   // REST_FILE, when there is one
-void save_learnt_rest();                   // REST_FILE, written whole
+void take_learnt_rest(const rest_sample *samples, int32_t count);  // from the state file
 // What the open stroke would give if it ended now: the text it types in
 // quotes, a command by its name, "..." while it only begins some entry, or
 // "no match"; empty when no stroke is open. Its colour goes in `colour`.

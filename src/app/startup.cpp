@@ -84,7 +84,6 @@ void startup()
     progress("surface\n");
 
     load_char_table();
-    load_learnt_rest();
     load_word_list();
     progress("config loaded\n");
 

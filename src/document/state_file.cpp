@@ -9,6 +9,9 @@
 //   quillet-state 1
 //   document notes.txt 412 360     the open document, its cursor and view
 //   back menu.txt 97 0             the way back, the oldest step first
+//   rest 40 230 38 210 ...         the writer's strokes the rest learns from,
+//                                  the rest inside and the pause before each,
+//                                  in ms, the oldest first
 //
 // A line whose key this editor does not know is skipped, so a file a later
 // editor wrote still opens; a setting more is a key more, read in
@@ -33,13 +36,17 @@ namespace {
 
 static const char *const STATE_FILE = ".quillet-state";
 static const char *const STATE_HEADER = "quillet-state 1";
-static const int STATE_SIZE = 2048;   // the longest file is 3 lines and 16 steps of ~40 bytes
+// The longest file: 3 lines, 16 steps of ~40 bytes, and the rest's line of
+// REST_WINDOW pairs of two numbers up to 5 digits.
+static const int STATE_SIZE = 2048 + REST_WINDOW * 12;
 
 // What the file said, before it is found to still fit the folder.
 struct left_off {
     back_step open;                        // the document, its cursor and view
     back_step trail[BACK_TRAIL_SIZE];
     int32_t trail_count;
+    rest_sample rest[REST_WINDOW];         // what the stroke's rest learnt
+    int32_t rest_count;
 };
 
 // A name a link could have given: no folder, nothing hidden, no space or
@@ -79,6 +86,32 @@ bool read_step(const char *value, back_step &step)
            place_number(view, step.view_top);
 }
 
+// Pairs of numbers, as many as fit the window; a line with anything else in
+// it teaches nothing.
+void read_rest(const char *value, left_off &state)
+{
+    int32_t count = 0;
+    const char *at = value;
+    for (;;) {
+        char *end = NULL;
+        long crossing = strtol(at, &end, 10);
+        if (end == at)
+            break;
+        at = end;
+        long pause = strtol(at, &end, 10);
+        if (end == at || crossing < 0 || pause < 0 || crossing > 60000 || pause > 60000 || count >= REST_WINDOW)
+            return;
+        at = end;
+        state.rest[count].crossing = static_cast<uint16_t>(crossing);
+        state.rest[count].pause = static_cast<uint16_t>(pause);
+        count++;
+    }
+    while (*at == ' ')
+        at++;
+    if (*at == '\0')
+        state.rest_count = count;
+}
+
 void take_state_line(const char *key, const char *value, left_off &state)
 {
     if (strcmp(key, "document") == 0) {
@@ -88,6 +121,8 @@ void take_state_line(const char *key, const char *value, left_off &state)
     } else if (strcmp(key, "back") == 0 && state.trail_count < BACK_TRAIL_SIZE) {
         if (read_step(value, state.trail[state.trail_count]))
             state.trail_count++;
+    } else if (strcmp(key, "rest") == 0) {
+        read_rest(value, state);
     }
 }
 
@@ -166,6 +201,17 @@ void write_state_file()
         state_line(text, used, "back %s %ld %ld\n", step.doc_name, static_cast<long>(step.cursor),
                    static_cast<long>(step.view_top));
     }
+    const int32_t count = editor_state.rest_sample_count;
+    if (count > 0) {
+        state_line(text, used, "rest");
+        const int32_t oldest = count < REST_WINDOW ? 0 : editor_state.rest_sample_next;
+        for (int32_t i = 0; i < count; i++) {
+            const rest_sample &sample = editor_state.rest_samples[(oldest + i) % REST_WINDOW];
+            state_line(text, used, " %u %u", static_cast<unsigned>(sample.crossing),
+                       static_cast<unsigned>(sample.pause));
+        }
+        state_line(text, used, "\n");
+    }
 
     static char old_text[STATE_SIZE + 1];
     file_descriptor old_file(open_file(STATE_FILE, O_RDONLY | O_NONBLOCK));
@@ -187,6 +233,7 @@ void open_first_document()
 {
     static left_off state;
     bool remembered = read_state_file(state);
+    take_learnt_rest(state.rest, state.rest_count);
     if (remembered) {
         memcpy(editor_state.doc_name, state.open.doc_name, NAME_SIZE);
         memcpy(editor_state.prev_doc_name, state.open.doc_name, NAME_SIZE);

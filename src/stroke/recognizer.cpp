@@ -219,9 +219,6 @@ static void learn_stroke(uint32_t crossing, uint32_t pause)
     if (editor_state.rest_sample_count < REST_WINDOW)
         editor_state.rest_sample_count++;
     editor_state.learnt_rest_ms = rest_from_samples();
-    // A whole window of strokes goes to storage at once, not every stroke.
-    if (++editor_state.rest_unsaved >= REST_WINDOW)
-        save_learnt_rest();
 }
 
 // The longest rest at the centre between two of the first `length` corners.
@@ -541,47 +538,14 @@ void stroke_preview(char *text, int size, uint32_t &colour)
     }
 }
 
-/* ---------- the learnt rest on storage ---------- */
+/* ---------- the learnt rest, as the state file kept it ---------- */
 
-// One line "rest MS", then one line "CROSSING PAUSE" per stroke learnt,
-// oldest first. Anything unreadable is left out: the rest then starts
-// again from what is there, or from the start.
-void load_learnt_rest()
+void take_learnt_rest(const rest_sample *samples, int32_t count)
 {
-    FILE *file = fopen(REST_FILE, "r");
-    if (!file)
+    if (count <= 0 || count > REST_WINDOW)
         return;
-    unsigned rest = 0, crossing = 0, pause = 0;
-    if (fscanf(file, "rest %u", &rest) == 1)
-        while (editor_state.rest_sample_count < REST_WINDOW && fscanf(file, "%u %u", &crossing, &pause) == 2) {
-            rest_sample &sample = editor_state.rest_samples[editor_state.rest_sample_count++];
-            sample.crossing = static_cast<uint16_t>(crossing < 60000 ? crossing : 60000);
-            sample.pause = static_cast<uint16_t>(pause < 60000 ? pause : 60000);
-        }
-    fclose(file);
-    editor_state.rest_sample_next = editor_state.rest_sample_count % REST_WINDOW;
-    if (editor_state.rest_sample_count > 0)
-        editor_state.learnt_rest_ms = rest_from_samples();
-}
-
-// Written beside and renamed over, so a cut leaves the old file or the new.
-void save_learnt_rest()
-{
-    editor_state.rest_unsaved = 0;
-    char temporary[32];
-    snprintf(temporary, sizeof temporary, "%s.new", REST_FILE);
-    FILE *file = fopen(temporary, "w");
-    if (!file)
-        return;
-    fprintf(file, "rest %u\n", static_cast<unsigned>(rest_from_samples()));
-    int count = editor_state.rest_sample_count;
-    int oldest = count < REST_WINDOW ? 0 : editor_state.rest_sample_next;
-    for (int i = 0; i < count; i++) {
-        const rest_sample &sample = editor_state.rest_samples[(oldest + i) % REST_WINDOW];
-        fprintf(file, "%u %u\n", static_cast<unsigned>(sample.crossing), static_cast<unsigned>(sample.pause));
-    }
-    if (fclose(file) == 0)
-        rename(temporary, REST_FILE);
-    else
-        remove(temporary);
+    memcpy(editor_state.rest_samples, samples, static_cast<size_t>(count) * sizeof(rest_sample));
+    editor_state.rest_sample_count = count;
+    editor_state.rest_sample_next = count % REST_WINDOW;
+    editor_state.learnt_rest_ms = rest_from_samples();
 }
