@@ -184,7 +184,7 @@ TEST_F(app_test, the_shift_indicators_and_the_save_notice_show_while_set)
     draw_screen();
     EXPECT_TRUE(box_has(0, 208, 8 * 8 - 1, 215, COLOUR_BLACK));
     EXPECT_TRUE(box_is(8 * 8, 208, 8 * 11, 215, COLOUR_WHITE)); // "Extended" is shorter
-    EXPECT_TRUE(box_has(136, 196, 136 + 8 * 11 - 1, 203, COLOUR_RED));
+    EXPECT_TRUE(box_has(NOTICE_X, NOTICE_Y, NOTICE_X + 8 * 11 - 1, NOTICE_Y + 7, COLOUR_RED));
 }
 
 // A passing notice covers a lasting state for its forty frames, then the

@@ -605,7 +605,7 @@ TEST_F(file_call_test, a_failing_file_call_never_tears_a_file_without_its_recove
                     if (calls[k].call == "fsync" && calls[k].kind == "folder" && renamed == "save temporary" &&
                         times == 1) {
                         EXPECT_EQ(on_disk, *op.new_text) << where;
-                        EXPECT_STREQ(editor_state.notice, "Saved,not flushed") << where;
+                        EXPECT_STREQ(editor_state.notice, "Saved, not flushed") << where;
                         EXPECT_EQ(editor_state.save_failed, 0) << where;
                     }
                     // The quit pair: whatever it drops, never the only whole text.

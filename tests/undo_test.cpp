@@ -191,7 +191,7 @@ TEST_F(undo_test, the_notice_names_the_step_undone_or_redone)
         {"ab", "#linebreak", "Undone line break", "Redone line break"},
         {"ab", "#backspace", "Undone del \"b\"", "Redone del \"b\""},
         {"ab\n", "#backspace", "Undone del break", "Redone del break"},
-        {"", "possibilities", "Undone \"~ilities\"", "Redone \"~ilities\""},
+        {"", "possibilities", "Undone \"~bilities\"", "Redone \"~bilities\""},
     };
     for (const row &r : rows) {
         SCOPED_TRACE(r.token);

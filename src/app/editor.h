@@ -101,11 +101,11 @@ static const int SUGGESTION_Y = 182;      // the band under the text rows, y 177
 static const int SUGGESTION_X = 4;        // the first of three slots side by side
 static const int SUGGESTION_WIDTH = 104;  // a slot: its button's digit, then the word
 static const int SUGGESTION_CHARS = 11;   // of a word shown in a slot
-static const int NOTICE_X = 136;          // right of the mode line, y 196-203, up to x 271
+static const int NOTICE_X = 128;          // right of the mode line (which ends by x 119), y 196-203, up to x 271
 static const int NOTICE_Y = 196;
-static const int PREVIEW_X = 136;         // right of the indicator, y 208-215, up to x 271
+static const int PREVIEW_X = 128;         // right of the indicator, y 208-215, up to x 271, under the notice
 static const int PREVIEW_Y = 208;
-static const int NOTICE_CHARS = 17;       // of the font's 8 pixels, x 136-271
+static const int NOTICE_CHARS = 18;       // of the font's 8 pixels, x 128-271
 static const int32_t NOTICE_FRAMES = 40;  // a passing notice stays about two seconds
 
 /* ---------- the paint list ---------- */

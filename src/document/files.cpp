@@ -608,7 +608,7 @@ static void saved(const char *path, int32_t size, bool flushed)
     if (flushed)
         show_notice("Saved", COLOUR_BLACK);
     else
-        show_notice("Saved,not flushed", COLOUR_RED);
+        show_notice("Saved, not flushed", COLOUR_RED);
 }
 
 // Writes the grid to its file; true when the file now holds the document. A
