@@ -24,6 +24,7 @@
 #include "app/editor.h"
 #include "support/grid_model.h"
 #include "platform_double.h"
+#include "stick_moves.h"
 #include "platform/platform.h"
 
 #include <cstdio>
@@ -42,32 +43,6 @@ constexpr int ACCEPT_FRAMES = 2;
 constexpr double FRAMES_PER_MINUTE = 60.0 * 1000.0 / FRAME_DELAY_MS;
 
 /* ---------- the cost of each stroke ---------- */
-
-uint32_t corner_bit(char digit)
-{
-    switch (digit) {
-    case '1': return STICK_DOWN_LEFT;
-    case '2': return STICK_UP_LEFT;
-    case '3': return STICK_UP_RIGHT;
-    default: return STICK_DOWN_RIGHT;
-    }
-}
-
-// The straight direction between two neighbouring corners; 0 (the centre)
-// between opposite ones.
-uint32_t between_corners(char from, char to)
-{
-    auto pair = [&](char a, char b) { return (from == a && to == b) || (from == b && to == a); };
-    if (pair('1', '2'))
-        return STICK_LEFT;
-    if (pair('2', '3'))
-        return STICK_UP;
-    if (pair('3', '4'))
-        return STICK_RIGHT;
-    if (pair('4', '1'))
-        return STICK_DOWN;
-    return 0;
-}
 
 uint32_t stick_in_wait;   // what the frame wait's reads see
 

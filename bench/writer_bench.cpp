@@ -25,6 +25,7 @@
 // for a before and after.
 #include "app/editor.h"
 #include "platform_double.h"
+#include "stick_moves.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -140,32 +141,6 @@ struct segment {
     uint32_t until_ms;   // the position holds up to here
     uint32_t word;
 };
-
-uint32_t corner_bit(char digit)
-{
-    switch (digit) {
-    case '1': return STICK_DOWN_LEFT;
-    case '2': return STICK_UP_LEFT;
-    case '3': return STICK_UP_RIGHT;
-    default: return STICK_DOWN_RIGHT;
-    }
-}
-
-// The straight direction between two neighbouring corners; 0 (the centre)
-// between opposite ones.
-uint32_t between_corners(char from, char to)
-{
-    auto pair = [&](char a, char b) { return (from == a && to == b) || (from == b && to == a); };
-    if (pair('1', '2'))
-        return STICK_LEFT;
-    if (pair('2', '3'))
-        return STICK_UP;
-    if (pair('3', '4'))
-        return STICK_RIGHT;
-    if (pair('4', '1'))
-        return STICK_DOWN;
-    return 0;
-}
 
 struct timeline {
     std::vector<segment> segments;

@@ -100,6 +100,11 @@ bool temporary_of(const char *name, const char *base, long &pid, uint64_t &hash)
 // behind. Once the process that wrote it is gone, it is only litter: the
 // file itself is either the old text or the new one, whole. (Opening a
 // document looks at them first, and offers one written whole as recovery.)
+bool writer_gone(long pid)
+{
+    return pid == static_cast<long>(getpid()) || (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH);
+}
+
 void remove_stale_temporaries(const char *folder_path, const char *base)
 {
     DIR *folder = opendir(folder_path);
@@ -112,9 +117,7 @@ void remove_stale_temporaries(const char *folder_path, const char *base)
         uint64_t hash = 0;
         if (!temporary_of(entry->d_name, base, pid, hash))
             continue;
-        bool writer_gone = pid == static_cast<long>(getpid()) ||
-                           (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH);
-        if (!writer_gone)
+        if (!writer_gone(pid))
             continue;
         char path[PATH_MAX];
         if (snprintf(path, sizeof path, "%s/%s", folder_path, entry->d_name) < static_cast<int>(sizeof path))

@@ -289,7 +289,7 @@ static void take_leftover_temporaries()
             uint64_t hash = 0;
             if (!temporary_of(entry->d_name, base, pid, hash))
                 continue;
-            if (pid != static_cast<long>(getpid()) && !(kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH))
+            if (!writer_gone(pid))
                 continue;
             char path[PATH_MAX * 2];
             snprintf(path, sizeof path, "%s/%s", folder, entry->d_name);

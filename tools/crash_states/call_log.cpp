@@ -516,10 +516,8 @@ int posix_fallocate64(int fd, off64_t offset, off64_t length)
 // Only the plain reservation, which extends the file; any other mode
 // (punching holes, keeping the size) is recorded as a failure the explorer
 // refuses to replay.
-int fallocate(int fd, int mode, off_t offset, off_t length)
+static int logged_fallocate(int fd, int mode, off64_t offset, off64_t length, int result)
 {
-    static auto next = real<int (*)(int, int, off_t, off_t)>("fallocate");
-    int result = next(fd, mode, offset, length);
     if (!logging())
         return result;
     if (mode != 0 && result == 0)
@@ -527,15 +525,16 @@ int fallocate(int fd, int mode, off_t offset, off_t length)
     return on_fd("fallocate", fd, result, offset, length);
 }
 
+int fallocate(int fd, int mode, off_t offset, off_t length)
+{
+    static auto next = real<int (*)(int, int, off_t, off_t)>("fallocate");
+    return logged_fallocate(fd, mode, offset, length, next(fd, mode, offset, length));
+}
+
 int fallocate64(int fd, int mode, off64_t offset, off64_t length)
 {
     static auto next = real<int (*)(int, int, off64_t, off64_t)>("fallocate64");
-    int result = next(fd, mode, offset, length);
-    if (!logging())
-        return result;
-    if (mode != 0 && result == 0)
-        return on_fd("fallocate-mode", fd, result, mode, 0);
-    return on_fd("fallocate", fd, result, offset, length);
+    return logged_fallocate(fd, mode, offset, length, next(fd, mode, offset, length));
 }
 
 int close(int fd)
