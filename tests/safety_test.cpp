@@ -121,6 +121,10 @@ int __real_rename(const char *from, const char *to);
 int __real_ftruncate(int fd, off_t length);
 int __real_posix_fallocate(int fd, off_t offset, off_t length);
 int __real_unlink(const char *path);
+// A 32-bit build with 64-bit file offsets (the ARM one) calls these instead.
+int __real_open64(const char *path, int flags, ...);
+int __real_ftruncate64(int fd, off64_t length);
+int __real_posix_fallocate64(int fd, off64_t offset, off64_t length);
 
 int __wrap_open(const char *path, int flags, ...)
 {
@@ -131,6 +135,17 @@ int __wrap_open(const char *path, int flags, ...)
     if (fails(flags & O_CREAT ? "create" : "open", absolute(path)))
         return -1;
     return __real_open(path, flags, mode);
+}
+
+int __wrap_open64(const char *path, int flags, ...)
+{
+    va_list args;
+    va_start(args, flags);
+    int mode = (flags & O_CREAT) ? va_arg(args, int) : 0;
+    va_end(args);
+    if (fails(flags & O_CREAT ? "create" : "open", absolute(path)))
+        return -1;
+    return __real_open64(path, flags, mode);
 }
 
 ssize_t __wrap_write(int fd, const void *bytes, size_t size)
@@ -164,6 +179,16 @@ int __wrap_ftruncate(int fd, off_t length)
 int __wrap_posix_fallocate(int fd, off_t offset, off_t length)
 {
     return fails("posix_fallocate", path_of(fd)) ? plan.error : __real_posix_fallocate(fd, offset, length);
+}
+
+int __wrap_ftruncate64(int fd, off64_t length)
+{
+    return fails("ftruncate", path_of(fd)) ? -1 : __real_ftruncate64(fd, length);
+}
+
+int __wrap_posix_fallocate64(int fd, off64_t offset, off64_t length)
+{
+    return fails("posix_fallocate", path_of(fd)) ? plan.error : __real_posix_fallocate64(fd, offset, length);
 }
 
 int __wrap_unlink(const char *path)
