@@ -79,12 +79,13 @@ replace_result replace_file(const char *path, const char *bytes, int32_t size, c
 // off halfway is told from one written whole. False for any other name.
 bool temporary_of(const char *name, const char *base, long &pid, uint64_t &hash);
 
-// The process that wrote a temporary is gone (or is this one): its file is
-// no write in progress.
-bool writer_gone(long pid);
-
 // Removes the temporaries of `base` in `folder` whose writer is gone.
 void remove_stale_temporaries(const char *folder_path, const char *base);
+
+// Calls `visit` with the path and the hash of every temporary of `base` in
+// the folder whose writer is gone.
+typedef void (*leftover_visit)(const char *path, uint64_t hash, void *context);
+void for_each_leftover(const char *folder_path, const char *base, leftover_visit visit, void *context);
 
 // The recovery file made to hold this content, the document's as
 // gather_content gave it, when edits are due for it. True when a recovery

@@ -96,16 +96,14 @@ bool temporary_of(const char *name, const char *base, long &pid, uint64_t &hash)
     return true;
 }
 
-// A save that was cut off by a power loss or a kill leaves its temporary
-// behind. Once the process that wrote it is gone, it is only litter: the
-// file itself is either the old text or the new one, whole. (Opening a
-// document looks at them first, and offers one written whole as recovery.)
-bool writer_gone(long pid)
+// The process that wrote a temporary is gone (or is this one): its file is
+// no write in progress.
+static bool writer_gone(long pid)
 {
     return pid == static_cast<long>(getpid()) || (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH);
 }
 
-void remove_stale_temporaries(const char *folder_path, const char *base)
+void for_each_leftover(const char *folder_path, const char *base, leftover_visit visit, void *context)
 {
     DIR *folder = opendir(folder_path);
     if (!folder)
@@ -115,15 +113,27 @@ void remove_stale_temporaries(const char *folder_path, const char *base)
     while (dirent *entry = readdir(folder)) {
         long pid = 0;
         uint64_t hash = 0;
-        if (!temporary_of(entry->d_name, base, pid, hash))
-            continue;
-        if (!writer_gone(pid))
+        if (!temporary_of(entry->d_name, base, pid, hash) || !writer_gone(pid))
             continue;
         char path[PATH_MAX];
         if (snprintf(path, sizeof path, "%s/%s", folder_path, entry->d_name) < static_cast<int>(sizeof path))
-            unlink(path);
+            visit(path, hash, context);
     }
     closedir(folder);
+}
+
+static void remove_leftover(const char *path, uint64_t, void *)
+{
+    unlink(path);
+}
+
+// A save that was cut off by a power loss or a kill leaves its temporary
+// behind. Once the process that wrote it is gone, it is only litter: the
+// file itself is either the old text or the new one, whole. (Opening a
+// document looks at them first, and offers one written whole as recovery.)
+void remove_stale_temporaries(const char *folder_path, const char *base)
+{
+    for_each_leftover(folder_path, base, remove_leftover, NULL);
 }
 
 // A name beside the file that no document can have: a link's name never

@@ -264,6 +264,18 @@ static bool read_trusted(const char *path, int32_t &size, time_t &modified, int 
 // hash in its name) that is newer than the recovery file it was meant to
 // replace takes that file's place; every other one of a writer that is gone
 // is removed.
+static void take_leftover(const char *path, uint64_t hash, void *recovery_file)
+{
+    const char *recovery = static_cast<const char *>(recovery_file);
+    int32_t size = 0, ignored_size = 0;
+    time_t made = 0, kept = 0;
+    int error = 0;
+    bool whole = read_trusted(path, size, made, error) && content_hash(file_bytes, size) == hash;
+    bool newer = whole && (!read_trusted(recovery, ignored_size, kept, error) || made >= kept);
+    if (!newer || rename(path, recovery) != 0)
+        unlink(path);
+}
+
 static void take_leftover_temporaries()
 {
     char recovery[PLACES][PATH_MAX];
@@ -280,28 +292,7 @@ static void take_leftover_temporaries()
         char folder[PATH_MAX];
         const char *base = NULL;
         split(targets[t], folder, sizeof folder, &base);
-        DIR *listing = opendir(folder);
-        if (!listing)
-            continue;
-        fcntl(dirfd(listing), F_SETFD, FD_CLOEXEC);
-        while (dirent *entry = readdir(listing)) {
-            long pid = 0;
-            uint64_t hash = 0;
-            if (!temporary_of(entry->d_name, base, pid, hash))
-                continue;
-            if (!writer_gone(pid))
-                continue;
-            char path[PATH_MAX * 2];
-            snprintf(path, sizeof path, "%s/%s", folder, entry->d_name);
-            int32_t size = 0, ignored_size = 0;
-            time_t made = 0, kept = 0;
-            int error = 0;
-            bool whole = read_trusted(path, size, made, error) && content_hash(file_bytes, size) == hash;
-            bool newer = whole && (!read_trusted(recovery[place], ignored_size, kept, error) || made >= kept);
-            if (!newer || rename(path, recovery[place]) != 0)
-                unlink(path);
-        }
-        closedir(listing);
+        for_each_leftover(folder, base, take_leftover, recovery[place]);
     }
 }
 
