@@ -126,26 +126,30 @@ int __real_open64(const char *path, int flags, ...);
 int __real_ftruncate64(int fd, off64_t length);
 int __real_posix_fallocate64(int fd, off64_t offset, off64_t length);
 
+static int opened(int (*real)(const char *, int, ...), const char *path, int flags, va_list args)
+{
+    int mode = (flags & O_CREAT) ? va_arg(args, int) : 0;
+    if (fails(flags & O_CREAT ? "create" : "open", absolute(path)))
+        return -1;
+    return real(path, flags, mode);
+}
+
 int __wrap_open(const char *path, int flags, ...)
 {
     va_list args;
     va_start(args, flags);
-    int mode = (flags & O_CREAT) ? va_arg(args, int) : 0;
+    int fd = opened(__real_open, path, flags, args);
     va_end(args);
-    if (fails(flags & O_CREAT ? "create" : "open", absolute(path)))
-        return -1;
-    return __real_open(path, flags, mode);
+    return fd;
 }
 
 int __wrap_open64(const char *path, int flags, ...)
 {
     va_list args;
     va_start(args, flags);
-    int mode = (flags & O_CREAT) ? va_arg(args, int) : 0;
+    int fd = opened(__real_open64, path, flags, args);
     va_end(args);
-    if (fails(flags & O_CREAT ? "create" : "open", absolute(path)))
-        return -1;
-    return __real_open64(path, flags, mode);
+    return fd;
 }
 
 ssize_t __wrap_write(int fd, const void *bytes, size_t size)
