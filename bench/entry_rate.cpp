@@ -235,6 +235,9 @@ void forget_document_words()
 tally write(const std::string &text, const std::map<std::string, int> &costs, words_from source)
 {
     reset_editor_state();
+    // No button device: the frame wait's reads come from the writer's hand
+    // (the double's sample source), never from a descriptor 0 left by the reset.
+    editor_state.gpio_fd = -1;
     load_char_table();
     load_word_list();
     if (source == words_from::document)
@@ -323,6 +326,9 @@ int main(int argc, char **argv)
     for (const char *name : {CHAR_TABLE_FILE, WORD_LIST_FILE})
         std::filesystem::copy_file(std::string(QUILLET_SOURCE_DIR "/data/") + name, name);
     reset_editor_state();
+    // No button device: the frame wait's reads come from the writer's hand
+    // (the double's sample source), never from a descriptor 0 left by the reset.
+    editor_state.gpio_fd = -1;
     load_char_table();
     learn_the_writer({"14", "2413", "21", "234", "3241", "1243"});
     const uint32_t rest = editor_state.learnt_rest_ms;
