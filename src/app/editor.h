@@ -163,10 +163,22 @@ static const uint32_t KEY_REST_MS = 600;
 // A corner held this briefly, between two visits to one corner, is taken
 // for a thumb that slid on and came back when nothing else matches.
 static const uint32_t SLIP_MS = 70;
+// A stroke that matches is still read without a corner the thumb slid into
+// and came back from when that corner was brief for this writer: held under
+// BRIEF_HOLD_PERCENT of the writer's quick holds, and the thumb away from the
+// corner it came back to under BRIEF_AWAY_PERCENT of its quick turns. Quick:
+// the BRIEF_RANK_PERCENT shortest of the last strokes' shortest, from at
+// least BRIEF_SAMPLES strokes.
+static const uint32_t BRIEF_HOLD_PERCENT = 70;
+static const uint32_t BRIEF_AWAY_PERCENT = 80;
+static const int BRIEF_RANK_PERCENT = 15;
+static const int BRIEF_SAMPLES = 20;
 
 struct rest_sample {
     uint16_t crossing;  // the longest rest at the centre inside a stroke, ms
     uint16_t pause;     // the rest at the centre before it, ms; 0: none seen
+    uint16_t hold;      // the shortest hold of a corner left for the next, ms; 0: none
+    uint16_t away;      // the shortest time away from a corner, ms, out to the next and back again; 0: none
 };
 
 /* ---------- word completion ---------- */

@@ -12,6 +12,10 @@
 //   rest 40 230 38 210 ...         the writer's strokes the rest learns from,
 //                                  the rest inside and the pause before each,
 //                                  in ms, the oldest first
+//   corners 52 140 0 0 ...         for the same strokes, each one's shortest
+//                                  hold of a corner and shortest time away
+//                                  from one, in ms (0: none), which tell a
+//                                  slide brief for this writer
 //
 // A line whose key this editor does not know is skipped, so a file a later
 // editor wrote still opens; a setting more is a key more, read in
@@ -37,8 +41,9 @@ namespace {
 static const char *const STATE_FILE = ".quillet-state";
 static const char *const STATE_HEADER = "quillet-state 1";
 // The longest file: 3 lines, 16 steps of ~40 bytes, and the rest's line of
-// REST_WINDOW pairs of two numbers up to 5 digits.
-static const int STATE_SIZE = 2048 + REST_WINDOW * 12;
+// REST_WINDOW pairs of two numbers up to 5 digits, and the corners' line of as
+// many.
+static const int STATE_SIZE = 2048 + REST_WINDOW * 24;
 
 // What the file said, before it is found to still fit the folder.
 struct left_off {
@@ -47,6 +52,8 @@ struct left_off {
     int32_t trail_count;
     rest_sample rest[REST_WINDOW];         // what the stroke's rest learnt
     int32_t rest_count;
+    uint16_t corners[REST_WINDOW][2];      // the same strokes' shortest hold and time away
+    int32_t corner_count;
 };
 
 // A name a link could have given: no folder, nothing hidden, no space or
@@ -86,29 +93,40 @@ bool read_step(const char *value, back_step &step)
            place_number(view, step.view_top);
 }
 
-// Pairs of numbers, as many as fit the window; a line with anything else in
-// it teaches nothing.
-void read_rest(const char *value, left_off &state)
+// Pairs of numbers of milliseconds, as many as fit the window: how many, or
+// -1 for a line with anything else in it, which teaches nothing.
+int32_t read_pairs(const char *value, uint16_t (&pairs)[REST_WINDOW][2])
 {
     int32_t count = 0;
     const char *at = value;
     for (;;) {
         char *end = NULL;
-        long crossing = strtol(at, &end, 10);
+        long first = strtol(at, &end, 10);
         if (end == at)
             break;
         at = end;
-        long pause = strtol(at, &end, 10);
-        if (end == at || crossing < 0 || pause < 0 || crossing > 60000 || pause > 60000 || count >= REST_WINDOW)
-            return;
+        long second = strtol(at, &end, 10);
+        if (end == at || first < 0 || second < 0 || first > 60000 || second > 60000 || count >= REST_WINDOW)
+            return -1;
         at = end;
-        state.rest[count].crossing = static_cast<uint16_t>(crossing);
-        state.rest[count].pause = static_cast<uint16_t>(pause);
+        pairs[count][0] = static_cast<uint16_t>(first);
+        pairs[count][1] = static_cast<uint16_t>(second);
         count++;
     }
     while (*at == ' ')
         at++;
-    if (*at == '\0')
+    return *at == '\0' ? count : -1;
+}
+
+void read_rest(const char *value, left_off &state)
+{
+    uint16_t pairs[REST_WINDOW][2];
+    int32_t count = read_pairs(value, pairs);
+    for (int32_t i = 0; i < count; i++) {
+        state.rest[i].crossing = pairs[i][0];
+        state.rest[i].pause = pairs[i][1];
+    }
+    if (count >= 0)
         state.rest_count = count;
 }
 
@@ -123,6 +141,9 @@ void take_state_line(const char *key, const char *value, left_off &state)
             state.trail_count++;
     } else if (strcmp(key, "rest") == 0) {
         read_rest(value, state);
+    } else if (strcmp(key, "corners") == 0) {
+        int32_t count = read_pairs(value, state.corners);
+        state.corner_count = count > 0 ? count : 0;
     }
 }
 
@@ -211,6 +232,12 @@ void write_state_file()
                        static_cast<unsigned>(sample.pause));
         }
         state_line(text, used, "\n");
+        state_line(text, used, "corners");
+        for (int32_t i = 0; i < count; i++) {
+            const rest_sample &sample = editor_state.rest_samples[(oldest + i) % REST_WINDOW];
+            state_line(text, used, " %u %u", static_cast<unsigned>(sample.hold), static_cast<unsigned>(sample.away));
+        }
+        state_line(text, used, "\n");
     }
 
     static char old_text[STATE_SIZE + 1];
@@ -233,6 +260,12 @@ void open_first_document()
 {
     static left_off state;
     bool remembered = read_state_file(state);
+    // Corners that are not of the same strokes tell nothing of them.
+    if (state.corner_count == state.rest_count)
+        for (int32_t i = 0; i < state.rest_count; i++) {
+            state.rest[i].hold = state.corners[i][0];
+            state.rest[i].away = state.corners[i][1];
+        }
     take_learnt_rest(state.rest, state.rest_count);
     if (remembered) {
         memcpy(editor_state.doc_name, state.open.doc_name, NAME_SIZE);

@@ -207,14 +207,42 @@ static bool stick_is_keys()
     return editor_state.gpio_fd < 0 && platform_stick_is_keys();
 }
 
+static uint16_t as_sample(uint32_t ms)
+{
+    return static_cast<uint16_t>(ms < 60000 ? ms : 60000);
+}
+
+// The shortest hold of a corner the stroke left for another (its last may
+// have been let go early), and the shortest time away from a corner out to
+// the next and back, among the first `length` corners; 0: none.
+static void shortest_turns(size_t length, uint32_t &hold, uint32_t &away)
+{
+    hold = 0;
+    away = 0;
+    for (size_t i = 0; i + 1 < length; i++) {
+        uint32_t held = editor_state.corner_went_ms[i] - editor_state.corner_came_ms[i];
+        if (hold == 0 || held < hold)
+            hold = held ? held : 1;
+        if (i == 0)
+            continue;
+        uint32_t gone = editor_state.corner_came_ms[i + 1] - editor_state.corner_went_ms[i - 1];
+        if (away == 0 || gone < away)
+            away = gone ? gone : 1;
+    }
+}
+
 // Keys have a rest of their own, and teach the stick's nothing.
-static void learn_stroke(uint32_t crossing, uint32_t pause)
+static void learn_stroke(uint32_t crossing, uint32_t pause, size_t length)
 {
     if (stick_is_keys())
         return;
     rest_sample &sample = editor_state.rest_samples[editor_state.rest_sample_next];
-    sample.crossing = static_cast<uint16_t>(crossing < 60000 ? crossing : 60000);
-    sample.pause = static_cast<uint16_t>(pause < 60000 ? pause : 60000);
+    sample.crossing = as_sample(crossing);
+    sample.pause = as_sample(pause);
+    uint32_t hold, away;
+    shortest_turns(length, hold, away);
+    sample.hold = as_sample(hold);
+    sample.away = as_sample(away);
     editor_state.rest_sample_next = (editor_state.rest_sample_next + 1) % REST_WINDOW;
     if (editor_state.rest_sample_count < REST_WINDOW)
         editor_state.rest_sample_count++;
@@ -247,6 +275,73 @@ static uint32_t rest_for_stroke()
 
 /* ---------- a slip read again ---------- */
 
+// Of the last strokes' shortest holds (or times away), the
+// BRIEF_RANK_PERCENT shortest: how quick this writer's deliberate turns are.
+// 0 while too few strokes have shown one.
+static uint32_t quick_turn(bool hold)
+{
+    uint16_t sorted[REST_WINDOW];
+    int count = 0;
+    for (int i = 0; i < editor_state.rest_sample_count; i++) {
+        const rest_sample &sample = editor_state.rest_samples[i];
+        uint16_t value = hold ? sample.hold : sample.away;
+        if (value == 0)
+            continue;
+        int at = count++;
+        for (; at > 0 && sorted[at - 1] > value; at--)
+            sorted[at] = sorted[at - 1];
+        sorted[at] = value;
+    }
+    return count < BRIEF_SAMPLES ? 0 : sorted[count * BRIEF_RANK_PERCENT / 100];
+}
+
+// Whether corner i lies between two visits to one corner with no rest at
+// the centre around it, as a slide along an edge and back does.
+static bool between_visits(size_t i)
+{
+    const char *stroke = editor_state.stroke;
+    return i > 0 && stroke[i + 1] != '\0' && stroke[i - 1] == stroke[i + 1] &&
+           editor_state.centre_after_ms[i - 1] == 0 && editor_state.centre_after_ms[i] == 0;
+}
+
+static void without_corner(size_t i, char (&reading)[STROKE_SIZE])
+{
+    memcpy(reading, editor_state.stroke, i);
+    strcpy(reading + i, editor_state.stroke + i + 2);
+}
+
+// A stroke that matches can still hold a slide: a corner brief for this
+// writer, both held and away from the corner it came back to, whose reading
+// without it gives another entry. Such a corner is far likelier a thumb
+// carried on than a turn this writer made: its deliberate turns are
+// seldom so quick, which a writer whose corners are all short keeps
+// clear of by their own measure. The briefest such corner is read away.
+static bool brief_slide_reading(char suffix, const char *output, char (&slid)[STROKE_SIZE])
+{
+    size_t length = strlen(editor_state.stroke);
+    size_t at = 0;
+    uint32_t briefest = 0;
+    for (size_t i = 1; i + 1 < length; i++) {
+        uint32_t held = editor_state.corner_went_ms[i] - editor_state.corner_came_ms[i];
+        if (!between_visits(i) || (at != 0 && held >= briefest))
+            continue;
+        char reading[STROKE_SIZE], capital[2];
+        without_corner(i, reading);
+        const char *other = output_for(reading, suffix, capital);
+        if (!other || strcmp(other, output) == 0)
+            continue;
+        at = i;
+        briefest = held;
+        strcpy(slid, reading);
+    }
+    if (at == 0)
+        return false;
+    uint32_t quick_hold = quick_turn(true), quick_away = quick_turn(false);
+    uint32_t away = editor_state.corner_came_ms[at + 1] - editor_state.corner_went_ms[at - 1];
+    return quick_hold && quick_away && briefest * 100 < BRIEF_HOLD_PERCENT * quick_hold &&
+           away * 100 < BRIEF_AWAY_PERCENT * quick_away;
+}
+
 // The stroke as it would read without one brief corner that the thumb slid
 // into and came back from: each such reading that gives an entry, told
 // apart by its corners. Returns how many there are; the first is kept.
@@ -257,13 +352,10 @@ static int slip_readings(char suffix, char (&first)[STROKE_SIZE])
     int found = 0;
     for (size_t i = 1; i + 1 < length; i++) {
         // A slide along an edge and back, not a rest at the centre between two strokes.
-        if (stroke[i - 1] != stroke[i + 1] ||
-            editor_state.corner_went_ms[i] - editor_state.corner_came_ms[i] >= SLIP_MS ||
-            editor_state.centre_after_ms[i - 1] != 0 || editor_state.centre_after_ms[i] != 0)
+        if (!between_visits(i) || editor_state.corner_went_ms[i] - editor_state.corner_came_ms[i] >= SLIP_MS)
             continue;
         char reading[STROKE_SIZE];
-        memcpy(reading, stroke, i);
-        strcpy(reading + i, stroke + i + 2);
+        without_corner(i, reading);
         char capital[2];
         if (!output_for(reading, suffix, capital) || (found > 0 && strcmp(reading, first) == 0))
             continue;
@@ -327,9 +419,17 @@ static void end_stroke(token &result, uint32_t at_ms)
     editor_state.pause_ms = 0;
     editor_state.pause_open = 1;
     editor_state.stroke_whole = 0;
+    char slid[STROKE_SIZE];
+    if (output && brief_slide_reading(suffix, output, slid)) {
+        take_output(result, output_for(slid, suffix, capital), at_ms);
+        editor_state.punct_shift = 0;
+        editor_state.extended_shift = 0;
+        editor_state.stroke[0] = '\0';
+        return;
+    }
     if (output) {
         take_output(result, output, at_ms);
-        learn_stroke(longest_crossing(length), pause);
+        learn_stroke(longest_crossing(length), pause, length);
         editor_state.punct_shift = 0;
         editor_state.extended_shift = 0;
         editor_state.stroke[0] = '\0';
@@ -353,7 +453,7 @@ static void end_stroke(token &result, uint32_t at_ms)
         memcpy(first, editor_state.stroke, split);
         first[split] = '\0';
         take_output(result, output_for(first, suffix, capital), at_ms);
-        learn_stroke(longest_crossing(split), pause);
+        learn_stroke(longest_crossing(split), pause, split);
         uint32_t cut_rest = editor_state.centre_after_ms[split - 1];
         memmove(editor_state.stroke, editor_state.stroke + split, length - split + 1);
         memmove(editor_state.corner_came_ms, editor_state.corner_came_ms + split, (length - split) * sizeof(uint32_t));
