@@ -78,7 +78,12 @@ struct sequence_case {
     const char *name;
     const char *frames;
     const char *text;
+    const char *writer = "";   // a stroke of this writer's, written BRIEF_SAMPLES times first
 };
+
+// An l (214) with its corners held 50 ms, and one with them held 10 ms.
+const char *const UNHURRIED = "22222 ll111 11dd4 4444. ..... ..... ..... ..... .....";
+const char *const HURRIED = "2l1d4 ..... ..... ..... .....";
 
 // Each frame is five positions of 10 ms; "11344" is a frame that reads 1
 // and then sees 1, 3, 4, 4 while it waits.
@@ -96,6 +101,11 @@ const sequence_case sequence_cases[] = {
      "11333 3.... ..... ..... ..... ..... 44444 ..... ..... ..... ..... 11333 44444", "A"},
     {"a thumb that slid into the next corner and back is forgiven", "22u33 r44r3 3r444 4....", "t"},
     {"two readings of a slip: refused", "22211 13311 14411 1....", ""},
+    {"a slide into 4 after the 1 of an i, and back, is no b for a writer whose turns are slower",
+     "22222 ll111 11dd4 4dd11 1....", "i", UNHURRIED},
+    {"that writer's b, its 4 held as long as its other corners", "22222 ll111 11dd4 4444d d1111 1....", "b",
+     UNHURRIED},
+    {"a b as quick as every turn of a writer whose corners are all short", "2l1d4 d1...", "b", HURRIED},
 };
 
 } // namespace
@@ -107,7 +117,10 @@ TEST_F(writing_test, frame_and_sample_sequences_type_what_the_thumb_wrote)
         start();
         editor_state.cursor_mode = 0;
         samples_.clear();
-        EXPECT_EQ(typed(c.frames), c.text) << c.name;
+        for (int i = 0; c.writer[0] && i < BRIEF_SAMPLES; i++)
+            frames(c.writer);
+        std::string before = grid_content();
+        EXPECT_EQ(typed(c.frames), before + c.text) << c.name;
     }
 }
 
@@ -169,6 +182,17 @@ TEST_F(writing_test, the_learnt_rest_is_kept_for_the_next_start)
     start();
     EXPECT_EQ(editor_state.learnt_rest_ms, STROKE_REST_MIN_MS);
     EXPECT_EQ(editor_state.rest_sample_count, REST_WINDOW);
+    EXPECT_GT(editor_state.rest_samples[0].away, 0) << "the corners' line, beside the rest's";
+
+    // Corners of other strokes than the rest's teach nothing of them.
+    for (const char *line : {"corners 50 90", "corners 50 90 50 90 50 90", "corners 50 x"}) {
+        write_file(".quillet-state", std::string("quillet-state 1\ndocument menu.txt 0 0\nrest 40 250 40 250\n") +
+                                         line + "\n");
+        reset_editor_state();
+        start();
+        EXPECT_EQ(editor_state.rest_sample_count, 2) << line;
+        EXPECT_EQ(editor_state.rest_samples[0].hold, 0) << line;
+    }
 
     for (const char *line : {"rest 40 nonsense", "rest 40", "rest 40 70000", "rest -5 100"}) {
         write_file(".quillet-state", std::string("quillet-state 1\ndocument menu.txt 0 0\n") + line + "\n");
