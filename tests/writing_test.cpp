@@ -201,6 +201,16 @@ TEST_F(writing_test, the_learnt_rest_is_kept_for_the_next_start)
         EXPECT_EQ(editor_state.learnt_rest_ms, 0u) << line;
         EXPECT_EQ(editor_state.rest_sample_count, 0) << line;
     }
+
+    // A start with no state file learns nothing from one an earlier start read.
+    write_file(".quillet-state", "quillet-state 1\ndocument menu.txt 0 0\nrest 40 250 40 250\n");
+    reset_editor_state();
+    start();
+    ASSERT_EQ(editor_state.rest_sample_count, 2);
+    remove(".quillet-state");
+    reset_editor_state();
+    start();
+    EXPECT_EQ(editor_state.rest_sample_count, 0);
 }
 
 // On a desktop the corners are keys, seen at each frame's read: between two

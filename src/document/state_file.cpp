@@ -151,6 +151,8 @@ void take_state_line(const char *key, const char *value, left_off &state)
 bool read_state_file(left_off &state)
 {
     static char text[STATE_SIZE + 1];
+    // A file that is not there, or not read, leaves nothing of an earlier one.
+    memset(&state, 0, sizeof state);
     file_descriptor file(open_file(STATE_FILE, O_RDONLY | O_NONBLOCK));
     struct stat st;
     if (file.fd < 0 || fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > STATE_SIZE)
@@ -160,7 +162,6 @@ bool read_state_file(left_off &state)
         return false;
     text[got] = '\0';
 
-    memset(&state, 0, sizeof state);
     bool versioned = false;
     for (char *line = text, *next; line; line = next) {
         next = strchr(line, '\n');
