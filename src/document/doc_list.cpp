@@ -151,13 +151,6 @@ static int32_t heading_lines()
     return static_cast<int32_t>(std::count(LIST_HEADING, LIST_HEADING + strlen(LIST_HEADING), '\n'));
 }
 
-// The view as a document opens: on its cursor, a few rows above it.
-static void view_on_cursor()
-{
-    const int32_t row = editor_state.cursor / ROW_WIDTH * ROW_WIDTH;
-    editor_state.view_top = row < VIEW_BYTES ? 0 : row - (VISIBLE_ROWS / 2) * ROW_WIDTH;
-}
-
 // The list opens with the cursor on the blank line right above the newest
 // document, one tap from it: a link button still held from the press that
 // opened the list then finds no document under the cursor to follow.
@@ -171,8 +164,7 @@ void open_document_list()
     editor_state.read_only = 1;
     editor_state.unsaved = 0;
     editor_state.recovery_pending = 0;
-    editor_state.save_failed = 0;
-    editor_state.save_locked = 0;
+    forget_save_state();
     editor_state.document_open = 1;
     editor_state.suggestion_count = 0;
     editor_state.cursor = line_offset(heading_lines() - 1);

@@ -97,3 +97,10 @@ bool bring_recovery_file_up_to_date(const char *content, int32_t size);
 // marked unsaved and announced. The grid offset where those edits end, where
 // the writing stopped; -1 when nothing was recovered.
 int32_t take_recovery_file(int32_t size);
+
+// Another document is now open: what was said of the last one's saves (a
+// failure, a lock, a conflict, a torn file) no longer applies.
+void forget_save_state();
+
+// The view as a document opens: on its cursor, a few rows above it.
+void view_on_cursor();

@@ -155,9 +155,16 @@ static bool create_temporary(const char *folder, const char *base, uint64_t hash
 
 /* ---------- loading ---------- */
 
+// The view as a document opens: on its cursor, a few rows above it.
+void view_on_cursor()
+{
+    const int32_t row = editor_state.cursor / ROW_WIDTH * ROW_WIDTH;
+    editor_state.view_top = row < VIEW_BYTES ? 0 : row - (VISIBLE_ROWS / 2) * ROW_WIDTH;
+}
+
 // Another document is now open: what was said about the last one's saves no
 // longer applies.
-static void forget_save_state()
+void forget_save_state()
 {
     editor_state.save_failed = 0;
     editor_state.save_locked = 0;
@@ -319,8 +326,7 @@ static void open_document(const char *lock_reason)
     forget_undo_history();
     const int32_t edited_to = take_recovery_file(size < 0 ? 0 : size);
     editor_state.cursor = edited_to < 0 ? 0 : edited_to;
-    const int32_t row = editor_state.cursor / ROW_WIDTH * ROW_WIDTH;
-    editor_state.view_top = row < VIEW_BYTES ? 0 : row - (VISIBLE_ROWS / 2) * ROW_WIDTH;
+    view_on_cursor();
     if (lock_reason && edited_to < 0) {
         editor_state.save_locked = 1;
         progress("locked %s: %s\n", editor_state.doc_name, lock_reason);
