@@ -494,6 +494,32 @@ static bool write_at_start(int fd, const char *bytes, int32_t size, off_t length
            (size >= length || ftruncate(fd, size) == 0) && fsync(fd) == 0;
 }
 
+// Zeros written from the old end up to the new length, in blocks, and the
+// length checked after: a full storage fails here and not in the middle of
+// the text. posix_fallocate would do it in one call, but the console's C
+// library may be a glibc 2.3.5, whose emulation of it loops forever on some
+// lengths and leaves the file short on others.
+static bool reserve_past_end(int fd, int32_t old_size, int32_t size)
+{
+    static const char zeros[4096] = {0};
+    if (lseek(fd, old_size, SEEK_SET) != old_size)
+        return false;
+    for (int32_t at = old_size; at < size;) {
+        int32_t block = size - at < static_cast<int32_t>(sizeof zeros) ? size - at : static_cast<int32_t>(sizeof zeros);
+        if (!write_all(fd, zeros, block))
+            return false;
+        at += block;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0)
+        return false;
+    if (st.st_size != size) {
+        errno = EIO;
+        return false;
+    }
+    return true;
+}
+
 // The file's own inode is rewritten: every hard link keeps seeing it, and no
 // temporary is needed. It is not atomic, so the recovery copy of the new
 // text is on storage before the first byte is written, and stays until a
@@ -519,13 +545,11 @@ static bool rewrite_in_place(const char *path, const char *bytes, int32_t size)
     }
     if (!read_whole(file.fd, file_bytes, static_cast<int32_t>(st.st_size), old_size))
         return false;
-    if (size > old_size) {
-        int reserved = posix_fallocate(file.fd, old_size, size - old_size);
-        if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL) {
-            __attribute__((unused)) int back = ftruncate(file.fd, old_size);
-            errno = reserved;
-            return false;
-        }
+    if (size > old_size && !reserve_past_end(file.fd, old_size, size)) {
+        int error = errno;
+        __attribute__((unused)) int back = ftruncate(file.fd, old_size);
+        errno = error;
+        return false;
     }
     const off_t length = size > old_size ? size : old_size;
     if (!write_at_start(file.fd, bytes, size, length)) {
