@@ -444,6 +444,7 @@ void keep_recovery_file();                 // once a frame: writes the recovery 
 void write_recovery_file();                // now, if edits are not in it yet
 void remove_recovery_file();               // the copies this editor wrote, unless the file may be torn
 void lowercase_name(char *name);
+bool is_document_name(const char *name);   // a file of the working folder the editor may open
 bool follow_link();                        // false: the cursor is on no link
 void go_back();                            // to the document the last link was followed from, or the list
 void place_cursor(int32_t cursor, int32_t view_top);  // both kept in the text, the cursor in view
