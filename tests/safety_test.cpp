@@ -696,46 +696,48 @@ TEST_F(file_call_test, no_room_for_a_second_copy_rewrites_the_file_in_place)
 // file still holds that text, no longer matters.
 TEST_F(safety_test, undoing_the_edits_ends_a_failure_but_never_a_change_on_disk)
 {
-    auto typed_into_text = [this] {
+    struct {
+        const char *what;
+        std::function<void()> cause;   // before the press whose save does not go through
+        const char *notice;
+        bool stands;                   // after the undo
+    } cases[] = {
+        {"a change on disk", [] { write_file("menu.txt", "changed\n"); }, "Changed on disk", true},
+        {"a failed save", [] {
+             plan.armed = true;
+             plan.times = 1;
+             plan.matches = [](const file_call &c, const std::string &) { return c.kind == "save temporary"; };
+         }, "Save failed", false},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.what);
         empty_folders();
         write_file("menu.txt", "text\n");
         restart();
         editor_state.cursor_mode = 0;
         dispatch_token("x");
-    };
-    // A change on disk: the first press after the undo refuses again, the
-    // second writes the grid's text over the other program's.
-    typed_into_text();
-    write_file("menu.txt", "changed\n");
-    press(BTN_SAVE);
-    ASSERT_EQ(editor_state.save.conflict, 1);
-    undo();
-    frames(CONFLICT_FRAMES + 1);
-    EXPECT_EQ(editor_state.save.unsaved, 0);
-    EXPECT_TRUE(notice_line_is("Changed on disk", COLOUR_RED));
-    press(BTN_SAVE);
-    EXPECT_STRNE(editor_state.notice, "No edits to save");
-    EXPECT_TRUE(notice_line_is("Changed on disk", COLOUR_RED));
-    EXPECT_EQ(read_file("menu.txt"), "changed\n");
-    press(BTN_SAVE);
-    EXPECT_EQ(read_file("menu.txt"), "text\n");
-    EXPECT_EQ(editor_state.save.conflict, 0);
-
-    // A failed save: the file holds the text again, so nothing stands.
-    typed_into_text();
-    plan.armed = true;
-    plan.times = 1;
-    plan.matches = [](const file_call &c, const std::string &) { return c.kind == "save temporary"; };
-    press(BTN_SAVE);
-    ASSERT_EQ(editor_state.save.failed, 1);
-    undo();
-    frames(NOTICE_FRAMES + 1);
-    EXPECT_EQ(editor_state.save.unsaved, 0);
-    EXPECT_FALSE(notice_line_is("Save failed", COLOUR_RED));
-    press(BTN_SAVE);
-    EXPECT_STREQ(editor_state.notice, "No edits to save");
-    EXPECT_EQ(read_file("menu.txt"), "text\n");
-    EXPECT_FALSE(file_exists(RECOVERY));
+        c.cause();
+        press(BTN_SAVE);
+        const std::string on_disk = read_file("menu.txt");
+        undo();
+        frames(CONFLICT_FRAMES + 1);
+        EXPECT_EQ(editor_state.save.unsaved, 0);
+        EXPECT_EQ(notice_line_is(c.notice, COLOUR_RED), c.stands);
+        press(BTN_SAVE);
+        if (c.stands) {
+            // The first press after the undo refuses again; the second
+            // writes the grid's text over the other program's.
+            EXPECT_STRNE(editor_state.notice, "No edits to save");
+            EXPECT_TRUE(notice_line_is(c.notice, COLOUR_RED));
+            EXPECT_EQ(read_file("menu.txt"), on_disk);
+            press(BTN_SAVE);
+            EXPECT_EQ(editor_state.save.conflict, 0);
+        } else {
+            EXPECT_STREQ(editor_state.notice, "No edits to save");
+        }
+        EXPECT_EQ(read_file("menu.txt"), "text\n");
+        EXPECT_FALSE(file_exists(RECOVERY));
+    }
 }
 
 // An in-place rewrite torn halfway, the old text not put back: undoing back
