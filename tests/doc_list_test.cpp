@@ -176,7 +176,7 @@ TEST_F(doc_list_test, the_list_is_read_only_and_never_saved)
     dispatch_token("#backspace");
     EXPECT_EQ(grid_content(), shown);
     EXPECT_STREQ(editor_state.notice, "List is read-only");
-    EXPECT_EQ(editor_state.unsaved, 0);
+    EXPECT_EQ(editor_state.save.unsaved, 0);
     frame(BTN_UNDO);
     EXPECT_STREQ(editor_state.notice, "Nothing to undo");
     frame(BTN_SAVE);

@@ -95,7 +95,7 @@ TEST_F(state_file_test, the_next_start_opens_where_the_writer_left_off)
         EXPECT_STREQ(editor_state.doc_name, "notes.txt");
         EXPECT_EQ(editor_state.cursor, 25 * ROW_WIDTH + 3);
         EXPECT_EQ(editor_state.view_top, view_top);
-        EXPECT_EQ(editor_state.unsaved, 0);
+        EXPECT_EQ(editor_state.save.unsaved, 0);
         quiet_frame(BTN_LINK);                         // off a link: back
         EXPECT_STREQ(editor_state.doc_name, "menu.txt");
         EXPECT_EQ(editor_state.cursor, 6);
@@ -157,7 +157,7 @@ TEST_F(state_file_test, a_start_opens_menu_txt_unless_the_state_names_a_document
         EXPECT_EQ(editor_state.cursor, c.cursor);
         EXPECT_EQ(editor_state.view_top, c.view_top);
         EXPECT_EQ(editor_state.back_trail_count, c.trail);
-        EXPECT_EQ(editor_state.save_locked, 0);
+        EXPECT_EQ(editor_state.save.locked, 0);
     }
 }
 
@@ -170,7 +170,7 @@ TEST_F(state_file_test, a_document_never_saved_opens_from_its_recovery_file)
     write_file(".todo.txt.recovery", "typed before the power cut\n");
     restart();
     EXPECT_STREQ(editor_state.doc_name, "todo.txt");
-    EXPECT_EQ(editor_state.unsaved, 1);
+    EXPECT_EQ(editor_state.save.unsaved, 1);
     EXPECT_EQ(grid_content(), "typed before the power cut\n");
     EXPECT_EQ(editor_state.back_trail_count, 1);
 }

@@ -197,9 +197,8 @@ void open_document_list()
     snprintf(editor_state.doc_name, NAME_SIZE, "%s", DOCUMENT_LIST_NAME);
     forget_undo_history();
     editor_state.read_only = 1;
-    editor_state.unsaved = 0;
+    change_save_status(SAVE_OPENED, content_hash(file_bytes, size));
     editor_state.recovery_pending = 0;
-    forget_save_state();
     editor_state.document_open = 1;
     editor_state.suggestion_count = 0;
     editor_state.cursor = line_offset(heading_lines() - 1);

@@ -116,9 +116,10 @@ bool bring_recovery_file_up_to_date(const char *content, int32_t size);
 // the writing stopped; -1 when nothing was recovered.
 int32_t take_recovery_file(int32_t size);
 
-// Another document is now open: what was said of the last one's saves (a
-// failure, a lock, a conflict, a torn file) no longer applies.
-void forget_save_state();
+// The grid's text is found to be the one its file holds (edits undone):
+// the save status says so, and, unless the file may be torn and still needs
+// the text written, no recovery copy is needed any more.
+void back_to_file_text();
 
 // The view as a document opens: on its cursor, a few rows above it.
 void view_on_cursor();

@@ -202,14 +202,51 @@ void view_on_cursor()
     editor_state.view_top = row < VIEW_BYTES ? 0 : row - (VISIBLE_ROWS / 2) * ROW_WIDTH;
 }
 
-// Another document is now open: what was said about the last one's saves no
-// longer applies.
-void forget_save_state()
+/* ---------- the save status ---------- */
+
+// The one place the save status changes. Each state ends only by what
+// settles it: a file that may be torn by a save that rewrites it, a refusal
+// over another program's change by a save (the second press) or another
+// document, a failed save by one that works or by the text going back to
+// what the file still holds. Edits undone therefore end the edits, never a
+// torn file, whose text is still to be written, nor a conflict, whose file
+// still holds another program's text.
+void change_save_status(save_event event, uint64_t file_hash)
 {
-    editor_state.save_failed = 0;
-    editor_state.save_locked = 0;
-    editor_state.save_conflict = 0;
-    editor_state.file_torn = 0;
+    save_status &s = editor_state.save;
+    switch (event) {
+    case SAVE_OPENED:
+    case SAVE_WRITTEN:
+        // What was said of the last document's saves, or of this one's
+        // before the save, no longer applies.
+        s.unsaved = s.torn = s.conflict = s.failed = 0;
+        if (event == SAVE_OPENED)
+            s.locked = 0;
+        s.file_hash = file_hash;
+        break;
+    case SAVE_EDITED:
+        s.unsaved = 1;
+        break;
+    case SAVE_BACK_TO_FILE:
+        s.unsaved = s.torn;
+        if (!s.torn)
+            s.failed = 0;
+        break;
+    case SAVE_FAILED:
+        s.failed = 1;
+        break;
+    case SAVE_REFUSED:
+        s.conflict = 1;
+        s.conflict_frame = editor_state.frame_count;
+        break;
+    case SAVE_TORN:
+        s.torn = 1;
+        s.unsaved = 1;
+        break;
+    case SAVE_LOCKED:
+        s.locked = 1;
+        break;
+    }
 }
 
 // The file is not loaded: the document that was open stays open under its own
@@ -219,9 +256,9 @@ void forget_save_state()
 // saved is refused with the grid holding the file: nothing is locked then.
 static void refuse_document(const char *reason)
 {
-    bool grid_holds_file = editor_state.document_open && !editor_state.unsaved;
+    bool grid_holds_file = editor_state.document_open && !editor_state.save.unsaved;
     if (strcmp(editor_state.doc_name, editor_state.prev_doc_name) == 0 && !grid_holds_file)
-        editor_state.save_locked = 1;
+        change_save_status(SAVE_LOCKED);
     memcpy(editor_state.doc_name, editor_state.prev_doc_name, NAME_SIZE);
     show_notice(reason, COLOUR_RED);
 }
@@ -356,10 +393,8 @@ bool lay_out_file(const char *bytes, int32_t size)
 // file behind).
 static void open_document(const char *lock_reason)
 {
-    forget_save_state();
     int32_t size = gather_content();
-    editor_state.file_hash = content_hash(editor_state.scratch, size < 0 ? 0 : size);
-    editor_state.unsaved = 0;
+    change_save_status(SAVE_OPENED, content_hash(editor_state.scratch, size < 0 ? 0 : size));
     editor_state.recovery_pending = 0;
     editor_state.document_open = 1;
     editor_state.read_only = 0;
@@ -367,8 +402,13 @@ static void open_document(const char *lock_reason)
     const int32_t edited_to = take_recovery_file(size < 0 ? 0 : size);
     editor_state.cursor = edited_to < 0 ? 0 : edited_to;
     view_on_cursor();
+    // A recovery copy over a file that holds what no save of the editor's
+    // writes (the zeros an in-place rewrite cut off reserved): the copy is
+    // the whole text, and the file is to be taken as torn until a save.
+    if (lock_reason && edited_to >= 0)
+        change_save_status(SAVE_TORN);
     if (lock_reason && edited_to < 0) {
-        editor_state.save_locked = 1;
+        change_save_status(SAVE_LOCKED);
         progress("locked %s: %s\n", editor_state.doc_name, lock_reason);
         show_notice(lock_reason, COLOUR_RED);
     }
@@ -534,6 +574,18 @@ static bool write_at_start(int fd, const char *bytes, int32_t size, off_t length
            (size >= length || ftruncate(fd, size) == 0) && fsync(fd) == 0;
 }
 
+// A failed rewrite changed the file itself: what it holds now is noted as
+// the editor's own doing, so that the save that repairs it is not refused as
+// if another program had changed it.
+static void note_file_as_left(int fd)
+{
+    struct stat st;
+    int32_t size = 0;
+    if (fstat(fd, &st) == 0 && st.st_size <= MAX_DOC_BYTES && lseek(fd, 0, SEEK_SET) == 0 &&
+        read_whole(fd, file_bytes, static_cast<int32_t>(st.st_size), size))
+        note_file_identity(editor_state.file_seen, st, file_bytes, size);
+}
+
 // The file's own inode is rewritten: every hard link keeps seeing it, and no
 // temporary is needed. It is not atomic, so the recovery copy of the new
 // text is on storage before the first byte is written, and stays until a
@@ -571,7 +623,8 @@ static bool rewrite_in_place(const char *path, const char *bytes, int32_t size)
     if (!write_at_start(file.fd, bytes, size, length)) {
         int error = errno;
         if (!write_at_start(file.fd, file_bytes, old_size, length))
-            editor_state.file_torn = 1;
+            change_save_status(SAVE_TORN);
+        note_file_as_left(file.fd);
         errno = error;
         return false;
     }
@@ -616,9 +669,9 @@ static bool resolve_links(const char *name, char *path, size_t size)
 // The edits are then kept in the recovery copy at once, not a delay later.
 static bool save_failed_because(const char *reason)
 {
-    if (!editor_state.save_failed)
+    if (!editor_state.save.failed)
         progress("save failed %s: %s\n", editor_state.doc_name, reason);
-    editor_state.save_failed = 1;
+    change_save_status(SAVE_FAILED);
     clear_notice();
     write_recovery_file();
     return false;
@@ -655,11 +708,7 @@ static void saved(const char *path, int32_t size, bool flushed)
     struct stat st;
     if (stat(path, &st) == 0)
         note_file_identity(editor_state.file_seen, st, editor_state.scratch, size);
-    editor_state.save_failed = 0;
-    editor_state.save_conflict = 0;
-    editor_state.file_torn = 0;
-    editor_state.file_hash = content_hash(editor_state.scratch, size);
-    editor_state.unsaved = 0;
+    change_save_status(SAVE_WRITTEN, content_hash(editor_state.scratch, size));
     editor_state.recovery_pending = 0;
     remove_recovery_file();
     // The rename is done, so the file holds the new text; only its place in
@@ -670,13 +719,20 @@ static void saved(const char *path, int32_t size, bool flushed)
         show_notice("Saved, not flushed", COLOUR_RED);
 }
 
+// Nothing to write: the file holds the grid's text, and no other program's
+// change stands against it (a press then is about that change, edits or not).
+static bool nothing_to_save()
+{
+    return !editor_state.save.unsaved && !editor_state.save.conflict;
+}
+
 // Writes the grid to its file; true when the file now holds the document. A
 // document without edits is not written at all: its file holds it already.
 static bool save_to_file(bool over_changes)
 {
-    if (!editor_state.unsaved)
+    if (nothing_to_save())
         return true;
-    if (editor_state.save_locked)
+    if (editor_state.save.locked)
         return save_failed_because("the file was not loaded");
 
     char path[PATH_MAX];
@@ -702,10 +758,9 @@ static bool save_to_file(bool over_changes)
     // read: its text is not replaced unseen. The editor's own is kept in the
     // recovery copy, and a second press says to write it all the same.
     if (!over_changes && !unchanged_on_disk(path, exists ? &old_file : NULL)) {
-        if (!editor_state.save_conflict)
+        if (!editor_state.save.conflict)
             progress("not saved %s: changed on disk\n", editor_state.doc_name);
-        editor_state.save_conflict = 1;
-        editor_state.conflict_frame = editor_state.frame_count;
+        change_save_status(SAVE_REFUSED);
         bring_recovery_file_up_to_date(editor_state.scratch, size);
         clear_notice();
         return false;
@@ -740,11 +795,11 @@ bool try_save_document()
 // file changed on disk writes over that change, as the user then means to.
 void save_document()
 {
-    if (!editor_state.unsaved) {
+    if (nothing_to_save()) {
         show_notice("No edits to save", COLOUR_BLACK);
         return;
     }
-    bool insist = editor_state.save_conflict &&
-                  editor_state.frame_count - editor_state.conflict_frame <= CONFLICT_FRAMES;
+    bool insist = editor_state.save.conflict &&
+                  editor_state.frame_count - editor_state.save.conflict_frame <= CONFLICT_FRAMES;
     save_to_file(insist);
 }

@@ -120,8 +120,8 @@ static int32_t link_at_cursor(const char *text, int32_t length)
 // told when edits went with it.
 static bool leave_document(bool &edits_dropped)
 {
-    edits_dropped = editor_state.save_locked && editor_state.unsaved;
-    return editor_state.save_locked || try_save_document() || !editor_state.unsaved;
+    edits_dropped = editor_state.save.locked && editor_state.save.unsaved;
+    return editor_state.save.locked || try_save_document() || !editor_state.save.unsaved;
 }
 
 // A notice of the document left (its "Saved") would read as one of the

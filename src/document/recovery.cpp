@@ -138,7 +138,7 @@ bool refused_at(int place)
 
 void note_edit()
 {
-    editor_state.unsaved = 1;
+    change_save_status(SAVE_EDITED);
     if (!editor_state.recovery_pending) {
         editor_state.recovery_pending = 1;
         editor_state.recovery_since = editor_state.frame_count;
@@ -150,8 +150,8 @@ void note_edit()
 // again after another delay.
 static bool recovery_due()
 {
-    return editor_state.unsaved && (editor_state.recovery_pending || editor_state.recovery_failed) &&
-           !editor_state.save_locked;
+    return editor_state.save.unsaved && (editor_state.recovery_pending || editor_state.recovery_failed) &&
+           !editor_state.save.locked;
 }
 
 static void remove_copy_at(int place)
@@ -167,12 +167,12 @@ static void remove_copy_at(int place)
 static bool write_recovery_content(const char *content, int32_t size)
 {
     editor_state.recovery_pending = 0;
-    // Edits undone, back to the file's own text: nothing is unsaved any more.
-    if (size >= 0 && content_hash(content, size) == editor_state.file_hash) {
-        editor_state.unsaved = 0;
-        editor_state.recovery_failed = 0;
-        remove_recovery_file();
-        return true;
+    // Edits undone, back to the file's own text: nothing to keep, unless the
+    // file may be torn, when this text is the whole one to keep until a save.
+    if (size >= 0 && content_hash(content, size) == editor_state.save.file_hash) {
+        back_to_file_text();
+        if (!editor_state.save.unsaved)
+            return true;
     }
     for (int place = 0; size >= 0 && place < PLACES; place++) {
         char path[PATH_MAX];
@@ -215,11 +215,21 @@ void keep_recovery_file()
         write_recovery_file();
 }
 
+void back_to_file_text()
+{
+    change_save_status(SAVE_BACK_TO_FILE);
+    if (editor_state.save.unsaved)
+        return;
+    editor_state.recovery_pending = 0;
+    editor_state.recovery_failed = 0;
+    remove_recovery_file();
+}
+
 // A file that may be torn keeps its recovery copy, whoever asks: it may be
 // the only whole text left.
 void remove_recovery_file()
 {
-    if (editor_state.file_torn) {
+    if (editor_state.save.torn) {
         progress("recovery copy of %s kept: its file may be torn\n", editor_state.doc_name);
         return;
     }
@@ -365,8 +375,10 @@ int32_t take_recovery_file(int32_t file_size)
     editor_state.recovery_pending = 0;
     // A save that was cut off after the document was written, before its
     // recovery file was removed: the file holds the text already.
-    editor_state.unsaved = content_hash(editor_state.scratch, laid_out) != editor_state.file_hash;
-    if (!editor_state.unsaved) {
+    change_save_status(content_hash(editor_state.scratch, laid_out) == editor_state.save.file_hash
+                           ? SAVE_BACK_TO_FILE
+                           : SAVE_EDITED);
+    if (!editor_state.save.unsaved) {
         unlink(path);
         return -1;
     }

@@ -320,7 +320,7 @@ void open_first_document()
     load_document();
     if (!remembered)
         return;
-    if (!file_there && !editor_state.unsaved) {
+    if (!file_there && !editor_state.save.unsaved) {
         if (strcmp(editor_state.doc_name, FIRST_DOCUMENT) != 0) {
             memcpy(editor_state.doc_name, FIRST_DOCUMENT, strlen(FIRST_DOCUMENT) + 1);
             memcpy(editor_state.prev_doc_name, FIRST_DOCUMENT, strlen(FIRST_DOCUMENT) + 1);
@@ -332,6 +332,6 @@ void open_first_document()
     editor_state.back_trail_count = state.trail_count;
     // Recovered edits open where they end, which is newer than any cursor
     // the file remembers.
-    if (!editor_state.unsaved && strcmp(editor_state.doc_name, state.open.doc_name) == 0)
+    if (!editor_state.save.unsaved && strcmp(editor_state.doc_name, state.open.doc_name) == 0)
         place_cursor(state.open.cursor, state.open.view_top);
 }
