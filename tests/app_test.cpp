@@ -255,7 +255,7 @@ TEST_F(app_test, a_quit_request_ends_with_status_1_in_either_mode_before_any_com
         reset_platform_double();
         start();
         editor_state.cursor_mode = mode;
-        platform_double.events = {SDL_QUIT};
+        platform_double.events = {EVENT_QUIT};
         EXPECT_EQ(exit_status_of_frame(BTN_SAVE | BTN_MODE), 1);
         EXPECT_EQ(platform_double.sync_runs, 0);
         EXPECT_EQ(editor_state.cursor_mode, mode);
@@ -266,13 +266,13 @@ TEST_F(app_test, a_quit_request_ends_with_status_1_in_either_mode_before_any_com
 TEST_F(app_test, a_quit_request_behind_another_event_waits_a_frame_in_cursor_mode_only)
 {
     start();
-    platform_double.events = {SDL_ACTIVEEVENT, SDL_QUIT};
+    platform_double.events = {EVENT_OTHER, EVENT_QUIT};
     EXPECT_EQ(exit_status_of_frame(0), -1); // one event per frame in cursor mode
     EXPECT_EQ(exit_status_of_frame(0), 1);
 
     reset_platform_double();
     editor_state.cursor_mode = 0;
-    platform_double.events = {SDL_ACTIVEEVENT, SDL_QUIT};
+    platform_double.events = {EVENT_OTHER, EVENT_QUIT};
     EXPECT_EQ(exit_status_of_frame(0), 1); // the recognizer empties the queue
 }
 

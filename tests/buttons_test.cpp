@@ -123,7 +123,7 @@ TEST_F(buttons_test, the_mode_release_wait_sleeps_between_reads_and_ends_at_a_qu
     platform_double.word_source = [&](uint32_t &word) {
         word = BTN_MODE;
         if (++reads == 50)
-            platform_double.events.push_back(SDL_QUIT);
+            platform_double.events.push_back(EVENT_QUIT);
         return true;
     };
     insert_text(0, "typed");

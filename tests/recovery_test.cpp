@@ -156,7 +156,7 @@ TEST_F(recovery_test, a_quit_request_keeps_the_edits_and_the_quit_pair_drops_the
 {
     insert_text(0, "x");
     frames(1);
-    platform_double.events.push_back(SDL_QUIT);
+    platform_double.events.push_back(EVENT_QUIT);
     EXPECT_EQ(exit_status_of_frame(0), 1);
     EXPECT_EQ(read_file("menu.txt"), "hello\n");
     EXPECT_EQ(read_file(RECOVERY), "xhello\n");

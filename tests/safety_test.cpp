@@ -433,7 +433,7 @@ TEST_F(safety_test, a_document_without_edits_is_never_written)
         press(BTN_LINK);            // no link there: back
         ASSERT_STREQ(editor_state.doc_name, "menu.txt");
         press(BTN_SAVE);
-        platform_double.events.push_back(SDL_QUIT);
+        platform_double.events.push_back(EVENT_QUIT);
         EXPECT_EQ(exit_status_of_frame(0), 1);
         EXPECT_EQ(platform_double.sync_runs, 0);
         EXPECT_EQ(snapshot("elsewhere/real.txt"), before);
@@ -447,7 +447,7 @@ TEST_F(safety_test, a_document_without_edits_is_never_written)
     restart();
     press(BTN_SAVE);
     press(BTN_LINK);
-    platform_double.events.push_back(SDL_QUIT);
+    platform_double.events.push_back(EVENT_QUIT);
     EXPECT_EQ(exit_status_of_frame(0), 1);
     EXPECT_TRUE(entries_of(".").empty());
     EXPECT_TRUE(entries_of(state_.path()).empty());

@@ -87,7 +87,7 @@ TEST_F(state_file_test, the_next_start_opens_where_the_writer_left_off)
 
         platform_double.launcher_present = false;
         if (!e.word)
-            platform_double.events = {SDL_QUIT};
+            platform_double.events = {EVENT_QUIT};
         ASSERT_EQ(exit_status_of_frame(e.word), e.status);
         EXPECT_EQ(read_file(STATE), "quillet-state 1\ndocument notes.txt 1003 640\nback menu.txt 6 0\n");
 
@@ -172,7 +172,7 @@ TEST_F(state_file_test, the_state_is_written_only_where_and_when_it_says_somethi
 {
     editor_folder();
     restart();
-    platform_double.events = {SDL_QUIT};
+    platform_double.events = {EVENT_QUIT};
     ASSERT_EQ(exit_status_of_frame(0), 1);
     EXPECT_FALSE(file_exists(STATE));
 
@@ -182,7 +182,7 @@ TEST_F(state_file_test, the_state_is_written_only_where_and_when_it_says_somethi
     ASSERT_STREQ(editor_state.doc_name, "notes.txt");
     const long written = inode_of(STATE);
     ASSERT_GE(written, 0);
-    platform_double.events = {SDL_QUIT};
+    platform_double.events = {EVENT_QUIT};
     ASSERT_EQ(exit_status_of_frame(0), 1);
     EXPECT_EQ(inode_of(STATE), written);
 
@@ -192,7 +192,7 @@ TEST_F(state_file_test, the_state_is_written_only_where_and_when_it_says_somethi
     editor_state.cursor = 6;
     quiet_frame(BTN_LINK);
     ASSERT_STREQ(editor_state.doc_name, "notes.txt");
-    platform_double.events = {SDL_QUIT};
+    platform_double.events = {EVENT_QUIT};
     ASSERT_EQ(exit_status_of_frame(0), 1);
     EXPECT_FALSE(file_exists(STATE));
 }

@@ -34,8 +34,7 @@ void run_frame(uint32_t &buttons)
     if (editor_state.cursor < editor_state.view_top)
         editor_state.view_top -= ROW_WIDTH;
 
-    int event_type;
-    if (platform_poll_event(event_type) && event_type == SDL_QUIT)
+    if (platform_poll_event() == EVENT_QUIT)
         quit_editor();
 
     handle_buttons(buttons);

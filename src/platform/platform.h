@@ -13,8 +13,12 @@
 // Returns false when no word could be had; the word then keeps its value.
 bool platform_keyboard_word(uint32_t &word);
 
-// Takes one pending window-system event; false when there was none.
-bool platform_poll_event(int &type);
+// A window-system event as the editor sees it: a quit request (the window
+// closed, a signal to end) or anything else, which it drops unexamined.
+enum platform_event { EVENT_NONE, EVENT_QUIT, EVENT_OTHER };
+
+// Takes one pending window-system event; EVENT_NONE when there was none.
+platform_event platform_poll_event();
 
 // The pause at the end of every frame, up to the frame's end on a fixed
 // schedule, with `sample` called at the reads of the stick between frames.

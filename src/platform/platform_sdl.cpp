@@ -138,18 +138,15 @@ bool platform_quit_requested()
     return SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_QUITMASK) > 0;
 }
 
-bool platform_poll_event(int &type)
+platform_event platform_poll_event()
 {
-    if (quit_signalled) {
-        type = SDL_QUIT;
-        return true;
-    }
+    if (quit_signalled)
+        return EVENT_QUIT;
     SDL_Event event;
     if (!SDL_PollEvent(&event))
-        return false;
+        return EVENT_NONE;
     note_key_event(event);
-    type = event.type;
-    return true;
+    return event.type == SDL_QUIT ? EVENT_QUIT : EVENT_OTHER;
 }
 
 /* ---------- time ---------- */

@@ -27,13 +27,13 @@ bool platform_keyboard_word(uint32_t &word)
     return true;
 }
 
-bool platform_poll_event(int &type)
+platform_event platform_poll_event()
 {
     if (platform_double.events.empty())
-        return false;
-    type = platform_double.events.front();
+        return EVENT_NONE;
+    platform_event event = platform_double.events.front();
     platform_double.events.pop_front();
-    return true;
+    return event;
 }
 
 // The sample source stands for a device read inside the wait, asked once per
@@ -85,7 +85,7 @@ void platform_watch_clock(uint32_t until_ms)
 bool platform_quit_requested()
 {
     for (size_t i = 0; i < platform_double.events.size(); i++)
-        if (platform_double.events[i] == SDL_QUIT)
+        if (platform_double.events[i] == EVENT_QUIT)
             return true;
     return false;
 }

@@ -2,6 +2,8 @@
 // recorded waits, programs and exits out.
 #pragma once
 
+#include "platform/platform.h"
+
 #include <stdint.h>
 #include <deque>
 #include <functional>
@@ -14,7 +16,7 @@ struct platform_double_t {
     std::deque<uint32_t> words;
     // When set, asked for the next word instead of the queue.
     std::function<bool(uint32_t &)> word_source;
-    std::deque<int> events;                // pending event types, taken one per poll
+    std::deque<platform_event> events;     // pending events, taken one per poll
     int keyboard_reads = 0;
     int frame_waits = 0;
     int sleeps = 0;                        // platform_sleep calls, which move the clock too
