@@ -81,6 +81,19 @@ protected:
             run_frame(buttons);
     }
 
+    // The test once on each clock, in a folder of its own, so nothing of
+    // one clock's run (its recovery copy) comes back in the next.
+    template <class Test>
+    void on_every_clock(Test test)
+    {
+        for (const clock_case &c : CLOCKS) {
+            SCOPED_TRACE(c.name);
+            temp_folder folder;
+            start_on(c.sleeps_end);
+            test(c);
+        }
+    }
+
     uint32_t end_of_stick() const { return stick_.empty() ? 0 : stick_.back().until; }
 
     std::string typed() const
@@ -122,10 +135,7 @@ private:
 
 TEST_F(frame_wait_test, corners_held_under_a_tick_are_read_every_2_ms_on_every_clock)
 {
-    for (const clock_case &c : CLOCKS) {
-        SCOPED_TRACE(c.name);
-        temp_folder folder;   // nothing of the last clock's run comes back
-        start_on(c.sleeps_end);
+    on_every_clock([&](const clock_case &) {
         const uint32_t first_corner = platform_double.clock_ms + 300;
         hold(0, 300);
         write("quiet hat", 5, 400);
@@ -141,15 +151,12 @@ TEST_F(frame_wait_test, corners_held_under_a_tick_are_read_every_2_ms_on_every_c
             from++;
         for (size_t i = from + 1; i < all.size() && all[i] < end_of_stick(); i++)
             ASSERT_EQ(all[i] - all[i - 1], static_cast<uint32_t>(STICK_SAMPLE_MS)) << "read at " << all[i];
-    }
+    });
 }
 
 TEST_F(frame_wait_test, frames_keep_their_50_ms_however_the_sleeps_end)
 {
-    for (const clock_case &c : CLOCKS) {
-        SCOPED_TRACE(c.name);
-        temp_folder folder;   // nothing of the last clock's run comes back
-        start_on(c.sleeps_end);
+    on_every_clock([&](const clock_case &) {
         // At rest a frame may begin as late as the kernel wakes it, but it
         // never pushes the next one back.
         hold(0, 3000);
@@ -170,7 +177,7 @@ TEST_F(frame_wait_test, frames_keep_their_50_ms_however_the_sleeps_end)
         for (size_t k = 1; k < frame_reads_.size(); k++)
             ASSERT_EQ(frame_reads_[k] - frame_reads_[k - 1], static_cast<uint32_t>(FRAME_DELAY_MS))
                 << "frame " << k << " after " << mark;
-    }
+    });
 }
 
 TEST_F(frame_wait_test, a_slow_frame_shortens_the_next_wait_and_a_very_slow_one_starts_the_schedule_again)
@@ -204,10 +211,7 @@ TEST_F(frame_wait_test, a_slow_frame_shortens_the_next_wait_and_a_very_slow_one_
 
 TEST_F(frame_wait_test, at_rest_the_wait_sleeps_and_writing_keeps_it_awake_only_on_a_console)
 {
-    for (const clock_case &c : CLOCKS) {
-        SCOPED_TRACE(c.name);
-        temp_folder folder;   // nothing of the last clock's run comes back
-        start_on(c.sleeps_end);
+    on_every_clock([&](const clock_case &c) {
         hold(0, 200);
         write("t", 20, 200);
         frames_until(end_of_stick());
@@ -224,7 +228,7 @@ TEST_F(frame_wait_test, at_rest_the_wait_sleeps_and_writing_keeps_it_awake_only_
         frames_until(platform_double.clock_ms + 2000);
         EXPECT_EQ(platform_double.watched_ms, awake);
         EXPECT_GE(platform_double.slept_ms - asleep, 1900u);
-    }
+    });
 }
 
 TEST_F(frame_wait_test, in_cursor_mode_with_the_device_each_wait_is_one_sleep)
