@@ -322,7 +322,7 @@ TEST_F(app_test, every_end_on_the_console_starts_the_menu_first)
             lay_out("edits");
             note_edit();
             if (r.quit_request)
-                platform_double.events = {SDL_QUIT};
+                platform_double.events = {EVENT_QUIT};
             frame(quit_pair);
         } catch (const platform_exit_request &request) {
             status = request.status;

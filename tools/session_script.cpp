@@ -380,6 +380,7 @@ struct session_run {
     int frames_without_input = 0;
     FILE *trace = nullptr;                   // the replay's, when one is written
     int observations = 0;                    // screenshots and checked files so far
+    int sleeps_after_wait = 0;               // the double's sleeps when the last frame wait ended
 };
 
 session_run run;
@@ -583,7 +584,8 @@ std::string quote(const std::string &text)
 /* ---------- the replay for the card ---------- */
 
 // The trace's lines (tools/card_session reads them):
-//   w WAITS SLEEPS WORD    a button read, made after that many frame waits and sleeps
+//   w WAITS SLEEPS WORD    a button read, made after that many frame waits, and that
+//                          many sleeps since the last one (the mode button's release wait)
 //   f WAITS LENGTH NAME    write-file at the end of that frame wait (0: before
 //                          start-up), its LENGTH bytes on the next line
 //   a WAITS SECONDS NAME   age
@@ -759,13 +761,15 @@ bool next_script_word(uint32_t &word)
         run.words.pop_front();
     }
     if (run.trace)
-        fprintf(run.trace, "w %d %d %x\n", platform_double.frame_waits, platform_double.sleeps, word);
+        fprintf(run.trace, "w %d %d %x\n", platform_double.frame_waits,
+                platform_double.sleeps - run.sleeps_after_wait, word);
     return true;
 }
 
 // The screen is drawn: the actions whose inputs have been read run now.
 void end_of_frame()
 {
+    run.sleeps_after_wait = platform_double.sleeps;
     run.frames++;
     if (run.watch->after_frame)
         run.watch->after_frame();

@@ -73,7 +73,8 @@ struct session_watch {
     // When set (an absolute path): the run is written down there for the
     // card's session runner (tools/card_session), which replays it on the
     // console's build. `trace` holds every word read, with the frame waits
-    // and sleeps before it, and the steps carried out at each frame's end;
+    // before it and the sleeps since the last, and the steps carried out at
+    // each frame's end;
     // `expected/` what the run showed: each screenshot's pixels and each
     // checked file, numbered in order, and the working folder's files at the
     // end (`expected/end/`). The runner writes the same of its own run.

@@ -4,8 +4,9 @@
 //   card_session TRACE OUT DEVICE        run in the session's working folder
 //
 // `quillet_session --replay` writes a desktop run down: every button word the
-// editor read, with the frame waits and sleeps made before it, and the steps
-// carried out at the frames' ends. This runner is the editor's library with a
+// editor read, with the frame waits made before it and the sleeps since the
+// last (the mode button's release wait), and the steps carried out at the
+// frames' ends. This runner is the editor's library with a
 // platform of its own. The words go into DEVICE, a FIFO standing for the
 // console's button device, just before the editor's own reads of the device
 // take them; time passes as the desktop run's did, frame by frame, so every
@@ -37,7 +38,7 @@
 struct trace_item {
     char kind;           // w, f, a, q, s, c, e
     int waits;           // frame waits before it
-    int sleeps;          // w: sleeps before it
+    int sleeps;          // w: sleeps since the last frame wait
     uint32_t word;       // w
     long number;         // f: length of text; a: seconds
     std::string name;    // f, a, c
@@ -50,9 +51,10 @@ static const char *out_folder;
 static const char *device_path;
 
 static int frame_waits;
-static int sleeps;
+static int sleeps;              // since the last frame wait
+static bool in_frame_wait;
 static uint32_t clock_ms;
-static std::vector<int> events;
+static std::vector<platform_event> events;
 static int feed_fd = -1;
 static int observations;
 
@@ -220,7 +222,7 @@ static void carry_out(const trace_item &item)
         break;
     }
     case 'q':
-        events.push_back(SDL_QUIT);
+        events.push_back(EVENT_QUIT);
         break;
     case 's':
         dump_screen();
@@ -259,41 +261,48 @@ bool platform_keyboard_word(uint32_t &)
     return false;   // the console has the button device, no keyboard
 }
 
-bool platform_poll_event(int &type)
+platform_event platform_poll_event()
 {
     if (events.empty())
-        return false;
-    type = events[0];
+        return EVENT_NONE;
+    platform_event event = events[0];
     events.erase(events.begin());
-    return true;
+    return event;
 }
 
-// As the desktop run's platform waits: the clock jumps slice by slice, the
-// stick sampled after each but the last.
+// As the desktop run's platform: no real time passes, the clock jumps to
+// where each sleep or watch ends. The words and steps due after a frame wait
+// are put in place once it is over, never at a sleep inside it, whose reads
+// of the stick would take them.
 void platform_frame_wait(int milliseconds, void (*sample)())
 {
-    int waited = 0;
-    for (; waited + STICK_SAMPLE_MS < milliseconds; waited += STICK_SAMPLE_MS) {
-        clock_ms += STICK_SAMPLE_MS;
-        if (sample)
-            sample();
-    }
-    clock_ms += static_cast<uint32_t>(milliseconds - waited);
     frame_waits++;
+    in_frame_wait = true;
+    wait_out_frame(milliseconds, sample);
+    in_frame_wait = false;
+    sleeps = 0;
     carry_out_due();
 }
 
 void platform_sleep(int milliseconds)
 {
-    sleeps++;
     clock_ms += static_cast<uint32_t>(milliseconds);
+    if (in_frame_wait)
+        return;
+    sleeps++;
     carry_out_due();
+}
+
+void platform_watch_clock(uint32_t until_ms)
+{
+    if (static_cast<int32_t>(until_ms - clock_ms) > 0)
+        clock_ms = until_ms;
 }
 
 bool platform_quit_requested()
 {
     for (size_t i = 0; i < events.size(); i++)
-        if (events[i] == SDL_QUIT)
+        if (events[i] == EVENT_QUIT)
             return true;
     return false;
 }
