@@ -507,11 +507,14 @@ uint64_t content_hash(const char *bytes, int32_t size)
     return hash;
 }
 
-static bool write_all(int fd, const char *bytes, int32_t size)
+// All of the bytes, where the file's offset stands, or from `at` without
+// moving it.
+static bool write_all(int fd, const char *bytes, int32_t size, off_t at = -1)
 {
     int32_t done = 0;
     while (done < size) {
-        ssize_t n = write(fd, bytes + done, static_cast<size_t>(size - done));
+        const size_t left = static_cast<size_t>(size - done);
+        ssize_t n = at < 0 ? write(fd, bytes + done, left) : pwrite(fd, bytes + done, left, at + done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n == 0)
@@ -582,13 +585,10 @@ static bool write_at_start(int fd, const char *bytes, int32_t size, off_t length
 static bool reserve_past_end(int fd, int32_t old_size, int32_t size)
 {
     static const char zeros[4096] = {0};
-    if (lseek(fd, old_size, SEEK_SET) != old_size)
-        return false;
-    for (int32_t at = old_size; at < size;) {
+    for (int32_t at = old_size; at < size; at += static_cast<int32_t>(sizeof zeros)) {
         int32_t block = size - at < static_cast<int32_t>(sizeof zeros) ? size - at : static_cast<int32_t>(sizeof zeros);
-        if (!write_all(fd, zeros, block))
+        if (!write_all(fd, zeros, block, at))
             return false;
-        at += block;
     }
     struct stat st;
     if (fstat(fd, &st) != 0)
