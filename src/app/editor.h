@@ -121,6 +121,7 @@ struct paint_list {
     int32_t count;
     paint_command commands[MAX_PAINT_COMMANDS];
 };
+// A command's text holds a whole row of the grid and its terminator.
 typedef char paint_text_holds_a_row[PAINT_TEXT_SIZE > ROW_WIDTH ? 1 : -1];
 
 /* ---------- the stick between frames ---------- */
