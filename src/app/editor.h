@@ -141,6 +141,15 @@ struct screen_rect {
 // few milliseconds is still seen.
 static const int STICK_SAMPLE_MS = 2;
 static const int STICK_QUEUE_SIZE = 128;  // samples not yet seen by the recognizer: two frames and more
+// A kernel whose timer ticks 100 times a second (the console's Linux 2.4)
+// ends a sleep only on a tick, up to 10 ms late or a tick later still, so
+// while the stick is written with the wait stays awake and reads it on the
+// clock; only at rest does it sleep. The stick is written with while a stroke
+// is open and for this long after it was last seen away from the centre:
+// longer than even a careful writer's pause between two strokes.
+static const uint32_t WATCH_AFTER_MOVE_MS = 1000;
+// A sleep that ends later than this after the time asked ended on a tick.
+static const uint32_t SLEEP_LATE_MS = 1;
 
 struct stick_sample {
     uint32_t word;   // the button word of that read
@@ -333,6 +342,8 @@ struct editor_state_t {
     stick_sample stick_queue[STICK_QUEUE_SIZE]; // reads since the recognizer last looked, oldest first
     int32_t stick_queue_count;
     int32_t stick_to_centre;      // a stroke was dropped: the stick counts again once it has been at rest
+    uint32_t frame_started_ms;    // when the running frame began: frames keep a fixed 50 ms schedule
+    uint32_t late_sleeps;         // the wait's last 8 sleeps, a bit each, set when it ended on a tick
     uint32_t token_ms;            // when the stroke of the last token ended, on the platform's clock
     int32_t punct_shift;          // the next stroke is looked up in the punctuation set
     int32_t extended_shift;       // the next stroke is looked up in the extended set
@@ -412,6 +423,9 @@ void run_frame(uint32_t &buttons);         // one frame, steps 1 to 9
 void draw_screen();                        // the whole frame, painted whole
 void draw_changes();                       // the whole frame, painting only what changed on screen
 void present_frame();
+// The frame wait as every platform does it (src/app/frame_wait.cpp): up to
+// the frame's end on the schedule, calling `sample` at the reads between.
+void wait_out_frame(int milliseconds, void (*sample)());
 void start_paint();                        // an empty frame_paint
 void paint_box(int x1, int y1, int x2, int y2, uint32_t colour);
 void paint_outline(int x1, int y1, int x2, int y2, uint32_t colour);
