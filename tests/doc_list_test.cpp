@@ -244,7 +244,7 @@ TEST_F(doc_list_test, a_listed_file_of_any_name_length_saves_and_keeps_a_recover
         snprintf(editor_state.doc_name, NAME_SIZE, "%s", name.c_str());
         load_document();
         EXPECT_EQ(grid_content(), "xtext\n");
-        EXPECT_EQ(editor_state.unsaved, 1);
+        EXPECT_EQ(editor_state.save.unsaved, 1);
 
         // Leaving by a link saves it, and its copy goes.
         insert_text(0, "[menu]");
