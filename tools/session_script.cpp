@@ -553,7 +553,7 @@ std::string screenshot_path(const std::string &name)
 
 void take_screenshot(const session_step &step)
 {
-    SDL_Surface *screen = editor_state.screen;
+    SDL_Surface *screen = sdl_screen;
     if (!screen)
         fail(step, SESSION_SCRIPT_ERROR, "screenshot: no frame has been drawn yet (rest 1 first)");
     if (screen->format->BytesPerPixel != 2)
@@ -613,7 +613,7 @@ std::string observation_path(const char *kind)
 // The screen's pixels, row after row without padding: the runner's dump.
 void dump_screen()
 {
-    const SDL_Surface *screen = editor_state.screen;
+    const SDL_Surface *screen = sdl_screen;
     std::string pixels;
     for (int y = 0; y < screen->h; y++)
         pixels.append(static_cast<const char *>(screen->pixels) + y * screen->pitch,

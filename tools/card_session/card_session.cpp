@@ -17,6 +17,7 @@
 // C++98, like the editor: the console's compiler builds it.
 #include "app/editor.h"
 #include "platform/platform.h"
+#include "platform/sdl_screen.h"
 
 #include <SDL.h>
 #include <dirent.h>
@@ -154,7 +155,7 @@ static bool read_whole_file(const char *name, std::string &bytes)
 // The screen's pixels, row after row without the surface's padding.
 static void dump_screen()
 {
-    const SDL_Surface *screen = editor_state.screen;
+    const SDL_Surface *screen = sdl_screen;
     if (!screen)
         give_up("a screenshot before any frame was drawn");
     std::string pixels;
@@ -350,26 +351,42 @@ int platform_open_button_device()
     return fd;
 }
 
-void platform_start_sdl(bool)
+// SDL's dummy video driver, painted by the console's own painter
+// (sdl_screen.cpp), as the desktop run's double does.
+bool platform_start_display(bool)
 {
-    SDL_Init(SDL_INIT_VIDEO);
+    return SDL_Init(SDL_INIT_VIDEO) == 0;
 }
 
 void platform_set_window_scale(int)
 {
 }
 
-SDL_Surface *platform_open_display(int width, int height, bool)
+bool platform_open_screen(int width, int height, bool)
 {
-    SDL_Surface *screen = SDL_SetVideoMode(width, height, 16, SDL_SWSURFACE);
-    if (screen)
+    sdl_screen = SDL_SetVideoMode(width, height, 16, SDL_SWSURFACE);
+    if (sdl_screen)
         SDL_ShowCursor(0);
-    return screen;
+    return sdl_screen != NULL;
 }
 
-void platform_show(SDL_Surface *screen, SDL_Rect *rects, int count)
+const char *platform_display_error()
 {
-    SDL_UpdateRects(screen, count, rects);
+    return SDL_GetError();
+}
+
+void platform_close_display()
+{
+    SDL_Quit();
+    sdl_screen = NULL;
+}
+
+void platform_show(const screen_rect *rects, int count)
+{
+    SDL_Rect shown[MAX_DIRTY_RECTS];
+    if (count > MAX_DIRTY_RECTS)
+        count = MAX_DIRTY_RECTS;
+    SDL_UpdateRects(sdl_screen, as_sdl_rects(rects, count, shown), shown);
 }
 
 void platform_set_title(const char *)
