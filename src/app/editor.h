@@ -1,9 +1,11 @@
 // Quillet: the one state record, its constants, and every routine of the editor.
 //
-// All state lives in `editor_state`, one static record for the whole run. The
-// routines are plain functions over it, grouped by subsystem: the application
-// shell (src/app), the text document (src/document) and stroke input
-// (src/stroke). What the editor needs from the machine is in
+// The editor's state lives in `editor_state`, one static record for the
+// whole run, but for a few buffers kept beside the code that fills them (the
+// bytes of a file being read, the list's files, the word list). The routines
+// are plain functions over it, grouped by subsystem: the application shell
+// (src/app), the text document (src/document), stroke input (src/stroke) and
+// word completion (src/words). What the editor needs from the machine is in
 // src/platform/platform.h.
 #pragma once
 
@@ -32,7 +34,7 @@ static const int MAX_DOC_BYTES = GRID_SIZE;   // the largest document file that 
 static const int32_t TEXT_LIMIT = (GRID_ROWS - 1) * ROW_WIDTH;  // the last row's start, which no text enters
 static const int MAX_CHAR_ENTRIES = 255;  // entries of the character table
 static const int MAX_LINE_LENGTH = 254;   // characters of one character table line
-static const int IDLE_LIMIT = 3;          // a stroke ends on the frame after this many resting ones
+static const int IDLE_LIMIT = 3;          // resting frames the rest starts from (STROKE_REST_MS), before it learns
 static const int TOKEN_SIZE = 255;        // a token of at most 254 characters and its terminator
 static const int LINK_NAME_MAX = 8;       // characters of a link's name
 static const int LINK_EXT_LENGTH = 3;     // characters of a link's extension
