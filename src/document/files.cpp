@@ -621,13 +621,16 @@ static void saved(const char *path, int32_t size, bool flushed)
     editor_state.file_hash = content_hash(editor_state.scratch, size);
     editor_state.unsaved = 0;
     editor_state.recovery_pending = 0;
-    remove_recovery_file();
     // The rename is done, so the file holds the new text; only its place in
-    // the folder may not be on storage yet.
-    if (flushed)
+    // the folder may not be on storage yet. Until it is, the recovery copy
+    // may be the only text on storage newer than the old file: it stays
+    // (the next start finds it equal to the file and removes it).
+    if (flushed) {
+        remove_recovery_file();
         show_notice("Saved", COLOUR_BLACK);
-    else
+    } else {
         show_notice("Saved, not flushed", COLOUR_RED);
+    }
 }
 
 // Writes the grid to its file; true when the file now holds the document. A
