@@ -1038,6 +1038,7 @@ struct checker {
     };
     std::map<std::string, start> starts;
     std::map<std::string, shown> second_starts;
+    std::map<std::string, std::string> next_steps;   // the folder a start left, and what it showed: the fault
     std::set<std::string> bad_states;
     int second_cuts = 0, quits = 0, saves = 0;
     std::map<std::string, int> bad_kinds;
@@ -1081,18 +1082,28 @@ struct checker {
         }
         // What the user does next: leave by the quit pair, which keeps no
         // edits but must keep a text whole; or save what was shown, which
-        // must then be the file's own.
+        // must then be the file's own. What comes of either depends on the
+        // folder as the start left it and on what it showed, so states the
+        // start leaves alike are tried once.
         if (a.fault.empty() && (a.got.unsaved() || a.got.locked() || !only_the_document(m, s.tree))) {
-            materialise(root, m.inodes, s.tree, s.contents);
-            const shown q = open_state(o, work, root, "quit");
-            quits++;
-            if (q.locked() || !held(q.text))
-                a.fault = "after the quit pair the next start shows " + told(q);
-            materialise(root, m.inodes, s.tree, s.contents);
-            const shown v = open_state(o, work, root, "save");
-            saves++;
-            if (a.fault.empty() && v.text != a.got.text)
-                a.fault = "after a save press the file holds " + told(v);
+            const std::string left = describe_tree(rec.final.inodes, rec.final_names, rec.final_contents) + '\0' +
+                                     a.got.says + '\0' + a.got.text;
+            auto tried = next_steps.find(left);
+            if (tried == next_steps.end()) {
+                std::string fault;
+                materialise(root, m.inodes, s.tree, s.contents);
+                const shown q = open_state(o, work, root, "quit");
+                quits++;
+                if (q.locked() || !held(q.text))
+                    fault = "after the quit pair the next start shows " + told(q);
+                materialise(root, m.inodes, s.tree, s.contents);
+                const shown v = open_state(o, work, root, "save");
+                saves++;
+                if (fault.empty() && v.text != a.got.text)
+                    fault = "after a save press the file holds " + told(v);
+                tried = next_steps.emplace(left, fault).first;
+            }
+            a.fault = tried->second;
         }
         return starts.emplace(key, a).first->second;
     }
@@ -1241,9 +1252,13 @@ int explore(const options &o)
     checker ch(here, work, root);
     const int fsyncs = explore_run(here, ch, {}, "");
     // Each fsync failing in turn: the editor must then never say it kept
-    // what is not on storage.
+    // what is not on storage. What a write may leave in part is the first
+    // run's to show; here a file's pieces are its pages, or the failed
+    // writes' files, each in every state with the others', number thousands.
+    options failing = here;
+    failing.block = 4096;
     for (int k = 1; o.fsync_fails && k <= fsyncs; k++)
-        explore_run(here, ch, {"QUILLET_CALL_FSYNC_FAILS=" + std::to_string(k)},
+        explore_run(failing, ch, {"QUILLET_CALL_FSYNC_FAILS=" + std::to_string(k)},
                     " (fsync " + std::to_string(k) + " of " + std::to_string(fsyncs) + " failing)");
 
     for (const auto &[kind, count] : ch.bad_kinds)
