@@ -150,7 +150,7 @@ void report_what_the_editor_says()
     if (editor_state.notice_frames > 0 && strcmp(editor_state.notice, "Saved") == 0) {
         report("saved");
         clear_notice();
-    } else if (editor_state.unsaved && !editor_state.recovery_pending && !editor_state.recovery_failed) {
+    } else if (editor_state.save.unsaved && !editor_state.recovery_pending && !editor_state.recovery_failed) {
         report("backed-up");
     }
 }
@@ -263,7 +263,7 @@ void planted_quit_removes_copy()
 // a save press then has nothing to write.
 void planted_recovered_as_saved()
 {
-    editor_state.unsaved = 0;
+    editor_state.save.unsaved = 0;
 }
 
 void save()
@@ -410,7 +410,7 @@ void start_on(const operation &op, const std::string &root)
 // What the editor says, as the first line of a result.
 std::string says()
 {
-    return "unsaved=" + std::to_string(editor_state.unsaved) + " locked=" + std::to_string(editor_state.save_locked) +
+    return "unsaved=" + std::to_string(editor_state.save.unsaved) + " locked=" + std::to_string(editor_state.save.locked) +
            " notice=" + (editor_state.notice_frames > 0 ? editor_state.notice : "") + "\n";
 }
 
@@ -445,7 +445,7 @@ int save_and_look(const operation &op, const std::string &root, const std::strin
 {
     start_on(op, root);
     save_document();
-    if (editor_state.save_conflict)
+    if (editor_state.save.conflict)
         save_document();
     return write_whole(result, says() + read_whole(DOCUMENT)) ? 0 : 2;
 }
