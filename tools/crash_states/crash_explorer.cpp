@@ -1040,6 +1040,7 @@ struct checker {
     std::map<std::string, shown> second_starts;
     std::map<std::string, std::string> next_steps;   // the folder a start left, and what it showed: the fault
     std::set<std::string> bad_states;
+    std::map<std::string, int> bad_checks;   // the check a bad state failed: how many did
     int second_cuts = 0, quits = 0, saves = 0;
     std::map<std::string, int> bad_kinds;
 
@@ -1136,6 +1137,7 @@ struct checker {
                            told(a.got).c_str(), why.empty() ? "" : ("; " + why).c_str());
                 if (why.empty() || !bad_states.insert(key).second)
                     continue;
+                bad_checks[why.substr(0, std::min({why.find(" ("), why.find(" shows"), why.find(" holds")}))]++;
                 std::string files;
                 for (const auto &[path, id] : s.tree)
                     if (c.m.inodes[static_cast<size_t>(id)].kind == inode::FILE)
@@ -1269,6 +1271,8 @@ int explore(const options &o)
            ch.second_cuts, ch.quits, ch.saves);
     const int checked = static_cast<int>(ch.starts.size()) + ch.second_cuts;
     const int bad = static_cast<int>(ch.bad_states.size());
+    for (const auto &[check, count] : ch.bad_checks)
+        printf("bad, %s: %d\n", check.c_str(), count);
     printf("%d crash states checked, %d bad\n", checked, bad);
 
     if (o.keep)
