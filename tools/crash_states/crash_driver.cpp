@@ -33,6 +33,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,15 +71,10 @@ texts texts_for(bool shorter)
 
 std::string read_whole(const char *path)
 {
-    std::string bytes;
-    if (FILE *file = fopen(path, "rb")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, file)) > 0)
-            bytes.append(buffer, n);
-        fclose(file);
-    }
-    return bytes;
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
 }
 
 bool write_whole(const std::string &path, const std::string &bytes)
