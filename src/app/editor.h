@@ -9,11 +9,6 @@
 // src/platform/platform.h.
 #pragma once
 
-// glibc of the console's time defines INT16_MAX and the other limits in C++
-// only when asked to, before <stdint.h> is first included.
-#ifndef __STDC_LIMIT_MACROS
-#define __STDC_LIMIT_MACROS
-#endif
 #include <stdint.h>
 
 #include "platform/platform.h"
@@ -408,6 +403,8 @@ void progress(const char *format, ...)     // a progress line on standard output
     __attribute__((format(printf, 1, 2)));
 void startup();
 void reopen_display();                     // after the launcher did not start: the display back
+bool on_console();                         // the button device is open: the console, not a desktop
+__attribute__((noreturn)) void end_editor(int status);  // SDL_Quit, the console's menu, else this exit status
 __attribute__((noreturn)) void frame_loop();
 void run_frame(uint32_t &buttons);         // one frame, steps 1 to 9
 void draw_screen();                        // the whole frame, painted whole
@@ -427,7 +424,7 @@ bool try_read_button_word(uint32_t &word); // false when the read failed and the
 void handle_buttons(uint32_t buttons);
 void cursor_mode_step(uint32_t buttons);
 void leave_to_launcher();
-__attribute__((noreturn)) void quit_editor();           // a quit request: the display closed, then exit status 1, nothing saved
+__attribute__((noreturn)) void quit_editor();           // a quit request: nothing saved, then end_editor(1)
 void show_notice(const char *text, uint32_t colour);  // a passing notice, newest wins
 void clear_notice();
 void show_window_title();                  // "Quillet - <doc_name>" on the window
