@@ -271,9 +271,9 @@ protected:
     }
 
     // The editor as the next start finds it: a fresh state, the same folders.
-    void restart()
+    void restart(bool with_faults = false)
     {
-        plan.armed = false;
+        plan.armed = with_faults;
         SDL_Quit();
         reset_editor_state();
         reset_platform_double();
@@ -685,6 +685,31 @@ TEST_F(file_call_test, no_room_for_a_second_copy_rewrites_the_file_in_place)
         EXPECT_FALSE(file_exists(RECOVERY));
         // Leaving by a link works again.
         EXPECT_STREQ(editor_state.notice, "Saved");
+    }
+}
+
+/* ---------- a look-up that fails ---------- */
+
+// An error while looking for the recovery copies at opening finds no file:
+// it refuses neither place, and the edits are backed up as ever.
+TEST_F(safety_test, a_failed_look_up_for_a_recovery_copy_refuses_no_place)
+{
+    for (int error : {EIO, ENOSPC, EDQUOT, ENOTDIR, ENAMETOOLONG}) {
+        SCOPED_TRACE(strerror(error));
+        empty_folders();
+        write_file("menu.txt", "text\n");
+        plan = fault_plan();
+        plan.times = 1000;
+        plan.error = error;
+        plan.matches = [](const file_call &c, const std::string &) { return c.call == "open" && c.kind == "recovery"; };
+        restart(true);
+        plan.armed = false;
+        EXPECT_EQ(editor_state.recovery_refused, 0);
+        EXPECT_STRNE(editor_state.notice, "Recovery ignored");
+        insert_text(0, "x");
+        frames(RECOVERY_DELAY_FRAMES + 1);
+        EXPECT_EQ(editor_state.recovery_failed, 0);
+        EXPECT_EQ(read_file(RECOVERY), "xtext\n");
     }
 }
 

@@ -18,7 +18,7 @@ struct SDL_Surface;
 
 /* ---------- sizes ---------- */
 
-static const int GRID_SIZE = 500000;      // bytes of text_grid and of scratch
+static const int GRID_SIZE = 500000;      // bytes of text_grid
 static const int ROW_WIDTH = 40;          // bytes per grid row, characters per screen line
 static const int GRID_ROWS = GRID_SIZE / ROW_WIDTH;
 static const int VISIBLE_ROWS = 10;       // grid rows shown at once
@@ -32,8 +32,11 @@ static const int STROKE_SIZE = 256;       // stroke, terminator included
 static const int FRAME_DELAY_MS = 50;
 // Anything the grid can hold and save loads again: the limit is the grid's,
 // and the text never enters the grid's last row, so a last line saved
-// without its LF still finds a row for the LF it gains on loading.
-static const int MAX_DOC_BYTES = GRID_SIZE;   // the largest document file that loads
+// without its LF still finds a row for the LF it gains on loading. A file of
+// CR LF lines is saved with a CR more per line than the grid holds, at most
+// one a row: the limit counts those too, so a full grid of them is saved,
+// backed up and loaded again like any other.
+static const int MAX_DOC_BYTES = GRID_SIZE + GRID_ROWS;   // the largest document file that loads
 static const int32_t TEXT_LIMIT = (GRID_ROWS - 1) * ROW_WIDTH;  // the last row's start, which no text enters
 static const int MAX_CHAR_ENTRIES = 255;  // entries of the character table
 static const int MAX_LINE_LENGTH = 254;   // characters of one character table line
@@ -312,7 +315,7 @@ struct editor_state_t {
     int32_t cursor;               // byte offset of the cursor in text_grid
     int32_t view_top;             // byte offset of the first visible row, a multiple of ROW_WIDTH
     char text_grid[GRID_SIZE];    // the document, in rows of ROW_WIDTH bytes
-    char scratch[GRID_SIZE];      // working buffer for loading, saving and link parsing
+    char scratch[MAX_DOC_BYTES];  // working buffer for loading, saving and link parsing
     char doc_name[NAME_SIZE];     // the open document's file name
     char prev_doc_name[NAME_SIZE];// the document shown before it, to fall back to
     char stroke[STROKE_SIZE];     // corner digits of the stroke being written

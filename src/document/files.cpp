@@ -438,7 +438,7 @@ void load_document()
 
 int32_t gather_content()
 {
-    memset(editor_state.scratch, 0, GRID_SIZE);
+    memset(editor_state.scratch, 0, sizeof editor_state.scratch);
     int32_t length = text_length();
     int32_t out = 0;
     // Each row up to and including its '\n', never the fill behind it; a row

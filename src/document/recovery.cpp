@@ -123,6 +123,15 @@ bool recovery_path(int place, char *path, size_t size, bool make = false)
     return snprintf(path, size, "%s/%s.recovery", folder, name) < static_cast<int>(size);
 }
 
+// A look-up that failed (EIO, ENOSPC, ENOTDIR, a name too long) found no
+// file: the place is not refused for it, only a file that is there and not
+// trusted is.
+bool nothing_at(const char *path)
+{
+    struct stat st;
+    return lstat(path, &st) != 0;
+}
+
 bool refused_at(int place)
 {
     return (editor_state.recovery_refused & (1 << place)) != 0;
@@ -357,7 +366,7 @@ int32_t take_recovery_file(int32_t file_size)
                 chosen = place;
                 newest = modified;
             }
-        } else if (error != ENOENT) {
+        } else if (error != ENOENT && !nothing_at(path)) {
             // Left where it is, never read again and never removed.
             editor_state.recovery_refused |= 1 << place;
             progress("recovery file of %s ignored: %s\n", editor_state.doc_name,
