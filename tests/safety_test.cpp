@@ -51,6 +51,7 @@ struct fault_plan {
 
 fault_plan plan;
 bool recording = false;
+std::vector<int> created_modes;   // the permission bits asked for by every create in the watched folders
 std::vector<file_call> calls_seen;
 std::string watched_folder, watched_state;  // only calls on files here count
 
@@ -129,6 +130,10 @@ int __real_posix_fallocate64(int fd, off64_t offset, off64_t length);
 static int opened(int (*real)(const char *, int, ...), const char *path, int flags, va_list args)
 {
     int mode = (flags & O_CREAT) ? va_arg(args, int) : 0;
+    const std::string where = absolute(path) + "/";
+    if ((flags & O_CREAT) && ((!watched_folder.empty() && where.rfind(watched_folder, 0) == 0) ||
+                              (!watched_state.empty() && where.rfind(watched_state, 0) == 0)))
+        created_modes.push_back(mode);
     if (fails(flags & O_CREAT ? "create" : "open", absolute(path)))
         return -1;
     return real(path, flags, mode);
@@ -685,6 +690,94 @@ TEST_F(file_call_test, no_room_for_a_second_copy_rewrites_the_file_in_place)
         EXPECT_FALSE(file_exists(RECOVERY));
         // Leaving by a link works again.
         EXPECT_STREQ(editor_state.notice, "Saved");
+    }
+}
+
+/* ---------- private text ---------- */
+
+// A document only its owner may read stays so: its recovery copy, the
+// temporaries of its saves and copies, and the state file are the user's
+// alone from the moment they are made, whatever the document allows.
+TEST_F(safety_test, the_editors_own_files_are_never_readable_by_others)
+{
+    for (mode_t mode : {0600, 0640, 0644}) {
+        SCOPED_TRACE(mode);
+        empty_folders();
+        write_file("menu.txt", "private\n");
+        write_file("edgechar.cfg", "a 14\n");   // a folder the editor works in keeps its state
+        chmod("menu.txt", mode);
+        restart();
+        created_modes.clear();
+        insert_text(0, "x");
+        frames(RECOVERY_DELAY_FRAMES + 1);
+        struct stat st;
+        ASSERT_EQ(stat(RECOVERY.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 077, 0u);
+        press(BTN_SAVE);
+        ASSERT_EQ(stat("menu.txt", &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        editor_state.cursor = 3;   // a place to remember
+        write_state_file();
+        ASSERT_EQ(stat(".quillet-state", &st), 0);
+        EXPECT_EQ(st.st_mode & 077, 0u);
+        EXPECT_EQ(created_modes.size(), 3u);   // the copy's temporary, the save's, the state file's
+        for (int made : created_modes)
+            EXPECT_EQ(made & 077, 0) << std::oct << made;
+    }
+}
+
+// Where the document's folder takes no new file, the copy goes to the
+// fallback folder only when that is a real folder of the user's that no one
+// else may write into; otherwise the notice line says why, then "Not backed
+// up", and nothing is written where the folder leads.
+TEST_F(safety_test, the_fallback_folder_is_used_only_when_it_is_the_users_own)
+{
+    const std::string elsewhere = state_.path() + "/elsewhere";
+    struct {
+        const char *what;
+        std::function<bool()> make;   // false: cannot be made here
+        const char *reason;
+    } cases[] = {
+        {"a link to a folder", [&] { return mkdir(elsewhere.c_str(), 0700) == 0 &&
+                                            symlink(elsewhere.c_str(), fallback_folder().c_str()) == 0; },
+         "Backup dir a link"},
+        {"a file", [&] { write_file(fallback_folder(), ""); return true; }, "Backup dir no dir"},
+        {"writable by others", [&] { return mkdir(fallback_folder().c_str(), 0700) == 0 &&
+                                            chmod(fallback_folder().c_str(), 0777) == 0; },
+         "Backup dir shared"},
+        {"another user's", [&] { return mkdir(fallback_folder().c_str(), 0700) == 0 &&
+                                        chown(fallback_folder().c_str(), 65534, 65534) == 0; },
+         "Backup dir not own"},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        empty_folders();
+        write_file("menu.txt", "text\n");
+        if (!c.make()) {
+            // Only a privileged test may give a folder to another user.
+            EXPECT_NE(geteuid(), 0u);
+            continue;
+        }
+        restart();
+        plan.armed = true;
+        plan.times = 1 << 30;
+        plan.error = EACCES;
+        const std::string folder = watched_folder;
+        plan.matches = [folder](const file_call &call, const std::string &path) {
+            return call.call == "create" && path.rfind(folder, 0) == 0;
+        };
+        insert_text(0, "typed ");
+        frames(RECOVERY_DELAY_FRAMES + 1);
+        EXPECT_EQ(editor_state.recovery_failed, 1);
+        EXPECT_STREQ(editor_state.notice, c.reason);
+        frames(NOTICE_FRAMES);
+        EXPECT_TRUE(notice_line_is("Not backed up", COLOUR_RED));
+        EXPECT_TRUE(entries_of(elsewhere).empty());
+        struct stat st;
+        if (lstat(fallback_folder().c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            EXPECT_TRUE(entries_of(fallback_folder()).empty());
+        }
+        plan.armed = false;
     }
 }
 

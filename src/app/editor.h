@@ -346,6 +346,7 @@ struct editor_state_t {
     save_status save;             // what the document's file holds, and what stands against a save
     int32_t crlf_file;            // the document's lines end in CR LF, and are saved so
     int32_t recovery_failed;      // the last recovery write failed: "Not backed up"
+    const char *fallback_refusal; // why the recovery copies' fallback folder is not used, or null
     int32_t recovery_refused;     // places (1 beside, 2 fallback) whose recovery file was not trusted: left alone
     file_identity file_seen;      // the document's file as last read or written
     char notice[NOTICE_CHARS + 1];// a passing notice, drawn right of the mode line

@@ -140,13 +140,13 @@ void remove_stale_temporaries(const char *folder_path, const char *base)
 // begins with '.'. The hash in it tells, after a kill, whether it was
 // written whole.
 static bool create_temporary(const char *folder, const char *base, uint64_t hash, char *name, size_t size,
-                             int &fd)
+                             int mode, int &fd)
 {
     static unsigned counter = 0;
     for (int attempt = 0; attempt < 100; attempt++) {
         snprintf(name, size, "%s/.%s.%ld.%u.%016llx.tmp", folder, base, static_cast<long>(getpid()), counter++,
                  static_cast<unsigned long long>(hash));
-        fd = open_file(name, O_WRONLY | O_CREAT | O_EXCL, 0666);
+        fd = open_file(name, O_WRONLY | O_CREAT | O_EXCL, mode);
         if (fd >= 0 || errno != EEXIST)
             return fd >= 0;
     }
@@ -492,7 +492,8 @@ static bool flush_folder(const char *path)
     return folder.fd >= 0 && (fsync(folder.fd) == 0 || errno == EINVAL);
 }
 
-replace_result replace_file(const char *path, const char *bytes, int32_t size, const struct stat *old_file)
+replace_result replace_file(const char *path, const char *bytes, int32_t size, const struct stat *old_file,
+                            int new_mode)
 {
     char folder[PATH_MAX];
     const char *base = NULL;
@@ -501,14 +502,16 @@ replace_result replace_file(const char *path, const char *bytes, int32_t size, c
 
     char temporary[PATH_MAX + 60];
     int fd = -1;
-    if (!create_temporary(folder, base, content_hash(bytes, size), temporary, sizeof temporary, fd))
+    const int mode = old_file ? PRIVATE_FILE_MODE : new_mode;
+    if (!create_temporary(folder, base, content_hash(bytes, size), temporary, sizeof temporary, mode, fd))
         return REPLACE_FAILED;
     file_descriptor file(fd);
     if (old_file) {
-        // The new file takes the old one's place, so it takes its permissions
-        // and, where allowed, its owner too.
-        __attribute__((unused)) int moded = fchmod(file.fd, old_file->st_mode & 07777);
+        // The new file takes the old one's place, so it takes its owner,
+        // where allowed, and then its permissions: the group that may read
+        // it is the old file's before the bits let any group read.
         __attribute__((unused)) int owned = fchown(file.fd, old_file->st_uid, old_file->st_gid);
+        __attribute__((unused)) int moded = fchmod(file.fd, old_file->st_mode & 07777);
     }
 
     // The old file stays in place until the new one is whole on storage.
@@ -730,7 +733,7 @@ static bool save_to_file(bool over_changes)
     if (exists && old_file.st_nlink > 1) {
         result = rewrite_in_place(path, editor_state.scratch, size) ? REPLACE_DONE : REPLACE_FAILED;
     } else {
-        result = replace_file(path, editor_state.scratch, size, exists ? &old_file : NULL);
+        result = replace_file(path, editor_state.scratch, size, exists ? &old_file : NULL, NEW_DOCUMENT_MODE);
         // A writable file in a folder that takes no new file, or with no room
         // for a second copy: safe in place, with the recovery copy there.
         int error = errno;
