@@ -295,6 +295,19 @@ protected:
 
     std::string fallback_folder() const { return state_.path() + "/quillet"; }
 
+    // The document's folder takes no new file from now on.
+    void refuse_new_files()
+    {
+        plan = fault_plan();
+        plan.armed = true;
+        plan.times = 1 << 30;
+        plan.error = EACCES;
+        const std::string folder = watched_folder;
+        plan.matches = [folder](const file_call &c, const std::string &path) {
+            return c.call == "create" && path.rfind(folder, 0) == 0;
+        };
+    }
+
     // The recovery copy in the fallback folder, whatever its name.
     std::string fallback_copy() const
     {
@@ -759,13 +772,7 @@ TEST_F(safety_test, the_fallback_folder_is_used_only_when_it_is_the_users_own)
             continue;
         }
         restart();
-        plan.armed = true;
-        plan.times = 1 << 30;
-        plan.error = EACCES;
-        const std::string folder = watched_folder;
-        plan.matches = [folder](const file_call &call, const std::string &path) {
-            return call.call == "create" && path.rfind(folder, 0) == 0;
-        };
+        refuse_new_files();
         insert_text(0, "typed ");
         frames(RECOVERY_DELAY_FRAMES + 1);
         EXPECT_EQ(editor_state.recovery_failed, 1);
@@ -928,13 +935,8 @@ TEST_F(safety_test, a_folder_that_takes_no_new_file_keeps_its_recovery_copy_in_t
 {
     write_file("menu.txt", "text\n");
     start();
-    plan.armed = true;
-    plan.times = 1 << 30;
-    plan.error = EACCES;
+    refuse_new_files();
     const std::string folder = watched_folder;
-    plan.matches = [folder](const file_call &c, const std::string &path) {
-        return c.call == "create" && path.rfind(folder, 0) == 0;
-    };
     insert_text(0, "typed ");
     frames(RECOVERY_DELAY_FRAMES + 12);   // 2.6 seconds after the typing
     EXPECT_FALSE(file_exists(RECOVERY));
