@@ -824,10 +824,11 @@ TEST_F(document_test, saves_and_refusals_say_what_happened)
          "Not a plain file"},
         {"a letter past the grid", [] { lay_out(lines_of(GRID_ROWS - 1, ""));
                                         insert_text(text_length(), "x"); }, "Document is full"},
-        // The lasting "Save failed" stands at once, not behind an earlier "Saved".
+        // The refusal takes the line at once, not behind an earlier "Saved",
+        // and the lasting "Save failed" stands after it.
         {"a save that fails after one that worked", [] { set_names("doc.txt", "doc.txt"); save_printing();
                                                          mkdir("doc.txt.d", 0755); set_names("doc.txt.d", "doc.txt");
-                                                         save_printing(); }, ""},
+                                                         save_printing(); }, "Not a plain file"},
         // The "Saved" of the document left is not the new document's.
         {"a link followed", [] { set_names("doc.txt", "doc.txt"); lay_out("[new]\n"); editor_state.cursor = 1;
                                  ::testing::internal::CaptureStdout(); follow_link();

@@ -402,6 +402,48 @@ TEST_F(safety_test, an_outside_change_is_never_overwritten_unseen)
     EXPECT_EQ(editor_state.save.conflict, 1);
 }
 
+// The second press writes only the file that was loaded: a name that has
+// become a link since (to a file outside, or to nothing yet) or another kind
+// of file is refused, never written through, and the change still stands.
+TEST_F(safety_test, the_second_press_never_writes_through_what_took_the_files_place)
+{
+    const std::string outside = state_.path() + "/outside.txt";
+    struct {
+        const char *what;
+        std::function<void()> replace;
+        const char *notice;
+    } cases[] = {
+        {"a link to a file outside", [&] { write_file(outside, "outside\n"); unlink("menu.txt");
+                                            symlink(outside.c_str(), "menu.txt"); }, "Not written: link"},
+        {"a link to nothing yet", [&] { unlink("menu.txt"); symlink(outside.c_str(), "menu.txt"); },
+         "Not written: link"},
+        {"a folder", [] { unlink("menu.txt"); mkdir("menu.txt", 0755); }, "Not a plain file"},
+        {"a FIFO", [] { unlink("menu.txt"); mkfifo("menu.txt", 0644); }, "Not a plain file"},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        empty_folders();
+        unlink(outside.c_str());
+        write_file("menu.txt", "text\n");
+        restart();
+        insert_text(0, "mine ");
+        // Changed on disk first, so the next press is the one that insists.
+        write_file("menu.txt", "theirs\n");
+        press(BTN_SAVE);
+        ASSERT_EQ(editor_state.save.conflict, 1);
+        c.replace();
+        const std::string theirs = snapshot("menu.txt"), beyond = snapshot(outside);
+        press(BTN_SAVE);
+        EXPECT_STREQ(editor_state.notice, c.notice);
+        EXPECT_EQ(snapshot("menu.txt"), theirs);
+        EXPECT_EQ(snapshot(outside), beyond);
+        EXPECT_EQ(read_file(RECOVERY), "mine text\n");
+        frames(NOTICE_FRAMES);
+        EXPECT_TRUE(notice_line_is("Changed on disk", COLOUR_RED) || notice_line_is("Save failed", COLOUR_RED));
+        EXPECT_EQ(editor_state.save.unsaved, 1);
+    }
+}
+
 // Two editors on one folder: the second to save is told, not the winner.
 TEST_F(safety_test, two_editors_on_one_folder_never_overwrite_each_other)
 {

@@ -349,6 +349,7 @@ struct editor_state_t {
     const char *fallback_refusal; // why the recovery copies' fallback folder is not used, or null
     int32_t recovery_refused;     // places (1 beside, 2 fallback) whose recovery file was not trusted: left alone
     file_identity file_seen;      // the document's file as last read or written
+    int32_t name_was_link;        // the document's name was a symbolic link then
     char notice[NOTICE_CHARS + 1];// a passing notice, drawn right of the mode line
     uint32_t notice_colour;
     int32_t notice_frames;        // frames it still stays; 0: none, a lasting state shows instead

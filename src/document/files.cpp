@@ -223,6 +223,12 @@ static void refuse_document(const char *reason)
     show_notice(reason, COLOUR_RED);
 }
 
+static int32_t name_is_link()
+{
+    struct stat st;
+    return lstat(editor_state.doc_name, &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 static int32_t rows_needed(const char *bytes, int32_t size)
 {
     int32_t rows = 0, line = 0;
@@ -392,6 +398,7 @@ static void read_document()
         }
         memset(editor_state.text_grid, 0, GRID_SIZE);
         memset(&editor_state.file_seen, 0, sizeof editor_state.file_seen);
+        editor_state.name_was_link = name_is_link();
         editor_state.crlf_file = 0;
         open_document(NULL);
         return;
@@ -411,6 +418,7 @@ static void read_document()
     int32_t crlf = 0;
     const char *fault = line_end_fault(file_bytes, size, crlf);
     note_file_identity(editor_state.file_seen, st, file_bytes, size);
+    editor_state.name_was_link = name_is_link();
     editor_state.crlf_file = crlf;
     bool whole = lay_out_file(file_bytes, size);
     if (size > 0)
@@ -640,6 +648,15 @@ static bool save_failed_because(const char *reason)
     return false;
 }
 
+// A save refused for what now stands in the file's place: said on the
+// notice line, then the lasting state stands.
+static bool refused_because(const char *reason, const char *notice)
+{
+    save_failed_because(reason);
+    show_notice(notice, COLOUR_RED);
+    return false;
+}
+
 // Whether the file at `path` (its status `now`, or null where there is none)
 // is still what the editor last read or wrote. Times and size can be fooled
 // within their grain, so a doubt is settled by the bytes.
@@ -671,6 +688,7 @@ static void saved(const char *path, int32_t size, bool flushed)
     struct stat st;
     if (stat(path, &st) == 0)
         note_file_identity(editor_state.file_seen, st, editor_state.scratch, size);
+    editor_state.name_was_link = name_is_link();
     change_save_status(SAVE_WRITTEN, content_hash(editor_state.scratch, size));
     editor_state.recovery_pending = 0;
     remove_recovery_file();
@@ -697,6 +715,11 @@ static bool save_to_file(bool over_changes)
         return true;
     if (editor_state.save.locked)
         return save_failed_because("the file was not loaded");
+    // The second press writes over another program's change, but only to
+    // the file that was loaded: a name that has become a link since would
+    // lead the text wherever the link points.
+    if (over_changes && name_is_link() && !editor_state.name_was_link)
+        return refused_because("the name is now a symbolic link", "Not written: link");
 
     char path[PATH_MAX];
     if (!resolve_links(editor_state.doc_name, path, sizeof path))
@@ -709,7 +732,7 @@ static bool save_to_file(bool over_changes)
     if (!exists && errno != ENOENT)
         return save_failed_because(strerror(errno));
     if (exists && !S_ISREG(old_file.st_mode))
-        return save_failed_because("not a regular file");
+        return refused_because("not a regular file", "Not a plain file");
     if (exists && access(path, W_OK) != 0)
         return save_failed_because(strerror(errno));
 
