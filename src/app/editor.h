@@ -14,7 +14,7 @@
 #endif
 #include <stdint.h>
 
-struct SDL_Surface;
+#include "platform/platform.h"
 
 /* ---------- sizes ---------- */
 
@@ -87,7 +87,7 @@ static const int MOVE_LEFT = 2;
 static const int MOVE_UP = 3;
 static const int MOVE_RIGHT = 4;
 
-/* ---------- screen colours, SDL_gfx 0xRRGGBBAA ---------- */
+/* ---------- screen colours, 0xRRGGBBAA as SDL_gfx takes them ---------- */
 
 static const uint32_t COLOUR_WHITE = 0xFFFFFFFF;
 static const uint32_t COLOUR_BLUE = 0x0000FFFF;
@@ -113,30 +113,19 @@ static const int32_t NOTICE_FRAMES = 40;  // a passing notice stays about two se
 
 /* ---------- the paint list ---------- */
 
-// A frame is first written down as the SDL_gfx calls that draw it; the calls
-// that differ from the frame on screen tell which rectangles to paint again.
-// Room for a trace of the longest stroke, a line a corner, beside the rest of the frame.
+// A frame is first written down as the platform's paint commands
+// (src/platform/platform.h); the commands that differ from the frame on
+// screen tell which rectangles to paint again. Room for a trace of the
+// longest stroke, a line a corner, beside the rest of the frame.
 static const int MAX_PAINT_COMMANDS = STROKE_SIZE + 64;
-static const int PAINT_TEXT_SIZE = 48;    // a text row of ROW_WIDTH characters, the title, a notice
 static const int MAX_DIRTY_RECTS = 8;
-
-enum paint_kind { PAINT_BOX, PAINT_OUTLINE, PAINT_LINE, PAINT_TEXT };
-
-struct paint_command {
-    uint8_t kind;                     // a paint_kind, in one byte
-    int16_t x1, y1, x2, y2;           // corners, both included; a text's x2 and y2 are unused
-    uint32_t colour;
-    char text[PAINT_TEXT_SIZE];       // zero-padded, so two commands compare as bytes
-};
 
 struct paint_list {
     int32_t count;
     paint_command commands[MAX_PAINT_COMMANDS];
 };
-
-struct screen_rect {
-    int16_t x, y, w, h;
-};
+// A command's text holds a whole row of the grid and its terminator.
+typedef char paint_text_holds_a_row[PAINT_TEXT_SIZE > ROW_WIDTH ? 1 : -1];
 
 /* ---------- the stick between frames ---------- */
 
@@ -144,6 +133,15 @@ struct screen_rect {
 // few milliseconds is still seen.
 static const int STICK_SAMPLE_MS = 2;
 static const int STICK_QUEUE_SIZE = 128;  // samples not yet seen by the recognizer: two frames and more
+// A kernel whose timer ticks 100 times a second (the console's Linux 2.4)
+// ends a sleep only on a tick, up to 10 ms late or a tick later still, so
+// while the stick is written with the wait stays awake and reads it on the
+// clock; only at rest does it sleep. The stick is written with while a stroke
+// is open and for this long after it was last seen away from the centre:
+// longer than even a careful writer's pause between two strokes.
+static const uint32_t WATCH_AFTER_MOVE_MS = 1000;
+// A sleep that ends later than this after the time asked ended on a tick.
+static const uint32_t SLEEP_LATE_MS = 1;
 
 struct stick_sample {
     uint32_t word;   // the button word of that read
@@ -336,12 +334,13 @@ struct editor_state_t {
     stick_sample stick_queue[STICK_QUEUE_SIZE]; // reads since the recognizer last looked, oldest first
     int32_t stick_queue_count;
     int32_t stick_to_centre;      // a stroke was dropped: the stick counts again once it has been at rest
+    uint32_t frame_started_ms;    // when the running frame began: frames keep a fixed 50 ms schedule
+    uint32_t late_sleeps;         // the wait's last 8 sleeps, a bit each, set when it ended on a tick
     uint32_t token_ms;            // when the stroke of the last token ended, on the platform's clock
     int32_t punct_shift;          // the next stroke is looked up in the punctuation set
     int32_t extended_shift;       // the next stroke is looked up in the extended set
     char_entry *char_table;       // null until the character table is loaded
     int32_t char_table_count;
-    SDL_Surface *screen;          // the 320x240x16 display surface, owned by SDL
     int32_t gpio_fd;              // the button device, or -1
     save_status save;             // what the document's file holds, and what stands against a save
     int32_t crlf_file;            // the document's lines end in CR LF, and are saved so
@@ -417,19 +416,21 @@ void run_frame(uint32_t &buttons);         // one frame, steps 1 to 9
 void draw_screen();                        // the whole frame, painted whole
 void draw_changes();                       // the whole frame, painting only what changed on screen
 void present_frame();
+// The frame wait as every platform does it (src/app/frame_wait.cpp): up to
+// the frame's end on the schedule, calling `sample` at the reads between.
+void wait_out_frame(int milliseconds, void (*sample)());
 void start_paint();                        // an empty frame_paint
 void paint_box(int x1, int y1, int x2, int y2, uint32_t colour);
 void paint_outline(int x1, int y1, int x2, int y2, uint32_t colour);
 void paint_line(int x1, int y1, int x2, int y2, uint32_t colour);
 void paint_text(int x, int y, const char *text, uint32_t colour);
-void paint_onto(SDL_Surface *surface, const paint_list &list);  // every command, in order
 void paint_changes();                      // frame_paint onto the screen where it differs from shown_paint
 void read_button_word(uint32_t &word);
 bool try_read_button_word(uint32_t &word); // false when the read failed and the word was kept
 void handle_buttons(uint32_t buttons);
 void cursor_mode_step(uint32_t buttons);
 void leave_to_launcher();
-__attribute__((noreturn)) void quit_editor();           // a quit request: SDL_Quit, then exit status 1, nothing saved
+__attribute__((noreturn)) void quit_editor();           // a quit request: the display closed, then exit status 1, nothing saved
 void show_notice(const char *text, uint32_t colour);  // a passing notice, newest wins
 void clear_notice();
 void show_window_title();                  // "Quillet - <doc_name>" on the window
@@ -471,6 +472,7 @@ void keep_recovery_file();                 // once a frame: writes the recovery 
 void write_recovery_file();                // now, if edits are not in it yet
 void remove_recovery_file();               // the copies this editor wrote, unless the file may be torn
 void lowercase_name(char *name);
+bool is_document_name(const char *name);   // a file of the working folder the editor may open
 bool follow_link();                        // false: the cursor is on no link
 void go_back();                            // to the document the last link was followed from, or the list
 void place_cursor(int32_t cursor, int32_t view_top);  // both kept in the text, the cursor in view

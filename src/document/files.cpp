@@ -64,8 +64,40 @@ void lowercase_name(char *name)
             *name = static_cast<char>(*name - 'A' + 'a');
 }
 
-// Splits a path into its folder ("." when it has none) and its last name.
-static void split_path(const char *path, char *folder, size_t folder_size, const char **base)
+// One rule for every way a name reaches the editor (a link, a line of the
+// list, the state file): a file of the working folder, in its own case as
+// the folder gives it. Nothing hidden, since those names are the editor's
+// own (temporaries, recovery copies, the state file); no folder, nothing a
+// line of text cannot show, and room in doc_name. Links ask more of the
+// names they make (name_allowed), since those go onto a FAT card.
+bool is_document_name(const char *name)
+{
+    size_t length = strlen(name);
+    if (length == 0 || length >= static_cast<size_t>(NAME_SIZE) || name[0] == '.')
+        return false;
+    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(name); *p; p++)
+        if (*p == '/' || *p < 0x20 || *p == 0x7f)
+            return false;
+    return true;
+}
+
+void name_stem(const char *name, size_t suffix, char *stem)
+{
+    const size_t length = strlen(name);
+    if (1 + length + suffix <= FILE_NAME_MAX) {
+        memcpy(stem, name, length + 1);
+        return;
+    }
+    // '~' and 16 hexadecimal digits. A cut inside a character of several
+    // bytes would leave a name a card mounted for UTF-8 refuses.
+    size_t keep = FILE_NAME_MAX - 1 - suffix - 17;
+    while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xc0) == 0x80)
+        keep--;
+    snprintf(stem, NAME_SIZE, "%.*s~%016llx", static_cast<int>(keep), name,
+             static_cast<unsigned long long>(content_hash(name, static_cast<int32_t>(length))));
+}
+
+void split_path(const char *path, char *folder, size_t folder_size, const char **base)
 {
     const char *slash = strrchr(path, '/');
     if (!slash) {
@@ -82,8 +114,10 @@ static void split_path(const char *path, char *folder, size_t folder_size, const
 
 bool temporary_of(const char *name, const char *base, long &pid, uint64_t &hash)
 {
-    size_t base_length = strlen(base);
-    if (name[0] != '.' || strncmp(name + 1, base, base_length) != 0 || name[1 + base_length] != '.')
+    char stem[NAME_SIZE];
+    name_stem(base, TEMPORARY_SUFFIX, stem);
+    size_t base_length = strlen(stem);
+    if (name[0] != '.' || strncmp(name + 1, stem, base_length) != 0 || name[1 + base_length] != '.')
         return false;
     const char *rest = name + base_length + 2;
     unsigned count = 0;
@@ -136,16 +170,22 @@ void remove_stale_temporaries(const char *folder_path, const char *base)
     for_each_leftover(folder_path, base, remove_leftover, NULL);
 }
 
-// A name beside the file that no document can have: a link's name never
-// begins with '.'. The hash in it tells, after a kill, whether it was
+// A name beside the file that no document can have: none begins with '.'
+// (is_document_name). The hash in it tells, after a kill, whether it was
 // written whole.
 static bool create_temporary(const char *folder, const char *base, uint64_t hash, char *name, size_t size,
                              int mode, int &fd)
 {
     static unsigned counter = 0;
+    char stem[NAME_SIZE];
+    name_stem(base, TEMPORARY_SUFFIX, stem);
     for (int attempt = 0; attempt < 100; attempt++) {
-        snprintf(name, size, "%s/.%s.%ld.%u.%016llx.tmp", folder, base, static_cast<long>(getpid()), counter++,
-                 static_cast<unsigned long long>(hash));
+        int made = snprintf(name, size, "%s/.%s.%ld.%u.%016llx.tmp", folder, stem, static_cast<long>(getpid()),
+                            counter++, static_cast<unsigned long long>(hash));
+        if (made < 0 || static_cast<size_t>(made) >= size) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
         fd = open_file(name, O_WRONLY | O_CREAT | O_EXCL, mode);
         if (fd >= 0 || errno != EEXIST)
             return fd >= 0;
@@ -508,7 +548,7 @@ replace_result replace_file(const char *path, const char *bytes, int32_t size, c
     split_path(path, folder, sizeof folder, &base);
     remove_stale_temporaries(folder, base);
 
-    char temporary[PATH_MAX + 60];
+    char temporary[PATH_MAX + NAME_SIZE + TEMPORARY_SUFFIX + 2];
     int fd = -1;
     const int mode = old_file ? PRIVATE_FILE_MODE : new_mode;
     if (!create_temporary(folder, base, content_hash(bytes, size), temporary, sizeof temporary, mode, fd))
@@ -758,10 +798,12 @@ static bool save_to_file(bool over_changes)
     } else {
         result = replace_file(path, editor_state.scratch, size, exists ? &old_file : NULL, NEW_DOCUMENT_MODE);
         // A writable file in a folder that takes no new file, or with no room
-        // for a second copy: safe in place, with the recovery copy there.
+        // for a second copy, or whose names are shorter than the temporary's:
+        // safe in place, with the recovery copy there.
         int error = errno;
         if (result == REPLACE_FAILED && exists &&
-            (error == EACCES || error == EPERM || error == EROFS || error == ENOSPC || error == EDQUOT))
+            (error == EACCES || error == EPERM || error == EROFS || error == ENOSPC || error == EDQUOT ||
+             error == ENAMETOOLONG))
             result = rewrite_in_place(path, editor_state.scratch, size) ? REPLACE_DONE : REPLACE_FAILED;
     }
     if (result == REPLACE_FAILED)

@@ -2,8 +2,9 @@
 // power cut (two AA cells running flat mid-sentence) loses at most the last
 // couple of seconds of typing.
 //
-// ".name.recovery" sits in the document's folder; no document can have that
-// name, since a link's name never begins with '.'. Where that folder takes
+// ".name.recovery" sits in the document's folder (a name too long for that
+// has its stem cut, name_stem); no document can have that name, since none
+// begins with '.' (is_document_name). Where that folder takes
 // no new file, the copy goes to a fallback folder instead: on a desktop the
 // user's state folder ($XDG_STATE_HOME, or ~/.local/state) under quillet/; on
 // the console, quillet-recovery/ beside the folder the editor's program is
@@ -41,6 +42,8 @@ const long MSDOS_SUPER_MAGIC = 0x4d44;
 
 enum { BESIDE = 0, FALLBACK = 1, PLACES = 2 };
 
+const char RECOVERY_SUFFIX[] = ".recovery";
+
 // A folder made is only there after a power cut once the folder it is in
 // has been flushed too: the copy written into it would go with it.
 bool make_folder(const char *path)
@@ -48,11 +51,9 @@ bool make_folder(const char *path)
     if (mkdir(path, 0700) != 0)
         return errno == EEXIST;
     char parent[PATH_MAX];
-    snprintf(parent, sizeof parent, "%s", path);
-    char *slash = strrchr(parent, '/');
-    if (slash)
-        *(slash == parent ? slash + 1 : slash) = '\0';
-    file_descriptor folder(open_file(slash ? parent : ".", O_RDONLY | O_DIRECTORY));
+    const char *name = NULL;
+    split_path(path, parent, sizeof parent, &name);
+    file_descriptor folder(open_file(parent, O_RDONLY | O_DIRECTORY));
     return folder.fd >= 0 && (fsync(folder.fd) == 0 || errno == EINVAL);
 }
 
@@ -143,8 +144,11 @@ bool fallback_folder(char *folder, size_t size, bool make)
 // where that would be too long a name.
 bool recovery_path(int place, char *path, size_t size, bool make = false)
 {
-    if (place == BESIDE)
-        return snprintf(path, size, ".%s.recovery", editor_state.doc_name) < static_cast<int>(size);
+    if (place == BESIDE) {
+        char stem[NAME_SIZE];
+        name_stem(editor_state.doc_name, sizeof(RECOVERY_SUFFIX) - 1, stem);
+        return snprintf(path, size, ".%s%s", stem, RECOVERY_SUFFIX) < static_cast<int>(size);
+    }
     char folder[PATH_MAX], here[PATH_MAX], whole[PATH_MAX + NAME_SIZE];
     if (!fallback_folder(folder, sizeof folder, make) || !getcwd(here, sizeof here))
         return false;
@@ -160,7 +164,7 @@ bool recovery_path(int place, char *path, size_t size, bool make = false)
     if (out >= 200)
         snprintf(name, sizeof name, "%016llx",
                  static_cast<unsigned long long>(content_hash(whole, static_cast<int32_t>(strlen(whole)))));
-    return snprintf(path, size, "%s/%s.recovery", folder, name) < static_cast<int>(size);
+    return snprintf(path, size, "%s/%s%s", folder, name, RECOVERY_SUFFIX) < static_cast<int>(size);
 }
 
 // A look-up that failed (EIO, ENOSPC, ENOTDIR, a name too long) found no
@@ -175,19 +179,6 @@ bool nothing_at(const char *path)
 bool refused_at(int place)
 {
     return (editor_state.recovery_refused & (1 << place)) != 0;
-}
-
-// The folder and last name of a path, for the temporaries beside it.
-void split(const char *path, char *folder, size_t size, const char **base)
-{
-    const char *slash = strrchr(path, '/');
-    if (!slash) {
-        snprintf(folder, size, ".");
-        *base = path;
-        return;
-    }
-    snprintf(folder, size, "%.*s", static_cast<int>(slash - path), path);
-    *base = slash + 1;
 }
 
 } // namespace
@@ -357,7 +348,7 @@ static void take_leftover_temporaries()
             continue;
         char folder[PATH_MAX];
         const char *base = NULL;
-        split(targets[t], folder, sizeof folder, &base);
+        split_path(targets[t], folder, sizeof folder, &base);
         for_each_leftover(folder, base, take_leftover, recovery[place]);
     }
 }

@@ -2,6 +2,7 @@
 // keyboard standing in for the button device, exec and spawn for programs.
 #include "platform/platform.h"
 #include "platform/keyboard.h"
+#include "platform/sdl_screen.h"
 #include "app/editor.h"
 
 #include <SDL.h>
@@ -12,6 +13,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/select.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -149,34 +152,45 @@ platform_event platform_poll_event()
 
 /* ---------- time ---------- */
 
-// Each slice ends at its own point from the start, so the reads between them
-// never stretch the pause as a whole.
-static void sleep_until(Uint32 start, int offset)
-{
-    Uint32 spent = SDL_GetTicks() - start;
-    if (spent < static_cast<Uint32>(offset))
-        SDL_Delay(static_cast<Uint32>(offset) - spent);
-}
-
 void platform_frame_wait(int milliseconds, void (*sample)())
 {
-    Uint32 start = SDL_GetTicks();
-    for (int offset = STICK_SAMPLE_MS; offset < milliseconds; offset += STICK_SAMPLE_MS) {
-        sleep_until(start, offset);
-        if (sample)
-            sample();
-    }
-    sleep_until(start, milliseconds);
+    wait_out_frame(milliseconds, sample);
 }
 
+// select(), not SDL_Delay, whose sleep differs between SDL's versions (1.2.9
+// selects, later ones nanosleep, a tick longer on the console).
 void platform_sleep(int milliseconds)
 {
-    SDL_Delay(static_cast<Uint32>(milliseconds));
+    struct timeval wait;
+    wait.tv_sec = milliseconds / 1000;
+    wait.tv_usec = (milliseconds % 1000) * 1000;
+    select(0, NULL, NULL, NULL, &wait);
 }
 
+void platform_watch_clock(uint32_t until_ms)
+{
+    while (static_cast<int32_t>(platform_clock_ms() - until_ms) < 0) {
+    }
+}
+
+// gettimeofday: the console's kernel has no monotonic clock, but its time of
+// day counts microseconds between ticks. A time of day set back is made up
+// for, the clock going on from where it was, so no difference comes out
+// negative.
 uint32_t platform_clock_ms()
 {
-    return SDL_GetTicks();
+    static bool started;
+    static uint32_t last_ms, set_back_ms;
+    struct timeval now;
+    gettimeofday(&now, NULL);
+    uint32_t ms = static_cast<uint32_t>(now.tv_sec) * 1000u + static_cast<uint32_t>(now.tv_usec) / 1000u + set_back_ms;
+    if (started && static_cast<int32_t>(ms - last_ms) < 0) {
+        set_back_ms += last_ms - ms;
+        ms = last_ms;
+    }
+    started = true;
+    last_ms = ms;
+    return ms;
 }
 
 /* ---------- programs and the end ---------- */
@@ -222,9 +236,9 @@ static int window_scale = 1;
 static const int MAX_SHOWN_RECTS = 16;     // more than a frame ever paints
 // What SDL shows: the screen itself at scale 1, else the enlarged window.
 static SDL_Surface *window_surface;
-// The screen the editor draws on in a scaled window. Like the display, it
-// is the platform's, kept for the whole run; only opening the display again
-// (as tests do) replaces it.
+// The screen painted in a scaled window (sdl_screen then). Like the
+// display, it is the platform's, kept for the whole run; only opening the
+// display again (as tests do) replaces it.
 static SDL_Surface *scaled_screen;
 
 // Left to itself, SDL on a desktop with no display falls back to drawing the
@@ -249,7 +263,7 @@ static void start_desktop_video()
     SDL_SetError("no X display (DISPLAY is not set or does not answer) and no framebuffer");
 }
 
-void platform_start_sdl(bool console)
+bool platform_start_display(bool console)
 {
     if (console) {
         SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO);
@@ -258,6 +272,19 @@ void platform_start_sdl(bool console)
         start_desktop_video();
     }
     take_quit_signal();
+    return SDL_WasInit(SDL_INIT_VIDEO) != 0;
+}
+
+const char *platform_display_error()
+{
+    return SDL_GetError();
+}
+
+void platform_close_display()
+{
+    SDL_Quit();
+    sdl_screen = NULL;
+    window_surface = NULL;
 }
 
 void platform_set_window_scale(int scale)
@@ -265,22 +292,26 @@ void platform_set_window_scale(int scale)
     window_scale = scale;
 }
 
-SDL_Surface *platform_open_display(int width, int height, bool console)
+bool platform_open_screen(int width, int height, bool console)
 {
     int scale = console || window_scale < 1 ? 1 : window_scale;
+    sdl_screen = NULL;
     window_surface = SDL_SetVideoMode(width * scale, height * scale, 16, 0);
     if (!window_surface)
-        return NULL;
+        return false;
     SDL_ShowCursor(0);
     if (scaled_screen)
         SDL_FreeSurface(scaled_screen);
     scaled_screen = NULL;
-    if (scale == 1)
-        return window_surface;
+    if (scale == 1) {
+        sdl_screen = window_surface;
+        return true;
+    }
     const SDL_PixelFormat *format = window_surface->format;
     scaled_screen = SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, 16, format->Rmask, format->Gmask,
                                          format->Bmask, 0);
-    return scaled_screen;
+    sdl_screen = scaled_screen;
+    return sdl_screen != NULL;
 }
 
 // Each row of the rectangle is widened once into the first window row of its
@@ -300,10 +331,15 @@ static void enlarge(const SDL_Surface *screen, SDL_Surface *window, int scale, c
     }
 }
 
-void platform_show(SDL_Surface *screen, SDL_Rect *rects, int count)
+void platform_show(const screen_rect *rects, int count)
 {
+    SDL_Surface *screen = sdl_screen;
+    if (!screen)
+        return;
+    SDL_Rect painted[MAX_SHOWN_RECTS];
+    count = as_sdl_rects(rects, count < MAX_SHOWN_RECTS ? count : MAX_SHOWN_RECTS, painted);
     if (screen == window_surface || !window_surface) {
-        SDL_UpdateRects(screen, count, rects);
+        SDL_UpdateRects(screen, count, painted);
         return;
     }
     const int scale = window_surface->w / screen->w;
@@ -311,9 +347,9 @@ void platform_show(SDL_Surface *screen, SDL_Rect *rects, int count)
         return;
     SDL_Rect shown[MAX_SHOWN_RECTS];
     int n = 0;
-    for (int i = 0; i < count && n < MAX_SHOWN_RECTS; i++) {
+    for (int i = 0; i < count; i++) {
         // Clipped to the screen, as SDL_UpdateRects would have it.
-        SDL_Rect r = rects[i];
+        SDL_Rect r = painted[i];
         int x2 = r.x + r.w < screen->w ? r.x + r.w : screen->w;
         int y2 = r.y + r.h < screen->h ? r.y + r.h : screen->h;
         if (r.x < 0 || r.y < 0 || x2 <= r.x || y2 <= r.y)

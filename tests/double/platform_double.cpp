@@ -1,9 +1,11 @@
 // The platform for tests and scripted sessions.
 #include "platform_double.h"
 #include "platform/platform.h"
+#include "platform/sdl_screen.h"
 #include "app/editor.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <climits>
 #include <fcntl.h>
 #include <unistd.h>
@@ -37,30 +39,48 @@ platform_event platform_poll_event()
 }
 
 // The sample source stands for a device read inside the wait, asked once per
-// slice, and never between frames' waits.
+// read, and never between frames' waits.
 static bool in_sample_slice;
+static void (*editor_sample)();
 
-// The wait takes no real time: the clock jumps by each slice instead.
+static void sample_in_slice()
+{
+    in_sample_slice = true;
+    editor_sample();
+    in_sample_slice = false;
+}
+
+// The editor's own wait, on the double's clock.
 void platform_frame_wait(int milliseconds, void (*sample)())
 {
     platform_double.frame_waits++;
-    int waited = 0;
-    for (; waited + STICK_SAMPLE_MS < milliseconds; waited += STICK_SAMPLE_MS) {
-        platform_double.clock_ms += STICK_SAMPLE_MS;
-        in_sample_slice = true;
-        if (sample)
-            sample();
-        in_sample_slice = false;
-    }
-    platform_double.clock_ms += static_cast<uint32_t>(milliseconds - waited);
+    editor_sample = sample;
+    wait_out_frame(milliseconds, sample ? sample_in_slice : nullptr);
     if (platform_double.on_frame_wait)
         platform_double.on_frame_wait();
 }
 
+// No real time passes: the clock jumps to where the sleep ends.
 void platform_sleep(int milliseconds)
 {
-    platform_double.sleeps++;
-    platform_double.clock_ms += static_cast<uint32_t>(milliseconds);
+    const uint32_t tick = 10;
+    platform_double_t &d = platform_double;
+    d.sleeps++;
+    uint32_t end = d.clock_ms + static_cast<uint32_t>(milliseconds);
+    if (d.sleeps_end != platform_double_t::kernel::desktop)
+        end = (end + tick - 1) / tick * tick;
+    if (d.sleeps_end == platform_double_t::kernel::console_nanosleep)
+        end += tick;
+    d.slept_ms += end - d.clock_ms;
+    d.clock_ms = end;
+}
+
+void platform_watch_clock(uint32_t until_ms)
+{
+    if (static_cast<int32_t>(until_ms - platform_double.clock_ms) <= 0)
+        return;
+    platform_double.watched_ms += until_ms - platform_double.clock_ms;
+    platform_double.clock_ms = until_ms;
 }
 
 // A quit request waits among the pending events, as SDL's queue holds it.
@@ -125,12 +145,13 @@ int platform_open_button_device()
 
 /* ---------- the display ---------- */
 
-// SDL's own dummy driver gives the screen, so tests read real pixels; the
+// SDL's own dummy driver gives the screen and the painting is the real
+// platform's (sdl_screen.cpp), so tests read the console's very pixels; the
 // screen is always the exact one, whatever scale was chosen.
-void platform_start_sdl(bool console)
+bool platform_start_display(bool console)
 {
     platform_double.sound_started = console;
-    SDL_Init(SDL_INIT_VIDEO);
+    return SDL_Init(SDL_INIT_VIDEO) == 0;
 }
 
 void platform_set_window_scale(int scale)
@@ -138,18 +159,30 @@ void platform_set_window_scale(int scale)
     platform_double.window_scale = scale;
 }
 
-SDL_Surface *platform_open_display(int width, int height, bool)
+bool platform_open_screen(int width, int height, bool)
 {
-    SDL_Surface *screen = SDL_SetVideoMode(width, height, 16, 0);
-    if (screen)
+    sdl_screen = SDL_SetVideoMode(width, height, 16, 0);
+    if (sdl_screen)
         SDL_ShowCursor(0);
-    return screen;
+    return sdl_screen != nullptr;
 }
 
-void platform_show(SDL_Surface *screen, SDL_Rect *rects, int count)
+const char *platform_display_error()
+{
+    return SDL_GetError();
+}
+
+void platform_close_display()
+{
+    SDL_Quit();
+    sdl_screen = nullptr;
+}
+
+void platform_show(const screen_rect *rects, int count)
 {
     platform_double.shows++;
-    SDL_UpdateRects(screen, count, rects);
+    SDL_Rect shown[MAX_DIRTY_RECTS];
+    SDL_UpdateRects(sdl_screen, as_sdl_rects(rects, std::min(count, MAX_DIRTY_RECTS), shown), shown);
 }
 
 void platform_set_title(const char *title)
