@@ -653,7 +653,8 @@ TEST_F(file_call_test, a_kill_at_any_file_call_leaves_the_old_text_or_the_new)
 // leaves a torn file without its recovery copy: a failed in-place write puts
 // the old text back, and where even that fails the copy stays whatever the
 // user does, the quit pair included, and the screen says why. A folder flush
-// that fails after the rename says the file holds the text, unflushed.
+// that fails after the rename says the file holds the text, unflushed, and
+// keeps the recovery copy, which may be all storage holds of it.
 TEST_F(file_call_test, a_failing_file_call_never_tears_a_file_without_its_recovery_copy)
 {
     int failures = 0, torn_files = 0, in_place_failures = 0;
@@ -697,6 +698,10 @@ TEST_F(file_call_test, a_failing_file_call_never_tears_a_file_without_its_recove
                         EXPECT_EQ(on_disk, *op.new_text) << where;
                         EXPECT_STREQ(editor_state.notice, "Saved, not flushed") << where;
                         EXPECT_EQ(editor_state.save.failed, 0) << where;
+                        // The rename may yet be lost: the copy on storage stays.
+                        if (op.copy_first) {
+                            EXPECT_EQ(read_file(RECOVERY), *op.new_text) << where;
+                        }
                     }
                     // The quit pair: whatever it drops, never the only whole text.
                     plan.armed = false;

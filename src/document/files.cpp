@@ -397,10 +397,13 @@ bool lay_out_file(const char *bytes, int32_t size)
 // hold exactly is locked, unless a recovery copy of the editor's own brings
 // back a text to save over it (an in-place rewrite cut off leaves such a
 // file behind).
-static void open_document(const char *lock_reason)
+// `file_hash` is the hash of the file's bytes as they are: a recovery copy
+// equal to the grid's view of a file with NUL bytes in it is no text that
+// file holds.
+static void open_document(const char *lock_reason, uint64_t file_hash)
 {
     int32_t size = gather_content();
-    change_save_status(SAVE_OPENED, content_hash(editor_state.scratch, size < 0 ? 0 : size));
+    change_save_status(SAVE_OPENED, file_hash);
     editor_state.recovery_pending = 0;
     editor_state.document_open = 1;
     editor_state.read_only = 0;
@@ -440,7 +443,7 @@ static void read_document()
         memset(&editor_state.file_seen, 0, sizeof editor_state.file_seen);
         editor_state.name_was_link = name_is_link();
         editor_state.crlf_file = 0;
-        open_document(NULL);
+        open_document(NULL, content_hash("", 0));
         return;
     }
     progress("found %s\n", editor_state.doc_name);
@@ -465,7 +468,7 @@ static void read_document()
         progress("loaded\n");
     // The old document is gone by now; the least harm is to show what came
     // in and never let it be saved over the file that did not fit.
-    open_document(whole ? fault : "Too big to open");
+    open_document(whole ? fault : "Too big to open", content_hash(file_bytes, size));
 }
 
 // Whatever came of it, the grid now shows one document (the new one, or the
@@ -756,13 +759,16 @@ static void saved(const char *path, int32_t size, bool flushed)
     editor_state.name_was_link = name_is_link();
     change_save_status(SAVE_WRITTEN, content_hash(editor_state.scratch, size));
     editor_state.recovery_pending = 0;
-    remove_recovery_file();
     // The rename is done, so the file holds the new text; only its place in
-    // the folder may not be on storage yet.
-    if (flushed)
+    // the folder may not be on storage yet. Until it is, the recovery copy
+    // may be the only text on storage newer than the old file: it stays
+    // (the next start finds it equal to the file and removes it).
+    if (flushed) {
+        remove_recovery_file();
         show_notice("Saved", COLOUR_BLACK);
-    else
+    } else {
         show_notice("Saved, not flushed", COLOUR_RED);
+    }
 }
 
 // Nothing to write: the file holds the grid's text, and no other program's
