@@ -6,17 +6,18 @@
 //
 // 20 seconds of each scene by default; a scene and a clock by their numbers
 // (from 0, in the order printed) run that one alone, for a count of its
-// instructions (scripts/wait-cost).
+// instructions (scripts/stick-read-cost).
 //
-// Each scene runs the real frame loop on the platform double, after two
-// seconds to settle: at rest in stroke mode, at rest in cursor mode (with a
-// stand-in button device, as the console has one), and writing (the stick
-// going round the corners, 30 ms a corner and 30 ms at rest between them,
-// so a stroke is always open). Printed per scene and clock: the share of
-// time the wait stays awake on the clock and asleep, the sleeps (each a
-// wake-up of the process), device reads and clock reads (on the console
-// each a system call, gettimeofday) a second, the frames a second.
-// scripts/wait-cost turns these into the processor's share.
+// Each scene runs the real frame loop on the platform double, on a screen
+// full of text, after two seconds to settle: at rest in stroke mode, at
+// rest in cursor mode (with a stand-in button device, as the console has
+// one), and writing (the stick going round the corners, 30 ms a corner and
+// 30 ms at rest between them, so a stroke is always open). Printed per
+// scene and clock: the share of time the wait stays awake on the clock and
+// asleep, the sleeps (each a wake-up of the process), device reads and
+// clock reads (on the console each a system call, gettimeofday) a second,
+// the frames a second. scripts/stick-read-cost turns these into the
+// processor's share.
 #include "app/editor.h"
 #include "platform_double.h"
 
@@ -91,7 +92,11 @@ void run_scene(const scene &s, const clock_kind &c, int seconds, const std::stri
     reset_editor_state();
     reset_platform_double();
     std::ofstream(CHAR_TABLE_FILE) << table;
-    std::ofstream(FIRST_DOCUMENT) << "";
+    // A screen full of text, as a writer leaves it.
+    std::ofstream document(FIRST_DOCUMENT);
+    for (int row = 0; row < 2 * VISIBLE_ROWS; row++)
+        document << "The quick brown fox jumps over the dog.\n";
+    document.close();
     quietly(startup);
     editor_state.cursor_mode = s.cursor_mode;
     writing = s.writing;
