@@ -2,7 +2,6 @@
 #include "app/editor.h"
 #include "platform/platform.h"
 
-#include <SDL.h>
 #include <cstdarg>
 #include <cstdio>
 #include <csignal>
@@ -34,17 +33,29 @@ void progress(const char *format, ...)
 /* ---------- start-up ---------- */
 
 // The console is where the button device is; anywhere else is a desktop.
-static bool on_console()
+bool on_console()
 {
     return editor_state.gpio_fd >= 0;
+}
+
+// On the console every way out goes back to its menu, as the quit pair does:
+// a process that just ends there leaves the screen dead until the batteries
+// come out. Only where the menu does not start does the editor end, with its
+// status. A desktop has no menu to go back to.
+void end_editor(int status)
+{
+    platform_close_display();
+    if (on_console())
+        platform_start_launcher(LAUNCHER_DIR, LAUNCHER_PATH, LAUNCHER_ARG, true);
+    platform_exit(status);
 }
 
 // The frame loop cannot run without a screen, so a display that will not open
 // ends the editor with a status of its own (1 is the quit request's).
 __attribute__((noreturn)) static void fail_display(const char *what)
 {
-    fprintf(stderr, "quillet: %s: %s\n", what, SDL_GetError());
-    platform_exit(2);
+    fprintf(stderr, "quillet: %s: %s\n", what, platform_display_error());
+    end_editor(2);
 }
 
 // Without a character table the editor still starts, for reading and moving
@@ -74,12 +85,11 @@ void startup()
     memcpy(editor_state.prev_doc_name, FIRST_DOCUMENT, strlen(FIRST_DOCUMENT) + 1);
 
     bool console = on_console();
-    platform_start_sdl(console);
+    bool started = platform_start_display(console);
     progress("sdl_init\n");
-    if (!SDL_WasInit(SDL_INIT_VIDEO))
+    if (!started)
         fail_display("cannot open the display");
-    editor_state.screen = platform_open_display(SCREEN_WIDTH, SCREEN_HEIGHT, console);
-    if (!editor_state.screen)
+    if (!platform_open_screen(SCREEN_WIDTH, SCREEN_HEIGHT, console))
         fail_display("cannot set the 320x240 16-bit video mode");
     progress("surface\n");
 
@@ -96,12 +106,9 @@ void startup()
 // goes on, so it takes the display again and paints it whole.
 void reopen_display()
 {
-    if (SDL_WasInit(SDL_INIT_VIDEO))
-        return;
-    platform_start_sdl(on_console());
-    editor_state.screen = platform_open_display(SCREEN_WIDTH, SCREEN_HEIGHT, on_console());
     editor_state.screen_shown = 0;
-    if (!editor_state.screen) {
+    bool started = platform_start_display(on_console());
+    if (!started || !platform_open_screen(SCREEN_WIDTH, SCREEN_HEIGHT, on_console())) {
         write_recovery_file();
         fail_display("cannot set the 320x240 16-bit video mode again");
     }
