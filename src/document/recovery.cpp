@@ -41,11 +41,13 @@ enum { BESIDE = 0, FALLBACK = 1, PLACES = 2 };
 const char RECOVERY_SUFFIX[] = ".recovery";
 
 // A folder made is only there after a power cut once the folder it is in
-// has been flushed too: the copy written into it would go with it.
+// has been flushed too: the copy written into it would go with it. One that
+// is there already is flushed into its folder all the same: it may be the
+// one an earlier write made, whose flush failed.
 bool make_folder(const char *path)
 {
-    if (mkdir(path, 0700) != 0)
-        return errno == EEXIST;
+    if (mkdir(path, 0700) != 0 && errno != EEXIST)
+        return false;
     char parent[PATH_MAX];
     const char *name = NULL;
     split_path(path, parent, sizeof parent, &name);
@@ -87,15 +89,16 @@ bool fallback_folder(char *folder, size_t size, bool make)
         if (make) {
             char local[PATH_MAX];
             snprintf(local, sizeof local, "%s/.local", home);
-            make_folder(local);
+            if (!make_folder(local))
+                return false;
         }
     }
     if (snprintf(folder, size, "%s/quillet", base) >= static_cast<int>(size))
         return false;
-    if (make) {
-        make_folder(base);
-        return make_folder(folder);
-    }
+    // Each folder on the way counts only once it is in its own folder on
+    // storage: a copy beneath one that is not would go with it.
+    if (make)
+        return make_folder(base) && make_folder(folder);
     return true;
 }
 
