@@ -2,8 +2,9 @@
 // power cut (two AA cells running flat mid-sentence) loses at most the last
 // couple of seconds of typing.
 //
-// ".name.recovery" sits in the document's folder; no document can have that
-// name, since a link's name never begins with '.'. Where that folder takes
+// ".name.recovery" sits in the document's folder (a name too long for that
+// has its stem cut, name_stem); no document can have that name, since none
+// begins with '.' (is_document_name). Where that folder takes
 // no new file, the copy goes to a fallback folder instead: on a desktop the
 // user's state folder ($XDG_STATE_HOME, or ~/.local/state) under quillet/; on
 // the console, quillet-recovery/ beside the folder the editor's program is
@@ -37,6 +38,8 @@ namespace {
 
 enum { BESIDE = 0, FALLBACK = 1, PLACES = 2 };
 
+const char RECOVERY_SUFFIX[] = ".recovery";
+
 // A folder made is only there after a power cut once the folder it is in
 // has been flushed too: the copy written into it would go with it.
 bool make_folder(const char *path)
@@ -44,11 +47,9 @@ bool make_folder(const char *path)
     if (mkdir(path, 0700) != 0)
         return errno == EEXIST;
     char parent[PATH_MAX];
-    snprintf(parent, sizeof parent, "%s", path);
-    char *slash = strrchr(parent, '/');
-    if (slash)
-        *(slash == parent ? slash + 1 : slash) = '\0';
-    file_descriptor folder(open_file(slash ? parent : ".", O_RDONLY | O_DIRECTORY));
+    const char *name = NULL;
+    split_path(path, parent, sizeof parent, &name);
+    file_descriptor folder(open_file(parent, O_RDONLY | O_DIRECTORY));
     return folder.fd >= 0 && (fsync(folder.fd) == 0 || errno == EINVAL);
 }
 
@@ -103,8 +104,11 @@ bool fallback_folder(char *folder, size_t size, bool make)
 // where that would be too long a name.
 bool recovery_path(int place, char *path, size_t size, bool make = false)
 {
-    if (place == BESIDE)
-        return snprintf(path, size, ".%s.recovery", editor_state.doc_name) < static_cast<int>(size);
+    if (place == BESIDE) {
+        char stem[NAME_SIZE];
+        name_stem(editor_state.doc_name, sizeof(RECOVERY_SUFFIX) - 1, stem);
+        return snprintf(path, size, ".%s%s", stem, RECOVERY_SUFFIX) < static_cast<int>(size);
+    }
     char folder[PATH_MAX], here[PATH_MAX], whole[PATH_MAX + NAME_SIZE];
     if (!fallback_folder(folder, sizeof folder, make) || !getcwd(here, sizeof here))
         return false;
@@ -120,25 +124,12 @@ bool recovery_path(int place, char *path, size_t size, bool make = false)
     if (out >= 200)
         snprintf(name, sizeof name, "%016llx",
                  static_cast<unsigned long long>(content_hash(whole, static_cast<int32_t>(strlen(whole)))));
-    return snprintf(path, size, "%s/%s.recovery", folder, name) < static_cast<int>(size);
+    return snprintf(path, size, "%s/%s%s", folder, name, RECOVERY_SUFFIX) < static_cast<int>(size);
 }
 
 bool refused_at(int place)
 {
     return (editor_state.recovery_refused & (1 << place)) != 0;
-}
-
-// The folder and last name of a path, for the temporaries beside it.
-void split(const char *path, char *folder, size_t size, const char **base)
-{
-    const char *slash = strrchr(path, '/');
-    if (!slash) {
-        snprintf(folder, size, ".");
-        *base = path;
-        return;
-    }
-    snprintf(folder, size, "%.*s", static_cast<int>(slash - path), path);
-    *base = slash + 1;
 }
 
 } // namespace
@@ -147,7 +138,7 @@ void split(const char *path, char *folder, size_t size, const char **base)
 
 void note_edit()
 {
-    editor_state.unsaved = 1;
+    change_save_status(SAVE_EDITED);
     if (!editor_state.recovery_pending) {
         editor_state.recovery_pending = 1;
         editor_state.recovery_since = editor_state.frame_count;
@@ -159,8 +150,8 @@ void note_edit()
 // again after another delay.
 static bool recovery_due()
 {
-    return editor_state.unsaved && (editor_state.recovery_pending || editor_state.recovery_failed) &&
-           !editor_state.save_locked;
+    return editor_state.save.unsaved && (editor_state.recovery_pending || editor_state.recovery_failed) &&
+           !editor_state.save.locked;
 }
 
 static void remove_copy_at(int place)
@@ -176,12 +167,12 @@ static void remove_copy_at(int place)
 static bool write_recovery_content(const char *content, int32_t size)
 {
     editor_state.recovery_pending = 0;
-    // Edits undone, back to the file's own text: nothing is unsaved any more.
-    if (size >= 0 && content_hash(content, size) == editor_state.file_hash) {
-        editor_state.unsaved = 0;
-        editor_state.recovery_failed = 0;
-        remove_recovery_file();
-        return true;
+    // Edits undone, back to the file's own text: nothing to keep, unless the
+    // file may be torn, when this text is the whole one to keep until a save.
+    if (size >= 0 && content_hash(content, size) == editor_state.save.file_hash) {
+        back_to_file_text();
+        if (!editor_state.save.unsaved)
+            return true;
     }
     for (int place = 0; size >= 0 && place < PLACES; place++) {
         char path[PATH_MAX];
@@ -224,11 +215,21 @@ void keep_recovery_file()
         write_recovery_file();
 }
 
+void back_to_file_text()
+{
+    change_save_status(SAVE_BACK_TO_FILE);
+    if (editor_state.save.unsaved)
+        return;
+    editor_state.recovery_pending = 0;
+    editor_state.recovery_failed = 0;
+    remove_recovery_file();
+}
+
 // A file that may be torn keeps its recovery copy, whoever asks: it may be
 // the only whole text left.
 void remove_recovery_file()
 {
-    if (editor_state.file_torn) {
+    if (editor_state.save.torn) {
         progress("recovery copy of %s kept: its file may be torn\n", editor_state.doc_name);
         return;
     }
@@ -291,7 +292,7 @@ static void take_leftover_temporaries()
             continue;
         char folder[PATH_MAX];
         const char *base = NULL;
-        split(targets[t], folder, sizeof folder, &base);
+        split_path(targets[t], folder, sizeof folder, &base);
         for_each_leftover(folder, base, take_leftover, recovery[place]);
     }
 }
@@ -374,8 +375,10 @@ int32_t take_recovery_file(int32_t file_size)
     editor_state.recovery_pending = 0;
     // A save that was cut off after the document was written, before its
     // recovery file was removed: the file holds the text already.
-    editor_state.unsaved = content_hash(editor_state.scratch, laid_out) != editor_state.file_hash;
-    if (!editor_state.unsaved) {
+    change_save_status(content_hash(editor_state.scratch, laid_out) == editor_state.save.file_hash
+                           ? SAVE_BACK_TO_FILE
+                           : SAVE_EDITED);
+    if (!editor_state.save.unsaved) {
         unlink(path);
         return -1;
     }
