@@ -2,7 +2,6 @@
 #include "app/editor.h"
 #include "platform/platform.h"
 
-#include <SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -151,7 +150,7 @@ void leave_to_launcher()
         here_path[0] = '\0';
     // Every program of the console hands the display back before the launcher
     // takes it; the launcher cannot draw on a display still held.
-    SDL_Quit();
+    platform_close_display();
     platform_start_launcher(LAUNCHER_DIR, LAUNCHER_PATH, LAUNCHER_ARG);
     reopen_display();
     if (here >= 0) {
