@@ -3,8 +3,8 @@
 // recovery copy, a recovery copy lost in silence or taken from a file that
 // is not the editor's own.
 //
-// The editor's file calls (open, write, fsync, rename, ftruncate,
-// posix_fallocate, unlink) go through the fault points below (the test is
+// The editor's file calls (open, write, pwrite, fsync, rename, ftruncate,
+// unlink) go through the fault points below (the test is
 // linked with --wrap): a call can fail with an error of its own choosing, or
 // end the process right there, as a kill would, leaving the files as the
 // calls so far made them (a test runs those in a child process).
@@ -119,12 +119,12 @@ ssize_t __real_write(int fd, const void *bytes, size_t size);
 int __real_fsync(int fd);
 int __real_rename(const char *from, const char *to);
 int __real_ftruncate(int fd, off_t length);
-int __real_posix_fallocate(int fd, off_t offset, off_t length);
+ssize_t __real_pwrite(int fd, const void *bytes, size_t size, off_t at);
 int __real_unlink(const char *path);
 // A 32-bit build with 64-bit file offsets (the ARM one) calls these instead.
 int __real_open64(const char *path, int flags, ...);
 int __real_ftruncate64(int fd, off64_t length);
-int __real_posix_fallocate64(int fd, off64_t offset, off64_t length);
+ssize_t __real_pwrite64(int fd, const void *bytes, size_t size, off64_t at);
 
 static int opened(int (*real)(const char *, int, ...), const char *path, int flags, va_list args)
 {
@@ -165,6 +165,17 @@ ssize_t __wrap_write(int fd, const void *bytes, size_t size)
     return __real_write(fd, bytes, size);
 }
 
+// The zeros that reserve an in-place rewrite's room.
+ssize_t __wrap_pwrite(int fd, const void *bytes, size_t size, off_t at)
+{
+    return fails("pwrite", path_of(fd)) ? -1 : __real_pwrite(fd, bytes, size, at);
+}
+
+ssize_t __wrap_pwrite64(int fd, const void *bytes, size_t size, off64_t at)
+{
+    return fails("pwrite", path_of(fd)) ? -1 : __real_pwrite64(fd, bytes, size, at);
+}
+
 int __wrap_fsync(int fd)
 {
     return fails("fsync", path_of(fd)) ? -1 : __real_fsync(fd);
@@ -180,19 +191,9 @@ int __wrap_ftruncate(int fd, off_t length)
     return fails("ftruncate", path_of(fd)) ? -1 : __real_ftruncate(fd, length);
 }
 
-int __wrap_posix_fallocate(int fd, off_t offset, off_t length)
-{
-    return fails("posix_fallocate", path_of(fd)) ? plan.error : __real_posix_fallocate(fd, offset, length);
-}
-
 int __wrap_ftruncate64(int fd, off64_t length)
 {
     return fails("ftruncate", path_of(fd)) ? -1 : __real_ftruncate64(fd, length);
-}
-
-int __wrap_posix_fallocate64(int fd, off64_t offset, off64_t length)
-{
-    return fails("posix_fallocate", path_of(fd)) ? plan.error : __real_posix_fallocate64(fd, offset, length);
 }
 
 int __wrap_unlink(const char *path)

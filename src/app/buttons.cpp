@@ -151,7 +151,7 @@ void leave_to_launcher()
     // Every program of the console hands the display back before the launcher
     // takes it; the launcher cannot draw on a display still held.
     platform_close_display();
-    platform_start_launcher(LAUNCHER_DIR, LAUNCHER_PATH, LAUNCHER_ARG);
+    platform_start_launcher(LAUNCHER_DIR, LAUNCHER_PATH, LAUNCHER_ARG, on_console());
     reopen_display();
     if (here >= 0) {
         __attribute__((unused)) int back = fchdir(here);

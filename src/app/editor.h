@@ -1,17 +1,14 @@
 // Quillet: the one state record, its constants, and every routine of the editor.
 //
-// All state lives in `editor_state`, one static record for the whole run. The
-// routines are plain functions over it, grouped by subsystem: the application
-// shell (src/app), the text document (src/document) and stroke input
-// (src/stroke). What the editor needs from the machine is in
+// The editor's state lives in `editor_state`, one static record for the
+// whole run, but for a few buffers kept beside the code that fills them (the
+// bytes of a file being read, the list's files, the word list). The routines
+// are plain functions over it, grouped by subsystem: the application shell
+// (src/app), the text document (src/document), stroke input (src/stroke) and
+// word completion (src/words). What the editor needs from the machine is in
 // src/platform/platform.h.
 #pragma once
 
-// glibc of the console's time defines INT16_MAX and the other limits in C++
-// only when asked to, before <stdint.h> is first included.
-#ifndef __STDC_LIMIT_MACROS
-#define __STDC_LIMIT_MACROS
-#endif
 #include <stdint.h>
 
 #include "platform/platform.h"
@@ -37,7 +34,7 @@ static const int MAX_DOC_BYTES = GRID_SIZE;   // the largest document file that 
 static const int32_t TEXT_LIMIT = (GRID_ROWS - 1) * ROW_WIDTH;  // the last row's start, which no text enters
 static const int MAX_CHAR_ENTRIES = 255;  // entries of the character table
 static const int MAX_LINE_LENGTH = 254;   // characters of one character table line
-static const int IDLE_LIMIT = 3;          // a stroke ends on the frame after this many resting ones
+static const int IDLE_LIMIT = 3;          // resting frames the rest starts from (STROKE_REST_MS), before it learns
 static const int TOKEN_SIZE = 255;        // a token of at most 254 characters and its terminator
 static const int LINK_NAME_MAX = 8;       // characters of a link's name
 static const int LINK_EXT_LENGTH = 3;     // characters of a link's extension
@@ -415,6 +412,8 @@ void progress(const char *format, ...)     // a progress line on standard output
     __attribute__((format(printf, 1, 2)));
 void startup();
 void reopen_display();                     // after the launcher did not start: the display back
+bool on_console();                         // the button device is open: the console, not a desktop
+__attribute__((noreturn)) void end_editor(int status);  // SDL_Quit, the console's menu, else this exit status
 __attribute__((noreturn)) void frame_loop();
 void run_frame(uint32_t &buttons);         // one frame, steps 1 to 9
 void draw_screen();                        // the whole frame, painted whole
@@ -434,7 +433,7 @@ bool try_read_button_word(uint32_t &word); // false when the read failed and the
 void handle_buttons(uint32_t buttons);
 void cursor_mode_step(uint32_t buttons);
 void leave_to_launcher();
-__attribute__((noreturn)) void quit_editor();           // a quit request: the display closed, then exit status 1, nothing saved
+__attribute__((noreturn)) void quit_editor();           // a quit request: nothing saved, then end_editor(1)
 void show_notice(const char *text, uint32_t colour);  // a passing notice, newest wins
 void clear_notice();
 void show_window_title();                  // "Quillet - <doc_name>" on the window

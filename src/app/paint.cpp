@@ -242,8 +242,8 @@ void note_dirty(const box &b)
 // The text rows' band, inside the cursor cells' outer lines (the top one
 // lies on the title bar's last line, the bottom one under the text). Every
 // row's text lies wholly inside it, and only text and boxes touch it.
-static const box TEXT_AREA = {0, 17, SCREEN_WIDTH - 1, 175};
-static const int ROW_PIXELS = 16;
+const box TEXT_AREA = {0, 17, SCREEN_WIDTH - 1, 175};
+const int ROW_PIXELS = 16;
 
 // The part of a call that paints inside `area`: a box is cut to the area, a
 // call inside it is kept, a call outside it is dropped (false). A call that

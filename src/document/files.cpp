@@ -33,10 +33,10 @@ namespace {
 
 // Loading needs one row per ROW_WIDTH characters of a line plus the row that
 // holds its line break, and the text must leave a zero byte inside the grid.
-static const int32_t MAX_LOADED_ROWS = TEXT_LIMIT / ROW_WIDTH;
+const int32_t MAX_LOADED_ROWS = TEXT_LIMIT / ROW_WIDTH;
 
 // Symbolic links followed from a document's name before the save gives up.
-static const int MAX_LINK_DEPTH = 40;
+const int MAX_LINK_DEPTH = 40;
 
 } // namespace
 
@@ -507,11 +507,14 @@ uint64_t content_hash(const char *bytes, int32_t size)
     return hash;
 }
 
-static bool write_all(int fd, const char *bytes, int32_t size)
+// All of the bytes, where the file's offset stands, or from `at` without
+// moving it.
+static bool write_all(int fd, const char *bytes, int32_t size, off_t at = -1)
 {
     int32_t done = 0;
     while (done < size) {
-        ssize_t n = write(fd, bytes + done, static_cast<size_t>(size - done));
+        const size_t left = static_cast<size_t>(size - done);
+        ssize_t n = at < 0 ? write(fd, bytes + done, left) : pwrite(fd, bytes + done, left, at + done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n == 0)
@@ -574,6 +577,29 @@ static bool write_at_start(int fd, const char *bytes, int32_t size, off_t length
            (size >= length || ftruncate(fd, size) == 0) && fsync(fd) == 0;
 }
 
+// Zeros written from the old end up to the new length, in blocks, and the
+// length checked after: a full storage fails here and not in the middle of
+// the text. posix_fallocate would do it in one call, but the console's C
+// library may be a glibc 2.3.5, whose emulation of it loops forever on some
+// lengths and leaves the file short on others.
+static bool reserve_past_end(int fd, int32_t old_size, int32_t size)
+{
+    static const char zeros[4096] = {0};
+    for (int32_t at = old_size; at < size; at += static_cast<int32_t>(sizeof zeros)) {
+        int32_t block = size - at < static_cast<int32_t>(sizeof zeros) ? size - at : static_cast<int32_t>(sizeof zeros);
+        if (!write_all(fd, zeros, block, at))
+            return false;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0)
+        return false;
+    if (st.st_size != size) {
+        errno = EIO;
+        return false;
+    }
+    return true;
+}
+
 // A failed rewrite changed the file itself: what it holds now is noted as
 // the editor's own doing, so that the save that repairs it is not refused as
 // if another program had changed it.
@@ -611,13 +637,12 @@ static bool rewrite_in_place(const char *path, const char *bytes, int32_t size)
     }
     if (!read_whole(file.fd, file_bytes, static_cast<int32_t>(st.st_size), old_size))
         return false;
-    if (size > old_size) {
-        int reserved = posix_fallocate(file.fd, old_size, size - old_size);
-        if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL) {
-            __attribute__((unused)) int back = ftruncate(file.fd, old_size);
-            errno = reserved;
-            return false;
-        }
+    if (size > old_size && !reserve_past_end(file.fd, old_size, size)) {
+        int error = errno;
+        __attribute__((unused)) int back = ftruncate(file.fd, old_size);
+        note_file_as_left(file.fd);
+        errno = error;
+        return false;
     }
     const off_t length = size > old_size ? size : old_size;
     if (!write_at_start(file.fd, bytes, size, length)) {

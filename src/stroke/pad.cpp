@@ -36,8 +36,8 @@ void draw_marker(point p)
 // blue round the first corner, wider than the end marker so that a stroke
 // ending where it began shows both, and drawn first so that the outline,
 // the trace and the end marker keep every pixel they have without it.
-static const uint32_t COLOUR_START = COLOUR_BLUE;
-static const int16_t START_FRAME_REACH = 7;
+const uint32_t COLOUR_START = COLOUR_BLUE;
+const int16_t START_FRAME_REACH = 7;
 
 } // namespace
 
