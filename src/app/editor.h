@@ -15,7 +15,7 @@
 
 /* ---------- sizes ---------- */
 
-static const int GRID_SIZE = 500000;      // bytes of text_grid and of scratch
+static const int GRID_SIZE = 500000;      // bytes of text_grid
 static const int ROW_WIDTH = 40;          // bytes per grid row, characters per screen line
 static const int GRID_ROWS = GRID_SIZE / ROW_WIDTH;
 static const int VISIBLE_ROWS = 10;       // grid rows shown at once
@@ -29,8 +29,11 @@ static const int STROKE_SIZE = 256;       // stroke, terminator included
 static const int FRAME_DELAY_MS = 50;
 // Anything the grid can hold and save loads again: the limit is the grid's,
 // and the text never enters the grid's last row, so a last line saved
-// without its LF still finds a row for the LF it gains on loading.
-static const int MAX_DOC_BYTES = GRID_SIZE;   // the largest document file that loads
+// without its LF still finds a row for the LF it gains on loading. A file of
+// CR LF lines is saved with a CR more per line than the grid holds, at most
+// one a row: the limit counts those too, so a full grid of them is saved,
+// backed up and loaded again like any other.
+static const int MAX_DOC_BYTES = GRID_SIZE + GRID_ROWS;   // the largest document file that loads
 static const int32_t TEXT_LIMIT = (GRID_ROWS - 1) * ROW_WIDTH;  // the last row's start, which no text enters
 static const int MAX_CHAR_ENTRIES = 255;  // entries of the character table
 static const int MAX_LINE_LENGTH = 254;   // characters of one character table line
@@ -323,7 +326,7 @@ struct editor_state_t {
     int32_t cursor;               // byte offset of the cursor in text_grid
     int32_t view_top;             // byte offset of the first visible row, a multiple of ROW_WIDTH
     char text_grid[GRID_SIZE];    // the document, in rows of ROW_WIDTH bytes
-    char scratch[GRID_SIZE];      // working buffer for loading, saving and link parsing
+    char scratch[MAX_DOC_BYTES];  // working buffer for loading, saving and link parsing
     char doc_name[NAME_SIZE];     // the open document's file name
     char prev_doc_name[NAME_SIZE];// the document shown before it, to fall back to
     char stroke[STROKE_SIZE];     // corner digits of the stroke being written
@@ -348,8 +351,10 @@ struct editor_state_t {
     save_status save;             // what the document's file holds, and what stands against a save
     int32_t crlf_file;            // the document's lines end in CR LF, and are saved so
     int32_t recovery_failed;      // the last recovery write failed: "Not backed up"
+    const char *fallback_refusal; // why the recovery copies' fallback folder is not used, or null
     int32_t recovery_refused;     // places (1 beside, 2 fallback) whose recovery file was not trusted: left alone
     file_identity file_seen;      // the document's file as last read or written
+    int32_t name_was_link;        // the document's name was a symbolic link then
     char notice[NOTICE_CHARS + 1];// a passing notice, drawn right of the mode line
     uint32_t notice_colour;
     int32_t notice_frames;        // frames it still stays; 0: none, a lasting state shows instead
