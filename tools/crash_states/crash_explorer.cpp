@@ -232,16 +232,34 @@ on_disk read_tree(const std::string &root)
     return d;
 }
 
+// An editor's claim on a document (".name.editor", or one moved aside with
+// its taker's process id in the name), whose holder is gone in every state:
+// an editor opening it sees only whether it holds anything.
+bool claim_name(const std::string &path)
+{
+    return path.find(".editor", path.rfind('/') + 1) != std::string::npos;
+}
+
 // A state as one string: every path, what it is, its bytes, and which paths
-// share an inode. Equal strings are the same state.
+// share an inode. Equal strings are the same state; `as_seen` makes equal
+// those an editor cannot tell apart (claims of editors gone).
 std::string describe_tree(const std::vector<inode> &inodes, const names &tree,
-                          const std::map<int, std::string> &contents)
+                          const std::map<int, std::string> &contents, bool as_seen = false)
 {
     std::string out;
     std::map<int, std::string> first_path;
     for (const auto &[path, id] : tree) {
         if (path.empty())
             continue;
+        const bool claim = as_seen && claim_name(path);
+        if (claim) {
+            for (char c : path)
+                out += c >= '0' && c <= '9' ? '#' : c;
+            out += '\0';
+            out += contents.count(id) && contents.at(id).empty() ? "claim, empty" : "claim";
+            out += '\0';
+            continue;
+        }
         out += path;
         out += '\0';
         const inode &node = inodes[static_cast<size_t>(id)];
@@ -1013,13 +1031,13 @@ recording replay_log(const options &o, const std::string &root, const on_disk &b
 
 /* ---------- checking the states ---------- */
 
-// The document's own names: a state that holds nothing else gives the
-// user's next step nothing to keep or to lose.
+// The document's own names, and claims on it: a state that holds nothing
+// else gives the user's next step nothing to keep or to lose.
 bool only_the_document(const model &m, const names &tree)
 {
     for (const auto &[path, id] : tree)
         if (m.inodes[static_cast<size_t>(id)].kind != inode::FOLDER && path != "doc/notes.txt" &&
-            path != "doc/copy.txt")
+            path != "doc/copy.txt" && !claim_name(path))
             return false;
     return true;
 }
@@ -1067,7 +1085,7 @@ struct checker {
             std::vector<crash_state> again;
             states_of_cut(rec.cuts[c].m, rec.cuts[c].how, again);
             for (const crash_state &t : again) {
-                std::string key2 = describe_tree(rec.cuts[c].m.inodes, t.tree, t.contents);
+                std::string key2 = describe_tree(rec.cuts[c].m.inodes, t.tree, t.contents, true);
                 auto seen = second_starts.find(key2);
                 if (seen == second_starts.end()) {
                     materialise(root, rec.cuts[c].m.inodes, t.tree, t.contents);
@@ -1087,7 +1105,7 @@ struct checker {
         // folder as the start left it and on what it showed, so states the
         // start leaves alike are tried once.
         if (a.fault.empty() && (a.got.unsaved() || a.got.locked() || !only_the_document(m, s.tree))) {
-            const std::string left = describe_tree(rec.final.inodes, rec.final_names, rec.final_contents) + '\0' +
+            const std::string left = describe_tree(rec.final.inodes, rec.final_names, rec.final_contents, true) + '\0' +
                                      a.got.says + '\0' + a.got.text;
             auto tried = next_steps.find(left);
             if (tried == next_steps.end()) {
@@ -1119,7 +1137,7 @@ struct checker {
             std::vector<crash_state> states;
             states_of_cut(c.m, c.how, states);
             for (const crash_state &s : states) {
-                const std::string key = describe_tree(c.m.inodes, s.tree, s.contents);
+                const std::string key = describe_tree(c.m.inodes, s.tree, s.contents, true);
                 checked.insert(key);
                 const start &a = start_on(c.m, s, key);
                 bool recent = false;
