@@ -439,6 +439,7 @@ struct replayer {
     int record = 0;
     std::string pending_link_target;
     std::set<std::string> outside;   // names changed outside the folder, which no state holds
+    bool skip_claims = false;        // claims on the document left as they were
 
     // The path under root, or false for one outside it.
     bool inside(const std::string &abs, std::string &rel) const
@@ -576,6 +577,8 @@ struct replayer {
                     outside.insert(rel);
                 return false;
             }
+            if (skip_claims && claim_name(rel))
+                return false;
             if (created) {
                 int id = new_inode(inode::FILE);
                 by_inode[{dev, ino}] = id;
@@ -662,6 +665,8 @@ struct replayer {
             outside.insert(from);
             return false;
         }
+        if (skip_claims && (claim_name(from) || (two && claim_name(to))))
+            return false;
         summary = call + " of " + from + (two ? " to " + to : "");
         if (call == "unlink" || call == "rmdir") {
             change_names(call, {{from, -1}});
@@ -953,10 +958,24 @@ struct recording {
 // thing the editor said. The folder the calls left under root must be the
 // one they explain, or the states built from them are not the ones storage
 // could hold.
-recording replay_log(const options &o, const std::string &root, const on_disk &before, const std::string &log)
+// Names without the claims on the document among them.
+names without_claims(const names &tree)
+{
+    names out;
+    for (const auto &[path, id] : tree)
+        if (!claim_name(path))
+            out[path] = id;
+    return out;
+}
+
+// `skip_claims` leaves the claims on the document out: a start's own claim
+// holds no text, is never flushed, and each start's is another.
+recording replay_log(const options &o, const std::string &root, const on_disk &before, const std::string &log,
+                     bool skip_claims = false)
 {
     recording rec;
     replayer r;
+    r.skip_claims = skip_claims;
     r.root = root;
     r.block = o.block;
     r.m = before.m;
@@ -1013,15 +1032,16 @@ recording replay_log(const options &o, const std::string &root, const on_disk &b
     for (size_t id = 0; id < after.m.inodes.size(); id++)
         after_contents[static_cast<int>(id)] = after.m.inodes[id].durable;
     rec.final_names = r.m.current_names();
-    if (describe_tree(r.m.inodes, rec.final_names, rec.final_contents) !=
-        describe_tree(after.m.inodes, after.m.durable_names, after_contents)) {
+    const names explained = skip_claims ? without_claims(rec.final_names) : rec.final_names;
+    const names found = skip_claims ? without_claims(after.m.durable_names) : after.m.durable_names;
+    if (describe_tree(r.m.inodes, explained, rec.final_contents) != describe_tree(after.m.inodes, found, after_contents)) {
         std::string diff;
-        for (const auto &[path, id] : after.m.durable_names)
-            if (!rec.final_names.count(path) || (after.m.inodes[static_cast<size_t>(id)].kind == inode::FILE &&
-                                                  rec.final_contents[rec.final_names.at(path)] != after_contents[id]))
+        for (const auto &[path, id] : found)
+            if (!explained.count(path) || (after.m.inodes[static_cast<size_t>(id)].kind == inode::FILE &&
+                                           rec.final_contents[explained.at(path)] != after_contents[id]))
                 diff += " " + path;
-        for (const auto &[path, id] : rec.final_names)
-            if (!after.m.durable_names.count(path))
+        for (const auto &[path, id] : explained)
+            if (!found.count(path))
                 diff += " " + path + "(gone)";
         fail("the calls recorded do not explain the folder the run left (a call not seen?):" + diff);
     }
@@ -1080,21 +1100,27 @@ struct checker {
         a.got = open_state(o, work, root, "open", log);
         // Every state a second cut may leave while this start cleans up
         // must show what the start shows.
-        recording rec = replay_log(o, root, base, log);
+        recording rec = replay_log(o, root, base, log, true);
         for (size_t c = 1; c < rec.cuts.size() && rec.changes > 0 && a.fault.empty(); c++) {
             std::vector<crash_state> again;
             states_of_cut(rec.cuts[c].m, rec.cuts[c].how, again);
             for (const crash_state &t : again) {
                 std::string key2 = describe_tree(rec.cuts[c].m.inodes, t.tree, t.contents, true);
+                // The start's own state again (the cut lost all it did), or
+                // one opened already.
+                if (key2 == key)
+                    continue;
+                auto first = starts.find(key2);
                 auto seen = second_starts.find(key2);
-                if (seen == second_starts.end()) {
+                if (first == starts.end() && seen == second_starts.end()) {
                     materialise(root, rec.cuts[c].m.inodes, t.tree, t.contents);
                     seen = second_starts.emplace(key2, open_state(o, work, root)).first;
                     second_cuts++;
                 }
-                if (seen->second.text != a.got.text) {
+                const shown &again = first != starts.end() ? first->second.got : seen->second;
+                if (again.text != a.got.text) {
                     a.fault = "a second cut while that start cleans up (" + t.how + ") leaves what shows " +
-                              told(seen->second);
+                              told(again);
                     break;
                 }
             }
