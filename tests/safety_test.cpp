@@ -51,6 +51,7 @@ struct fault_plan {
 
 fault_plan plan;
 bool recording = false;
+std::vector<int> created_modes;   // the permission bits asked for by every create in the watched folders
 std::vector<file_call> calls_seen;
 std::string watched_folder, watched_state;  // only calls on files here count
 
@@ -129,6 +130,10 @@ ssize_t __real_pwrite64(int fd, const void *bytes, size_t size, off64_t at);
 static int opened(int (*real)(const char *, int, ...), const char *path, int flags, va_list args)
 {
     int mode = (flags & O_CREAT) ? va_arg(args, int) : 0;
+    const std::string where = absolute(path) + "/";
+    if ((flags & O_CREAT) && ((!watched_folder.empty() && where.rfind(watched_folder, 0) == 0) ||
+                              (!watched_state.empty() && where.rfind(watched_state, 0) == 0)))
+        created_modes.push_back(mode);
     if (fails(flags & O_CREAT ? "create" : "open", absolute(path)))
         return -1;
     return real(path, flags, mode);
@@ -272,9 +277,9 @@ protected:
     }
 
     // The editor as the next start finds it: a fresh state, the same folders.
-    void restart()
+    void restart(bool with_faults = false)
     {
-        plan.armed = false;
+        plan.armed = with_faults;
         SDL_Quit();
         reset_editor_state();
         reset_platform_double();
@@ -290,6 +295,19 @@ protected:
     }
 
     std::string fallback_folder() const { return state_.path() + "/quillet"; }
+
+    // The document's folder takes no new file from now on.
+    void refuse_new_files()
+    {
+        plan = fault_plan();
+        plan.armed = true;
+        plan.times = 1 << 30;
+        plan.error = EACCES;
+        const std::string folder = watched_folder;
+        plan.matches = [folder](const file_call &c, const std::string &path) {
+            return c.call == "create" && path.rfind(folder, 0) == 0;
+        };
+    }
 
     // The recovery copy in the fallback folder, whatever its name.
     std::string fallback_copy() const
@@ -383,6 +401,48 @@ TEST_F(safety_test, an_outside_change_is_never_overwritten_unseen)
     press(BTN_SAVE);
     EXPECT_EQ(read_file("menu.txt"), "changed\n");
     EXPECT_EQ(editor_state.save.conflict, 1);
+}
+
+// The second press writes only the file that was loaded: a name that has
+// become a link since (to a file outside, or to nothing yet) or another kind
+// of file is refused, never written through, and the change still stands.
+TEST_F(safety_test, the_second_press_never_writes_through_what_took_the_files_place)
+{
+    const std::string outside = state_.path() + "/outside.txt";
+    struct {
+        const char *what;
+        std::function<void()> replace;
+        const char *notice;
+    } cases[] = {
+        {"a link to a file outside", [&] { write_file(outside, "outside\n"); unlink("menu.txt");
+                                            symlink(outside.c_str(), "menu.txt"); }, "Not written: link"},
+        {"a link to nothing yet", [&] { unlink("menu.txt"); symlink(outside.c_str(), "menu.txt"); },
+         "Not written: link"},
+        {"a folder", [] { unlink("menu.txt"); mkdir("menu.txt", 0755); }, "Not a plain file"},
+        {"a FIFO", [] { unlink("menu.txt"); mkfifo("menu.txt", 0644); }, "Not a plain file"},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        empty_folders();
+        unlink(outside.c_str());
+        write_file("menu.txt", "text\n");
+        restart();
+        insert_text(0, "mine ");
+        // Changed on disk first, so the next press is the one that insists.
+        write_file("menu.txt", "theirs\n");
+        press(BTN_SAVE);
+        ASSERT_EQ(editor_state.save.conflict, 1);
+        c.replace();
+        const std::string theirs = snapshot("menu.txt"), beyond = snapshot(outside);
+        press(BTN_SAVE);
+        EXPECT_STREQ(editor_state.notice, c.notice);
+        EXPECT_EQ(snapshot("menu.txt"), theirs);
+        EXPECT_EQ(snapshot(outside), beyond);
+        EXPECT_EQ(read_file(RECOVERY), "mine text\n");
+        frames(NOTICE_FRAMES);
+        EXPECT_TRUE(notice_line_is("Changed on disk", COLOUR_RED) || notice_line_is("Save failed", COLOUR_RED));
+        EXPECT_EQ(editor_state.save.unsaved, 1);
+    }
 }
 
 // Two editors on one folder: the second to save is told, not the winner.
@@ -665,8 +725,15 @@ TEST_F(file_call_test, a_failing_file_call_never_tears_a_file_without_its_recove
 // the recovery copy on disk the file is rewritten in place.
 TEST_F(file_call_test, no_room_for_a_second_copy_rewrites_the_file_in_place)
 {
-    for (const char *call : {"create", "write"}) {
-        SCOPED_TRACE(call);
+    // A folder whose names are shorter than the temporary's is no place for
+    // one either.
+    struct refusal {
+        const char *call;
+        int error;
+    } refusals[] = {{"create", ENOSPC}, {"write", ENOSPC}, {"create", ENAMETOOLONG}};
+    for (const refusal &r : refusals) {
+        const char *call = r.call;
+        SCOPED_TRACE(std::string(call) + " " + strerror(r.error));
         empty_folders();
         write_file("menu.txt", OLD_TEXT);
         restart();
@@ -677,7 +744,7 @@ TEST_F(file_call_test, no_room_for_a_second_copy_rewrites_the_file_in_place)
         plan = fault_plan();
         plan.armed = true;
         plan.times = 1000;
-        plan.error = ENOSPC;
+        plan.error = r.error;
         const std::string what = call;
         plan.matches = [what](const file_call &c, const std::string &) {
             return c.call == what && c.kind == "save temporary";
@@ -691,6 +758,113 @@ TEST_F(file_call_test, no_room_for_a_second_copy_rewrites_the_file_in_place)
         EXPECT_FALSE(file_exists(RECOVERY));
         // Leaving by a link works again.
         EXPECT_STREQ(editor_state.notice, "Saved");
+    }
+}
+
+/* ---------- private text ---------- */
+
+// A document only its owner may read stays so: its recovery copy, the
+// temporaries of its saves and copies, and the state file are the user's
+// alone from the moment they are made, whatever the document allows.
+TEST_F(safety_test, the_editors_own_files_are_never_readable_by_others)
+{
+    for (mode_t mode : {0600, 0640, 0644}) {
+        SCOPED_TRACE(mode);
+        empty_folders();
+        write_file("menu.txt", "private\n");
+        write_file("edgechar.cfg", "a 14\n");   // a folder the editor works in keeps its state
+        chmod("menu.txt", mode);
+        restart();
+        created_modes.clear();
+        insert_text(0, "x");
+        frames(RECOVERY_DELAY_FRAMES + 1);
+        struct stat st;
+        ASSERT_EQ(stat(RECOVERY.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 077, 0u);
+        press(BTN_SAVE);
+        ASSERT_EQ(stat("menu.txt", &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        editor_state.cursor = 3;   // a place to remember
+        write_state_file();
+        ASSERT_EQ(stat(".quillet-state", &st), 0);
+        EXPECT_EQ(st.st_mode & 077, 0u);
+        EXPECT_EQ(created_modes.size(), 3u);   // the copy's temporary, the save's, the state file's
+        for (int made : created_modes)
+            EXPECT_EQ(made & 077, 0) << std::oct << made;
+    }
+}
+
+// Where the document's folder takes no new file, the copy goes to the
+// fallback folder only when that is a real folder of the user's that no one
+// else may write into; otherwise the notice line says why, then "Not backed
+// up", and nothing is written where the folder leads.
+TEST_F(safety_test, the_fallback_folder_is_used_only_when_it_is_the_users_own)
+{
+    const std::string elsewhere = state_.path() + "/elsewhere";
+    struct {
+        const char *what;
+        std::function<bool()> make;   // false: cannot be made here
+        const char *reason;
+    } cases[] = {
+        {"a link to a folder", [&] { return mkdir(elsewhere.c_str(), 0700) == 0 &&
+                                            symlink(elsewhere.c_str(), fallback_folder().c_str()) == 0; },
+         "Backup dir a link"},
+        {"a file", [&] { write_file(fallback_folder(), ""); return true; }, "Backup dir no dir"},
+        {"writable by others", [&] { return mkdir(fallback_folder().c_str(), 0700) == 0 &&
+                                            chmod(fallback_folder().c_str(), 0777) == 0; },
+         "Backup dir shared"},
+        {"another user's", [&] { return mkdir(fallback_folder().c_str(), 0700) == 0 &&
+                                        chown(fallback_folder().c_str(), 65534, 65534) == 0; },
+         "Backup dir not own"},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        empty_folders();
+        write_file("menu.txt", "text\n");
+        if (!c.make()) {
+            // Only a privileged test may give a folder to another user.
+            EXPECT_NE(geteuid(), 0u);
+            continue;
+        }
+        restart();
+        refuse_new_files();
+        insert_text(0, "typed ");
+        frames(RECOVERY_DELAY_FRAMES + 1);
+        EXPECT_EQ(editor_state.recovery_failed, 1);
+        EXPECT_STREQ(editor_state.notice, c.reason);
+        frames(NOTICE_FRAMES);
+        EXPECT_TRUE(notice_line_is("Not backed up", COLOUR_RED));
+        EXPECT_TRUE(entries_of(elsewhere).empty());
+        struct stat st;
+        if (lstat(fallback_folder().c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            EXPECT_TRUE(entries_of(fallback_folder()).empty());
+        }
+        plan.armed = false;
+    }
+}
+
+/* ---------- a look-up that fails ---------- */
+
+// An error while looking for the recovery copies at opening finds no file:
+// it refuses neither place, and the edits are backed up as ever.
+TEST_F(safety_test, a_failed_look_up_for_a_recovery_copy_refuses_no_place)
+{
+    for (int error : {EIO, ENOSPC, EDQUOT, ENOTDIR, ENAMETOOLONG}) {
+        SCOPED_TRACE(strerror(error));
+        empty_folders();
+        write_file("menu.txt", "text\n");
+        plan = fault_plan();
+        plan.times = 1000;
+        plan.error = error;
+        plan.matches = [](const file_call &c, const std::string &) { return c.call == "open" && c.kind == "recovery"; };
+        restart(true);
+        plan.armed = false;
+        EXPECT_EQ(editor_state.recovery_refused, 0);
+        EXPECT_STRNE(editor_state.notice, "Recovery ignored");
+        insert_text(0, "x");
+        frames(RECOVERY_DELAY_FRAMES + 1);
+        EXPECT_EQ(editor_state.recovery_failed, 0);
+        EXPECT_EQ(read_file(RECOVERY), "xtext\n");
     }
 }
 
@@ -816,13 +990,8 @@ TEST_F(safety_test, a_folder_that_takes_no_new_file_keeps_its_recovery_copy_in_t
 {
     write_file("menu.txt", "text\n");
     start();
-    plan.armed = true;
-    plan.times = 1 << 30;
-    plan.error = EACCES;
+    refuse_new_files();
     const std::string folder = watched_folder;
-    plan.matches = [folder](const file_call &c, const std::string &path) {
-        return c.call == "create" && path.rfind(folder, 0) == 0;
-    };
     insert_text(0, "typed ");
     frames(RECOVERY_DELAY_FRAMES + 12);   // 2.6 seconds after the typing
     EXPECT_FALSE(file_exists(RECOVERY));

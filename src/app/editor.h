@@ -15,7 +15,7 @@
 
 /* ---------- sizes ---------- */
 
-static const int GRID_SIZE = 500000;      // bytes of text_grid and of scratch
+static const int GRID_SIZE = 500000;      // bytes of text_grid
 static const int ROW_WIDTH = 40;          // bytes per grid row, characters per screen line
 static const int GRID_ROWS = GRID_SIZE / ROW_WIDTH;
 static const int VISIBLE_ROWS = 10;       // grid rows shown at once
@@ -29,8 +29,11 @@ static const int STROKE_SIZE = 256;       // stroke, terminator included
 static const int FRAME_DELAY_MS = 50;
 // Anything the grid can hold and save loads again: the limit is the grid's,
 // and the text never enters the grid's last row, so a last line saved
-// without its LF still finds a row for the LF it gains on loading.
-static const int MAX_DOC_BYTES = GRID_SIZE;   // the largest document file that loads
+// without its LF still finds a row for the LF it gains on loading. A file of
+// CR LF lines is saved with a CR more per line than the grid holds, at most
+// one a row: the limit counts those too, so a full grid of them is saved,
+// backed up and loaded again like any other.
+static const int MAX_DOC_BYTES = GRID_SIZE + GRID_ROWS;   // the largest document file that loads
 static const int32_t TEXT_LIMIT = (GRID_ROWS - 1) * ROW_WIDTH;  // the last row's start, which no text enters
 static const int MAX_CHAR_ENTRIES = 255;  // entries of the character table
 static const int MAX_LINE_LENGTH = 254;   // characters of one character table line
@@ -169,11 +172,27 @@ static const uint32_t BRIEF_AWAY_PERCENT = 80;
 static const int BRIEF_RANK_PERCENT = 15;
 static const int BRIEF_SAMPLES = 20;
 
+// One visit of the stroke to a corner: when it came and was last held, and
+// the longest rest at the centre after it, before the next corner.
+struct corner_visit {
+    uint32_t came_ms;
+    uint32_t went_ms;
+    uint32_t centre_after_ms;
+};
+
 struct rest_sample {
     uint16_t crossing;  // the longest rest at the centre inside a stroke, ms
     uint16_t pause;     // the rest at the centre before it, ms; 0: none seen
     uint16_t hold;      // the shortest hold of a corner left for the next, ms; 0: none
     uint16_t away;      // the shortest time away from a corner, ms, out to the next and back again; 0: none
+};
+
+// The writer's last REST_WINDOW strokes, and the rest they give.
+struct rest_ring {
+    rest_sample samples[REST_WINDOW];  // the oldest at `next` once full
+    int32_t count;
+    int32_t next;
+    uint32_t rest_ms;                  // 0: nothing learnt, the start's rest
 };
 
 /* ---------- word completion ---------- */
@@ -307,24 +326,17 @@ struct editor_state_t {
     int32_t cursor;               // byte offset of the cursor in text_grid
     int32_t view_top;             // byte offset of the first visible row, a multiple of ROW_WIDTH
     char text_grid[GRID_SIZE];    // the document, in rows of ROW_WIDTH bytes
-    char scratch[GRID_SIZE];      // working buffer for loading, saving and link parsing
+    char scratch[MAX_DOC_BYTES];  // working buffer for loading, saving and link parsing
     char doc_name[NAME_SIZE];     // the open document's file name
     char prev_doc_name[NAME_SIZE];// the document shown before it, to fall back to
     char stroke[STROKE_SIZE];     // corner digits of the stroke being written
     uint32_t stick_moved_ms;      // when the stick was last seen away from rest
     int32_t stick_resting;        // the last read taken was at the centre
-    // When each corner of the stroke came and was last held, and the longest
-    // rest at the centre after it, before the next corner.
-    uint32_t corner_came_ms[STROKE_SIZE];
-    uint32_t corner_went_ms[STROKE_SIZE];
-    uint32_t centre_after_ms[STROKE_SIZE];
+    corner_visit visits[STROKE_SIZE];  // the times of each corner of the stroke, one a digit
     uint32_t pause_ms;            // the longest rest at the centre before the open stroke's first corner
     int32_t pause_open;           // a stroke has ended and the next has no corner yet: a rest now is a pause
     int32_t stroke_whole;         // the stroke needs no more corners: the next look ends it (a split's second half)
-    rest_sample rest_samples[REST_WINDOW]; // the writer's last strokes, a ring
-    int32_t rest_sample_count;
-    int32_t rest_sample_next;
-    uint32_t learnt_rest_ms;      // the rest that ends a stroke some entry goes on from
+    rest_ring stick_rest;         // what the stick's rest learnt from the writer's strokes
     stick_sample stick_queue[STICK_QUEUE_SIZE]; // reads since the recognizer last looked, oldest first
     int32_t stick_queue_count;
     int32_t stick_to_centre;      // a stroke was dropped: the stick counts again once it has been at rest
@@ -339,8 +351,10 @@ struct editor_state_t {
     save_status save;             // what the document's file holds, and what stands against a save
     int32_t crlf_file;            // the document's lines end in CR LF, and are saved so
     int32_t recovery_failed;      // the last recovery write failed: "Not backed up"
+    const char *fallback_refusal; // why the recovery copies' fallback folder is not used, or null
     int32_t recovery_refused;     // places (1 beside, 2 fallback) whose recovery file was not trusted: left alone
     file_identity file_seen;      // the document's file as last read or written
+    int32_t name_was_link;        // the document's name was a symbolic link then
     char notice[NOTICE_CHARS + 1];// a passing notice, drawn right of the mode line
     uint32_t notice_colour;
     int32_t notice_frames;        // frames it still stays; 0: none, a lasting state shows instead
@@ -404,7 +418,7 @@ void progress(const char *format, ...)     // a progress line on standard output
 void startup();
 void reopen_display();                     // after the launcher did not start: the display back
 bool on_console();                         // the button device is open: the console, not a desktop
-__attribute__((noreturn)) void end_editor(int status);  // SDL_Quit, the console's menu, else this exit status
+__attribute__((noreturn)) void end_editor(int status);  // the display handed back, the console's menu, else this exit status
 __attribute__((noreturn)) void frame_loop();
 void run_frame(uint32_t &buttons);         // one frame, steps 1 to 9
 void draw_screen();                        // the whole frame, painted whole
@@ -499,7 +513,6 @@ void end_stroke_before_command(uint32_t buttons); // a command just pressed acts
 void drop_open_stroke();                   // the mode or the document changed under it
 void sample_stick();                       // reads the stick once during the frame wait
 void queue_stick_presses();                // the platform's stick words of a desktop's key presses
-void take_learnt_rest(const rest_sample *samples, int32_t count);  // from the state file
 // What the open stroke would give if it ended now: the text it types in
 // quotes, a command by its name, "..." while it only begins some entry, or
 // "no match"; empty when no stroke is open. Its colour goes in `colour`.

@@ -93,7 +93,8 @@ void wait_out_frame(int milliseconds, void (*sample)())
             platform_watch_clock(until);
         else
             sleep_until(until);
-        if (until != end)
+        // A sleep that ended at the frame's end leaves the read to the frame.
+        if (until != end && before(platform_clock_ms(), end))
             sample();
     }
 }

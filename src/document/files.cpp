@@ -174,7 +174,7 @@ void remove_stale_temporaries(const char *folder_path, const char *base)
 // (is_document_name). The hash in it tells, after a kill, whether it was
 // written whole.
 static bool create_temporary(const char *folder, const char *base, uint64_t hash, char *name, size_t size,
-                             int &fd)
+                             int mode, int &fd)
 {
     static unsigned counter = 0;
     char stem[NAME_SIZE];
@@ -186,7 +186,7 @@ static bool create_temporary(const char *folder, const char *base, uint64_t hash
             errno = ENAMETOOLONG;
             return false;
         }
-        fd = open_file(name, O_WRONLY | O_CREAT | O_EXCL, 0666);
+        fd = open_file(name, O_WRONLY | O_CREAT | O_EXCL, mode);
         if (fd >= 0 || errno != EEXIST)
             return fd >= 0;
     }
@@ -261,6 +261,12 @@ static void refuse_document(const char *reason)
         change_save_status(SAVE_LOCKED);
     memcpy(editor_state.doc_name, editor_state.prev_doc_name, NAME_SIZE);
     show_notice(reason, COLOUR_RED);
+}
+
+static int32_t name_is_link()
+{
+    struct stat st;
+    return lstat(editor_state.doc_name, &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 static int32_t rows_needed(const char *bytes, int32_t size)
@@ -435,6 +441,7 @@ static void read_document()
         }
         memset(editor_state.text_grid, 0, GRID_SIZE);
         memset(&editor_state.file_seen, 0, sizeof editor_state.file_seen);
+        editor_state.name_was_link = name_is_link();
         editor_state.crlf_file = 0;
         open_document(NULL, content_hash("", 0));
         return;
@@ -454,6 +461,7 @@ static void read_document()
     int32_t crlf = 0;
     const char *fault = line_end_fault(file_bytes, size, crlf);
     note_file_identity(editor_state.file_seen, st, file_bytes, size);
+    editor_state.name_was_link = name_is_link();
     editor_state.crlf_file = crlf;
     bool whole = lay_out_file(file_bytes, size);
     if (size > 0)
@@ -481,7 +489,7 @@ void load_document()
 
 int32_t gather_content()
 {
-    memset(editor_state.scratch, 0, GRID_SIZE);
+    memset(editor_state.scratch, 0, sizeof editor_state.scratch);
     int32_t length = text_length();
     int32_t out = 0;
     // Each row up to and including its '\n', never the fill behind it; a row
@@ -538,7 +546,8 @@ static bool flush_folder(const char *path)
     return folder.fd >= 0 && (fsync(folder.fd) == 0 || errno == EINVAL);
 }
 
-replace_result replace_file(const char *path, const char *bytes, int32_t size, const struct stat *old_file)
+replace_result replace_file(const char *path, const char *bytes, int32_t size, const struct stat *old_file,
+                            int new_mode)
 {
     char folder[PATH_MAX];
     const char *base = NULL;
@@ -547,14 +556,16 @@ replace_result replace_file(const char *path, const char *bytes, int32_t size, c
 
     char temporary[PATH_MAX + NAME_SIZE + TEMPORARY_SUFFIX + 2];
     int fd = -1;
-    if (!create_temporary(folder, base, content_hash(bytes, size), temporary, sizeof temporary, fd))
+    const int mode = old_file ? PRIVATE_FILE_MODE : new_mode;
+    if (!create_temporary(folder, base, content_hash(bytes, size), temporary, sizeof temporary, mode, fd))
         return REPLACE_FAILED;
     file_descriptor file(fd);
     if (old_file) {
-        // The new file takes the old one's place, so it takes its permissions
-        // and, where allowed, its owner too.
-        __attribute__((unused)) int moded = fchmod(file.fd, old_file->st_mode & 07777);
+        // The new file takes the old one's place, so it takes its owner,
+        // where allowed, and then its permissions: the group that may read
+        // it is the old file's before the bits let any group read.
         __attribute__((unused)) int owned = fchown(file.fd, old_file->st_uid, old_file->st_gid);
+        __attribute__((unused)) int moded = fchmod(file.fd, old_file->st_mode & 07777);
     }
 
     // The old file stays in place until the new one is whole on storage.
@@ -705,6 +716,15 @@ static bool save_failed_because(const char *reason)
     return false;
 }
 
+// A save refused for what now stands in the file's place: said on the
+// notice line, then the lasting state stands.
+static bool refused_because(const char *reason, const char *notice)
+{
+    save_failed_because(reason);
+    show_notice(notice, COLOUR_RED);
+    return false;
+}
+
 // Whether the file at `path` (its status `now`, or null where there is none)
 // is still what the editor last read or wrote. Times and size can be fooled
 // within their grain, so a doubt is settled by the bytes.
@@ -736,6 +756,7 @@ static void saved(const char *path, int32_t size, bool flushed)
     struct stat st;
     if (stat(path, &st) == 0)
         note_file_identity(editor_state.file_seen, st, editor_state.scratch, size);
+    editor_state.name_was_link = name_is_link();
     change_save_status(SAVE_WRITTEN, content_hash(editor_state.scratch, size));
     editor_state.recovery_pending = 0;
     // The rename is done, so the file holds the new text; only its place in
@@ -765,6 +786,11 @@ static bool save_to_file(bool over_changes)
         return true;
     if (editor_state.save.locked)
         return save_failed_because("the file was not loaded");
+    // The second press writes over another program's change, but only to
+    // the file that was loaded: a name that has become a link since would
+    // lead the text wherever the link points.
+    if (over_changes && name_is_link() && !editor_state.name_was_link)
+        return refused_because("the name is now a symbolic link", "Not written: link");
 
     char path[PATH_MAX];
     if (!resolve_links(editor_state.doc_name, path, sizeof path))
@@ -777,7 +803,7 @@ static bool save_to_file(bool over_changes)
     if (!exists && errno != ENOENT)
         return save_failed_because(strerror(errno));
     if (exists && !S_ISREG(old_file.st_mode))
-        return save_failed_because("not a regular file");
+        return refused_because("not a regular file", "Not a plain file");
     if (exists && access(path, W_OK) != 0)
         return save_failed_because(strerror(errno));
 
@@ -801,7 +827,7 @@ static bool save_to_file(bool over_changes)
     if (exists && old_file.st_nlink > 1) {
         result = rewrite_in_place(path, editor_state.scratch, size) ? REPLACE_DONE : REPLACE_FAILED;
     } else {
-        result = replace_file(path, editor_state.scratch, size, exists ? &old_file : NULL);
+        result = replace_file(path, editor_state.scratch, size, exists ? &old_file : NULL, NEW_DOCUMENT_MODE);
         // A writable file in a folder that takes no new file, or with no room
         // for a second copy, or whose names are shorter than the temporary's:
         // safe in place, with the recovery copy there.

@@ -94,6 +94,7 @@ bool platform_quit_requested()
 
 uint32_t platform_clock_ms()
 {
+    platform_double.clock_reads++;
     return platform_double.clock_ms;
 }
 

@@ -28,6 +28,7 @@ struct platform_double_t {
     kernel sleeps_end = kernel::desktop;
     uint32_t slept_ms = 0;                 // time spent in sleeps
     uint32_t watched_ms = 0;               // time spent awake, watching the clock
+    long clock_reads = 0;                  // platform_clock_ms calls, each a system call on the console
     std::function<void()> on_frame_wait;   // called at every frame's end
     // The stick between frames: when set, asked once at every sample of the
     // frame wait, as a button device would be read there.
