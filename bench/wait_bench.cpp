@@ -20,6 +20,7 @@
 // processor's share.
 #include "app/editor.h"
 #include "platform_double.h"
+#include "quietly.h"
 
 #include <SDL.h>
 #include <cstdio>
@@ -70,18 +71,6 @@ bool read_stick(uint32_t &word)
     device_reads++;
     word = stick_now();
     return true;
-}
-
-void quietly(void (*step)())
-{
-    fflush(stdout);
-    int saved = dup(1), nothing = open("/dev/null", O_WRONLY);
-    dup2(nothing, 1);
-    step();
-    fflush(stdout);
-    dup2(saved, 1);
-    close(nothing);
-    close(saved);
 }
 
 void run_scene(const scene &s, const clock_kind &c, int seconds, const std::string &table)

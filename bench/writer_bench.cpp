@@ -25,6 +25,7 @@
 // for a before and after.
 #include "app/editor.h"
 #include "platform_double.h"
+#include "quietly.h"
 #include "stick_moves.h"
 
 #include <SDL.h>
@@ -369,19 +370,6 @@ size_t edit_distance(const std::string &a, const std::string &b)
         std::swap(row, next);
     }
     return row[b.size()];
-}
-
-// Start-up's progress lines would mix with the table.
-void quietly(void (*step)())
-{
-    fflush(stdout);
-    int saved = dup(1), nothing = open("/dev/null", O_WRONLY);
-    dup2(nothing, 1);
-    step();
-    fflush(stdout);
-    dup2(saved, 1);
-    close(nothing);
-    close(saved);
 }
 
 std::string typed_by(const writer &w, const std::string &prose, const std::string &table, double &minutes)
