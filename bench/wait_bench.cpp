@@ -55,6 +55,7 @@ const clock_kind CLOCKS[] = {
     {"desktop", kernel::desktop},
     {"console, select", kernel::console_select},
     {"console, nanosleep", kernel::console_nanosleep},
+    {"console, select from the last tick", kernel::console_select_from_tick},
 };
 
 bool writing;

@@ -308,7 +308,8 @@ void read_between_frames(D &, bool (*)(uint32_t &), long)
 
 // Where the double's sleeps can end on the console kernel's ticks, they do
 // when WRITER_BENCH_CLOCK says so: "select" (the first tick at or after the
-// time asked) or "nanosleep" (a tick later); otherwise as asked.
+// time asked), "nanosleep" (a tick later) or "select-from-tick" (the time
+// asked in whole ticks from the last one); otherwise as asked.
 template <class D>
 auto sleep_on_clock(D &d, const char *clock, int) -> decltype(d.sleeps_end = D::kernel::desktop, void())
 {
@@ -316,6 +317,8 @@ auto sleep_on_clock(D &d, const char *clock, int) -> decltype(d.sleeps_end = D::
         d.sleeps_end = D::kernel::console_select;
     else if (clock && strcmp(clock, "nanosleep") == 0)
         d.sleeps_end = D::kernel::console_nanosleep;
+    else if (clock && strcmp(clock, "select-from-tick") == 0)
+        d.sleeps_end = D::kernel::console_select_from_tick;
 }
 template <class D>
 void sleep_on_clock(D &, const char *, long)
