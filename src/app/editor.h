@@ -409,7 +409,7 @@ void progress(const char *format, ...)     // a progress line on standard output
 void startup();
 void reopen_display();                     // after the launcher did not start: the display back
 bool on_console();                         // the button device is open: the console, not a desktop
-__attribute__((noreturn)) void end_editor(int status);  // SDL_Quit, the console's menu, else this exit status
+__attribute__((noreturn)) void end_editor(int status);  // the display handed back, the console's menu, else this exit status
 __attribute__((noreturn)) void frame_loop();
 void run_frame(uint32_t &buttons);         // one frame, steps 1 to 9
 void draw_screen();                        // the whole frame, painted whole
