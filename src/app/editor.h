@@ -141,8 +141,8 @@ static const int STICK_QUEUE_SIZE = 128;  // samples not yet seen by the recogni
 // is open and for this long after it was last seen away from the centre:
 // longer than even a careful writer's pause between two strokes.
 static const uint32_t WATCH_AFTER_MOVE_MS = 1000;
-// A sleep that ends later than this after the time asked ended on a tick.
-static const uint32_t SLEEP_LATE_MS = 1;
+// A sleep that ends further than this from the time asked ended on a tick.
+static const uint32_t SLEEP_SLACK_MS = 1;
 
 struct stick_sample {
     uint32_t word;   // the button word of that read
@@ -378,7 +378,7 @@ struct editor_state_t {
     int32_t stick_queue_count;
     int32_t stick_to_centre;      // a stroke was dropped: the stick counts again once it has been at rest
     uint32_t frame_started_ms;    // when the running frame began: frames keep a fixed 50 ms schedule
-    uint32_t late_sleeps;         // the wait's last 8 sleeps, a bit each, set when it ended on a tick
+    uint32_t tick_sleeps;         // the wait's last 8 sleeps, a bit each, set when it ended on a tick
     uint32_t token_ms;            // when the stroke of the last token ended, on the platform's clock
     int32_t punct_shift;          // the next stroke is looked up in the punctuation set
     int32_t extended_shift;       // the next stroke is looked up in the extended set
