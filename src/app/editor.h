@@ -302,7 +302,7 @@ static const int UNDO_PENDING_SIZE = 2 * TOKEN_SIZE; // of each side of the step
 // One step as the document's content sees it: at grid offset `at`,
 // `removed_length` characters gave way to `inserted_length` others. A line
 // break is the one character '\n'. The characters, removed then inserted,
-// stand in undo_text from `text_start` on (modulo its size).
+// stand in the history's text from `text_start` on (modulo its size).
 struct undo_step {
     int32_t at;
     int32_t removed_length;
@@ -310,6 +310,26 @@ struct undo_step {
     uint32_t text_start;
     int32_t cursor_before, view_before;
     int32_t cursor_after, view_after;
+};
+
+// The history of the open document, a ring of steps.
+struct undo_history {
+    undo_step steps[UNDO_STEPS];
+    int32_t first;                // the oldest step
+    int32_t count;                // steps held
+    int32_t done;                 // of them, those the text holds; the others can be redone
+    int32_t given_up;             // steps dropped from the front, so a position keeps its number
+    int32_t saved;                // the position (given_up + done) whose text the file holds; -1: none
+    char text[UNDO_TEXT_SIZE];    // the steps' characters, a ring
+    uint32_t text_end;            // characters ever written to it
+    int32_t depth;                // an edit's step is open: dispatch_token, accept_suggestion
+    int32_t applying;             // the grid's edits are undo's or redo's own, not recorded
+    int32_t broken;               // the open step took a shape no step can hold
+    undo_step open;               // the step being recorded, its characters below
+    char removed[UNDO_PENDING_SIZE];
+    char inserted[UNDO_PENDING_SIZE];
+    uint32_t held;                // the undo and redo bits of the last frame
+    int32_t held_frames;
 };
 
 /* ---------- the list of documents ---------- */
@@ -432,23 +452,7 @@ struct editor_state_t {
     uint32_t stick_held;          // cursor mode: the stick bits of the last frame
     int32_t stick_held_frames;    // frames in a row they have been held, this one included
 
-    // Undo and redo: the history of the open document, a ring of steps.
-    undo_step undo_steps[UNDO_STEPS];
-    int32_t undo_first;           // the oldest step
-    int32_t undo_count;           // steps held
-    int32_t undo_done;            // of them, those the text holds; the others can be redone
-    int32_t undo_given_up;        // steps dropped from the front, so a position keeps its number
-    int32_t undo_saved;           // the position (given_up + done) whose text the file holds; -1: none
-    char undo_text[UNDO_TEXT_SIZE]; // the steps' characters, a ring
-    uint32_t undo_text_end;       // characters ever written to it
-    int32_t undo_depth;           // an edit's step is open: dispatch_token, accept_suggestion
-    int32_t undo_applying;        // the grid's edits are undo's or redo's own, not recorded
-    int32_t undo_broken;          // the open step took a shape no step can hold
-    undo_step undo_open;          // the step being recorded, its characters below
-    char undo_removed[UNDO_PENDING_SIZE];
-    char undo_inserted[UNDO_PENDING_SIZE];
-    uint32_t undo_held;           // the undo and redo bits of the last frame
-    int32_t undo_held_frames;
+    undo_history undo;            // the open document's history, for undo and redo
     int32_t read_only;            // the open page is the list of documents: no edit, no save
     listed_document listed[MAX_LISTED_DOCUMENTS]; // the list's files while it is made
 
