@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -65,7 +66,9 @@ void write_name(const char *name, char *text)
 }
 
 // The name a word of the file spells, when it is one the editor may open
-// (is_document_name: the list's own name is one too).
+// (is_document_name: the list's own name is one too). Earlier editors wrote
+// the list's name in lower case, which no file of the folder can have: no
+// link makes a name without an extension, and the list shows only .txt.
 bool read_name(const char *word, size_t length, char *name)
 {
     size_t out = 0, i = 0;
@@ -82,6 +85,8 @@ bool read_name(const char *word, size_t length, char *name)
             return false;
     }
     name[out] = '\0';
+    if (strcasecmp(name, DOCUMENT_LIST_NAME) == 0)
+        memcpy(name, DOCUMENT_LIST_NAME, strlen(DOCUMENT_LIST_NAME) + 1);
     return i == length && is_document_name(name);
 }
 
