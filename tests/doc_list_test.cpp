@@ -191,7 +191,7 @@ TEST_F(doc_list_test, the_list_is_read_only_and_never_saved)
     EXPECT_TRUE(box_has(UNSAVED_MARK_X + 8, 0, 319, 7, COLOUR_WHITE));
     EXPECT_TRUE(box_has(312, 0, 319, 7, COLOUR_WHITE));   // its "y"
     EXPECT_TRUE(box_is(UNSAVED_MARK_X, 8, 319, 15, COLOUR_BLUE));
-    EXPECT_EQ(editor_state.suggestion_count, 0);
+    EXPECT_EQ(editor_state.words.suggestion_count, 0);
 }
 
 // What the folder lists is a file the editor works on fully, however long

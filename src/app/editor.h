@@ -243,6 +243,20 @@ struct doc_word {
     int32_t count;                     // times the document holds it
 };
 
+struct word_completion {
+    const word_list *list;        // the word list, null when there is none
+    word_list loaded;             // what load_word_list read; its text is the record's to free
+    long loaded_bytes;            // of that text
+    doc_word doc_words[MAX_DOC_WORDS]; // the words of the open document, as they came
+    int32_t doc_word_count;
+    int16_t doc_word_slots[DOC_WORD_SLOTS]; // hash table of doc_words: index + 1, 0 for a free slot
+    int32_t doc_word_total;       // words gathered, repeats included
+    char suggestions[SUGGESTION_COUNT][WORD_SIZE]; // whole words as accepting would leave them
+    int32_t suggestion_count;
+    int32_t accept_end;           // the cursor right behind the space an accept typed or stepped over; 0: none
+    int32_t accept_stepped;       // that space was there before the accept
+};
+
 /* ---------- the recovery file ---------- */
 
 // Edits are copied to a recovery file beside the document once the oldest of
@@ -432,18 +446,7 @@ struct editor_state_t {
     uint32_t notice_colour;
     int32_t notice_frames;        // frames it still stays; 0: none, a lasting state shows instead
     paint_state paint;            // the frame being drawn and the one on screen
-    // Word completion.
-    const word_list *words;       // the word list, null when there is none
-    word_list loaded_words;       // what load_word_list read; its text is the record's to free
-    long loaded_words_bytes;      // of that text
-    doc_word doc_words[MAX_DOC_WORDS]; // the words of the open document, as they came
-    int32_t doc_word_count;
-    int16_t doc_word_slots[DOC_WORD_SLOTS]; // hash table of doc_words: index + 1, 0 for a free slot
-    int32_t doc_word_total;       // words gathered, repeats included
-    char suggestions[SUGGESTION_COUNT][WORD_SIZE]; // whole words as accepting would leave them
-    int32_t suggestion_count;
-    int32_t accept_end;           // the cursor right behind the space an accept typed or stepped over; 0: none
-    int32_t accept_stepped;       // that space was there before the accept
+    word_completion words;        // the word list, the document's words and the suggestions
 
     // What keeps typed text from being lost, and tells the user about it.
     int32_t mode_held;            // this press of the mode button has flipped the mode already

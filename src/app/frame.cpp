@@ -134,11 +134,11 @@ static void draw_notice()
 // already, and the end is what tells two long words apart.
 static void draw_suggestions()
 {
-    for (int i = 0; i < editor_state.suggestion_count; i++) {
+    for (int i = 0; i < editor_state.words.suggestion_count; i++) {
         const int x = SUGGESTION_X + i * SUGGESTION_WIDTH;
         const char digit[2] = {static_cast<char>('1' + i), '\0'};
         paint_text(x, SUGGESTION_Y, digit, COLOUR_BLUE);
-        const char *word = editor_state.suggestions[i];
+        const char *word = editor_state.words.suggestions[i];
         const size_t length = strlen(word);
         char shown[SUGGESTION_CHARS + 1];
         if (length > static_cast<size_t>(SUGGESTION_CHARS))
