@@ -109,6 +109,13 @@ static const int PREVIEW_Y = 208;
 static const int NOTICE_CHARS = 18;       // of the font's 8 pixels, x 128-271
 static const int32_t NOTICE_FRAMES = 40;  // a passing notice stays about two seconds
 
+// One passing notice at a time, the newest (show_notice).
+struct passing_notice {
+    char text[NOTICE_CHARS + 1];
+    uint32_t colour;
+    int32_t frames;               // frames it still stays; 0: none, a lasting state shows instead
+};
+
 /* ---------- the paint list ---------- */
 
 // A frame is first written down as the platform's paint commands
@@ -442,9 +449,7 @@ struct editor_state_t {
     int32_t recovery_refused;     // places (1 beside, 2 fallback) whose recovery file was not trusted: left alone
     file_identity file_seen;      // the document's file as last read or written
     int32_t name_was_link;        // the document's name was a symbolic link then
-    char notice[NOTICE_CHARS + 1];// a passing notice, drawn right of the mode line
-    uint32_t notice_colour;
-    int32_t notice_frames;        // frames it still stays; 0: none, a lasting state shows instead
+    passing_notice notice;        // drawn right of the mode line
     paint_state paint;            // the frame being drawn and the one on screen
     word_completion words;        // the word list, the document's words and the suggestions
 
