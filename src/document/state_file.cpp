@@ -12,7 +12,8 @@
 //                                  and a '%' as %20 and %25
 //   back menu.txt 97 0             the way back, the oldest step first
 //   rest 40 230 38 210 ...         what the recognizer learnt of the writer
-//   corners 52 140 0 0 ...         (stroke/learning.cpp reads and writes them)
+//   corners 52 140 0 0 ...         (stroke/learning.cpp reads and writes
+//   keys 300 1400 ...              these lines)
 //
 // A line whose key this editor does not know is skipped, so a file a later
 // editor wrote still opens; a setting more is a key more, read in
@@ -41,10 +42,10 @@ const char *const STATE_FILE = ".quillet-state";
 const char *const STATE_HEADER = "quillet-state 1";
 // The longest file: the header, the document and BACK_TRAIL_SIZE steps, each
 // a key, a name of which every byte may take three, and two numbers of up
-// to 6 digits; and the rest's line of REST_WINDOW pairs of two numbers up to
-// 5 digits, and the corners' line of as many.
+// to 6 digits; and the learnt lines (rest, corners, keys) of REST_WINDOW
+// pairs of two numbers up to 5 digits.
 const int STEP_LINE_SIZE = 8 + 3 * (NAME_SIZE - 1) + 2 * 8;
-const int STATE_SIZE = 64 + (BACK_TRAIL_SIZE + 1) * STEP_LINE_SIZE + REST_WINDOW * 24;
+const int STATE_SIZE = 64 + (BACK_TRAIL_SIZE + 1) * STEP_LINE_SIZE + REST_WINDOW * 36;
 
 // What the file said, before it is found to still fit the folder.
 struct left_off {
