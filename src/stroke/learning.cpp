@@ -21,12 +21,17 @@ bool stick_is_keys()
 }
 
 // Where a hand's rest starts, how far it may learn, and how far it keeps
-// above the strokes' own rests.
+// above the strokes' own rests. `below_pauses`: a rest inside a stroke as
+// long as the shortest pause between two is two strokes run together,
+// and teaches nothing: keys wait long for a stroke on its way, and a rest
+// lifted to such a pause would run every letter after it together.
 struct rest_bounds {
     uint32_t start_ms, min_ms, max_ms, margin_ms;
+    bool below_pauses;
 };
-static const rest_bounds STICK_BOUNDS = {STROKE_REST_MS, STROKE_REST_MIN_MS, STROKE_REST_MAX_MS, REST_MARGIN_MS};
-static const rest_bounds KEY_BOUNDS = {KEY_REST_MS, KEY_REST_MS, KEY_REST_MAX_MS, KEY_MARGIN_MS};
+static const rest_bounds STICK_BOUNDS = {STROKE_REST_MS, STROKE_REST_MIN_MS, STROKE_REST_MAX_MS, REST_MARGIN_MS,
+                                         false};
+static const rest_bounds KEY_BOUNDS = {KEY_REST_MS, KEY_REST_MS, KEY_REST_MAX_MS, KEY_MARGIN_MS, true};
 
 // Keys have a rest of their own, and teach the stick's nothing.
 static rest_ring &hand_ring()
@@ -48,13 +53,12 @@ static uint32_t rest_from_samples(const rest_ring &ring, const rest_bounds &boun
     if (ring.count == 0)
         return bounds.start_ms;
     uint32_t crossing = 0, pause = bounds.max_ms * 2;
-    for (int i = 0; i < ring.count; i++) {
-        const rest_sample &sample = ring.samples[i];
-        if (sample.crossing > crossing)
-            crossing = sample.crossing;
-        if (sample.pause > 0 && sample.pause < pause)
-            pause = sample.pause;
-    }
+    for (int i = 0; i < ring.count; i++)
+        if (ring.samples[i].pause > 0 && ring.samples[i].pause < pause)
+            pause = ring.samples[i].pause;
+    for (int i = 0; i < ring.count; i++)
+        if (ring.samples[i].crossing > crossing && (!bounds.below_pauses || ring.samples[i].crossing < pause))
+            crossing = ring.samples[i].crossing;
     // Strokes written with no rest between them tell nothing of the pauses.
     uint32_t rest = pause > bounds.max_ms * 2 - 1 ? bounds.start_ms : (crossing + pause) / 2;
     if (rest < crossing + bounds.margin_ms)
@@ -68,12 +72,15 @@ static uint32_t rest_from_samples(const rest_ring &ring, const rest_bounds &boun
 
 // A stroke that matches nothing yet is still on its way: a writer who slows
 // down keeps the start's rest for it, and one who looks for the next key
-// has the keys' longest.
-uint32_t stroke_rest(bool matches)
+// has the keys' longest while some entry goes on from the keys so far. Keys
+// that begin no entry wait no longer than the learnt rest, or a stroke
+// gone wrong would take in every letter after it while the pauses between
+// them are shorter than that longest rest.
+uint32_t stroke_rest(bool matches, bool goes_on)
 {
     const rest_bounds &bounds = hand_bounds();
     uint32_t learnt = hand_ring().rest_ms ? hand_ring().rest_ms : bounds.start_ms;
-    if (!matches && stick_is_keys())
+    if (!matches && goes_on && stick_is_keys())
         return bounds.max_ms;
     if (!matches && learnt < bounds.start_ms)
         return bounds.start_ms;

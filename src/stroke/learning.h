@@ -14,8 +14,9 @@ bool stick_is_keys();                      // a desktop's corner keys, not a sti
 // before with these behind them, when they give an entry; else empty.
 void learn_stroke(size_t length, uint32_t pause, const char *joined);
 // How long the stick must rest before a stroke ends that some longer entry
-// goes on from; `matches`: the stroke already gives an entry.
-uint32_t stroke_rest(bool matches);
+// goes on from; `matches`: the stroke already gives an entry; `goes_on`:
+// some entry goes on from it.
+uint32_t stroke_rest(bool matches, bool goes_on);
 // The BRIEF_RANK_PERCENT shortest of the writer's last strokes' shortest
 // holds (`hold`) or times away: how quick its deliberate turns are; 0 while
 // too few strokes have shown one.

@@ -177,8 +177,9 @@ static char suffix_after(const char *output)
 // How long the stick must rest before this stroke ends.
 static uint32_t rest_for_stroke()
 {
-    char capital[2];
-    return stroke_rest(output_for(editor_state.stroke, pending_suffix(), capital) != NULL);
+    char capital[2], suffix = pending_suffix();
+    return stroke_rest(output_for(editor_state.stroke, suffix, capital) != NULL,
+                       begins_an_entry(editor_state.stroke, suffix));
 }
 
 /* ---------- a slip read again ---------- */
