@@ -125,6 +125,21 @@ struct paint_list {
 // Calls of two frames compared one by one for what changed; between longer
 // runs every call is taken as changed.
 static const int MOST_COMPARED_CALLS = 64;
+
+// What painting knows of the screen.
+struct paint_state {
+    paint_list frame;             // the frame being drawn
+    paint_list shown;             // the frame on screen
+    int32_t screen_shown;         // `shown` is what the screen holds
+    int32_t shown_view_top;       // the view_top of the frame on screen
+    int32_t redraw_all;           // paint every frame whole, as a check of painting only changes
+    int32_t overflowed;           // `frame` had no room for a call: the frame is painted whole
+    screen_rect dirty[MAX_DIRTY_RECTS]; // what this frame painted, for present_frame to show
+    int32_t dirty_count;
+    paint_list moved_shown;       // a scroll's workspace: `shown` moved with the rows
+    paint_list now_kept;          // and `frame` where the moved rows are
+    int16_t common_calls[MOST_COMPARED_CALLS + 1][MOST_COMPARED_CALLS + 1]; // the comparison's workspace
+};
 // A command's text holds a whole row of the grid and its terminator.
 typedef char paint_text_holds_a_row[PAINT_TEXT_SIZE > ROW_WIDTH ? 1 : -1];
 
@@ -160,8 +175,12 @@ static const uint32_t STROKE_REST_MAX_MS = 300;
 static const uint32_t REST_MARGIN_MS = 20;      // kept above the longest rest inside a stroke
 static const int REST_WINDOW = 50;
 // Corner keys on a desktop: between two keys of a stroke the writer's hand
-// is plainly at rest for a while, so a released key waits longer.
+// is plainly at rest for a while, so a released key waits longer, and longer
+// still for a newcomer who looks for each key. Keys are seen at a frame's
+// read, so the margin is a frame.
 static const uint32_t KEY_REST_MS = 600;
+static const uint32_t KEY_REST_MAX_MS = 1500;
+static const uint32_t KEY_MARGIN_MS = FRAME_DELAY_MS;
 // A corner held this briefly, between two visits to one corner, is taken
 // for a thumb that slid on and came back when nothing else matches.
 static const uint32_t SLIP_MS = 70;
@@ -175,6 +194,14 @@ static const uint32_t BRIEF_HOLD_PERCENT = 70;
 static const uint32_t BRIEF_AWAY_PERCENT = 80;
 static const int BRIEF_RANK_PERCENT = 15;
 static const int BRIEF_SAMPLES = 20;
+// A stroke cut by a rest shorter than the start's, into two entries that
+// joined are one, is taken for one stroke when it is cut the same way again
+// within this many strokes.
+static const int32_t CUT_AGAIN_STROKES = 4;
+// A writer whose quick turns are slower than these is turning nothing
+// quickly: no corner of theirs is read away as a slide.
+static const uint32_t QUICK_HOLD_MAX_MS = 300;
+static const uint32_t QUICK_AWAY_MAX_MS = 600;
 
 // One visit of the stroke to a corner: when it came and was last held, and
 // the longest rest at the centre after it, before the next corner.
@@ -302,7 +329,7 @@ static const int UNDO_PENDING_SIZE = 2 * TOKEN_SIZE; // of each side of the step
 // One step as the document's content sees it: at grid offset `at`,
 // `removed_length` characters gave way to `inserted_length` others. A line
 // break is the one character '\n'. The characters, removed then inserted,
-// stand in undo_text from `text_start` on (modulo its size).
+// stand in the history's text from `text_start` on (modulo its size).
 struct undo_step {
     int32_t at;
     int32_t removed_length;
@@ -310,6 +337,26 @@ struct undo_step {
     uint32_t text_start;
     int32_t cursor_before, view_before;
     int32_t cursor_after, view_after;
+};
+
+// The history of the open document, a ring of steps.
+struct undo_history {
+    undo_step steps[UNDO_STEPS];
+    int32_t first;                // the oldest step
+    int32_t count;                // steps held
+    int32_t done;                 // of them, those the text holds; the others can be redone
+    int32_t given_up;             // steps dropped from the front, so a position keeps its number
+    int32_t saved;                // the position (given_up + done) whose text the file holds; -1: none
+    char text[UNDO_TEXT_SIZE];    // the steps' characters, a ring
+    uint32_t text_end;            // characters ever written to it
+    int32_t depth;                // an edit's step is open: dispatch_token, accept_suggestion
+    int32_t applying;             // the grid's edits are undo's or redo's own, not recorded
+    int32_t broken;               // the open step took a shape no step can hold
+    undo_step open;               // the step being recorded, its characters below
+    char removed[UNDO_PENDING_SIZE];
+    char inserted[UNDO_PENDING_SIZE];
+    uint32_t held;                // the undo and redo bits of the last frame
+    int32_t held_frames;
 };
 
 /* ---------- the list of documents ---------- */
@@ -328,10 +375,10 @@ struct listed_document {
 
 // The longest file: the header, the document and BACK_TRAIL_SIZE steps, each
 // a key, a name of which every byte may take three, and two numbers of up
-// to 6 digits; and the rest's line of REST_WINDOW pairs of two numbers up to
-// 5 digits, and the corners' line of as many.
+// to 6 digits; and the learnt lines (rest, corners, keys) of REST_WINDOW
+// pairs of two numbers up to 5 digits.
 static const int STEP_LINE_SIZE = 8 + 3 * (NAME_SIZE - 1) + 2 * 8;
-static const int STATE_SIZE = 64 + (BACK_TRAIL_SIZE + 1) * STEP_LINE_SIZE + REST_WINDOW * 24;
+static const int STATE_SIZE = 64 + (BACK_TRAIL_SIZE + 1) * STEP_LINE_SIZE + REST_WINDOW * 36;
 
 /* ---------- the state record ---------- */
 
@@ -374,6 +421,14 @@ struct editor_state_t {
     int32_t pause_open;           // a stroke has ended and the next has no corner yet: a rest now is a pause
     int32_t stroke_whole;         // the stroke needs no more corners: the next look ends it (a split's second half)
     rest_ring stick_rest;         // what the stick's rest learnt from the writer's strokes
+    rest_ring key_rest;           // and the corner keys' rest, from strokes written on keys
+    // The corners of the last stroke typed when a longer entry goes on from
+    // them, and the set they were read in: a rest after them, cut short of
+    // the start's, may have been inside one stroke.
+    char ended_corners[STROKE_SIZE];
+    int32_t ended_suffix;
+    char cut_joined[STROKE_SIZE];   // the entry last cut so, as corners
+    int32_t cut_strokes_ago;        // strokes learnt since, up to CUT_AGAIN_STROKES
     stick_sample stick_queue[STICK_QUEUE_SIZE]; // reads since the recognizer last looked, oldest first
     int32_t stick_queue_count;
     int32_t stick_to_centre;      // a stroke was dropped: the stick counts again once it has been at rest
@@ -396,17 +451,7 @@ struct editor_state_t {
     char notice[NOTICE_CHARS + 1];// a passing notice, drawn right of the mode line
     uint32_t notice_colour;
     int32_t notice_frames;        // frames it still stays; 0: none, a lasting state shows instead
-    paint_list frame_paint;       // the frame being drawn
-    paint_list shown_paint;       // the frame on screen
-    int32_t paint_overflowed;     // frame_paint had no room for a call: the frame is painted whole
-    paint_list moved_shown;       // a scroll's workspace: shown_paint moved with the rows
-    paint_list now_kept;          // and frame_paint where the moved rows are
-    int16_t common_calls[MOST_COMPARED_CALLS + 1][MOST_COMPARED_CALLS + 1]; // the comparison's workspace
-    int32_t screen_shown;         // shown_paint is what the screen holds
-    int32_t shown_view_top;       // the view_top of the frame on screen
-    int32_t redraw_all;           // paint every frame whole, as a check of painting only changes
-    screen_rect dirty[MAX_DIRTY_RECTS]; // what this frame painted, for present_frame to show
-    int32_t dirty_count;
+    paint_state paint;            // the frame being drawn and the one on screen
     // Word completion.
     const word_list *words;       // the word list, null when there is none
     word_list loaded_words;       // what load_word_list read; its text is the record's to free
@@ -432,23 +477,7 @@ struct editor_state_t {
     uint32_t stick_held;          // cursor mode: the stick bits of the last frame
     int32_t stick_held_frames;    // frames in a row they have been held, this one included
 
-    // Undo and redo: the history of the open document, a ring of steps.
-    undo_step undo_steps[UNDO_STEPS];
-    int32_t undo_first;           // the oldest step
-    int32_t undo_count;           // steps held
-    int32_t undo_done;            // of them, those the text holds; the others can be redone
-    int32_t undo_given_up;        // steps dropped from the front, so a position keeps its number
-    int32_t undo_saved;           // the position (given_up + done) whose text the file holds; -1: none
-    char undo_text[UNDO_TEXT_SIZE]; // the steps' characters, a ring
-    uint32_t undo_text_end;       // characters ever written to it
-    int32_t undo_depth;           // an edit's step is open: dispatch_token, accept_suggestion
-    int32_t undo_applying;        // the grid's edits are undo's or redo's own, not recorded
-    int32_t undo_broken;          // the open step took a shape no step can hold
-    undo_step undo_open;          // the step being recorded, its characters below
-    char undo_removed[UNDO_PENDING_SIZE];
-    char undo_inserted[UNDO_PENDING_SIZE];
-    uint32_t undo_held;           // the undo and redo bits of the last frame
-    int32_t undo_held_frames;
+    undo_history undo;            // the open document's history, for undo and redo
     int32_t read_only;            // the open page is the list of documents: no edit, no save
     listed_document listed[MAX_LISTED_DOCUMENTS]; // the list's files while it is made
 
@@ -478,12 +507,12 @@ void present_frame();
 // The frame wait as every platform does it (src/app/frame_wait.cpp): up to
 // the frame's end on the schedule, calling `sample` at the reads between.
 void wait_out_frame(int milliseconds, void (*sample)());
-void start_paint();                        // an empty frame_paint
+void start_paint();                        // an empty paint.frame
 void paint_box(int x1, int y1, int x2, int y2, uint32_t colour);
 void paint_outline(int x1, int y1, int x2, int y2, uint32_t colour);
 void paint_line(int x1, int y1, int x2, int y2, uint32_t colour);
 void paint_text(int x, int y, const char *text, uint32_t colour);
-void paint_changes();                      // frame_paint onto the screen where it differs from shown_paint
+void paint_changes();                      // paint.frame onto the screen where it differs from paint.shown
 void read_button_word(uint32_t &word);
 bool try_read_button_word(uint32_t &word); // false when the read failed and the word was kept
 void handle_buttons(uint32_t buttons);
@@ -568,10 +597,10 @@ void queue_stick_presses();                // the platform's stick words of a de
 // quotes, a command by its name, "..." while it only begins some entry, or
 // "no match"; empty when no stroke is open. Its colour goes in `colour`.
 void stroke_preview(char *text, int size, uint32_t &colour);
-void draw_stroke_preview();                // into frame_paint
+void draw_stroke_preview();                // into paint.frame
 const char *command_name(const char *word);  // "#linebreak" -> "line break"
 void dispatch_token(const char *token_text);
-void draw_stroke_pad();                    // into frame_paint
+void draw_stroke_pad();                    // into paint.frame
 
 /* ---------- word completion (src/words) ---------- */
 
