@@ -20,6 +20,7 @@
 // processor's share.
 #include "app/editor.h"
 #include "platform_double.h"
+#include "quietly.h"
 
 #include <SDL.h>
 #include <cstdio>
@@ -54,6 +55,7 @@ const clock_kind CLOCKS[] = {
     {"desktop", kernel::desktop},
     {"console, select", kernel::console_select},
     {"console, nanosleep", kernel::console_nanosleep},
+    {"console, select from the last tick", kernel::console_select_from_tick},
 };
 
 bool writing;
@@ -70,18 +72,6 @@ bool read_stick(uint32_t &word)
     device_reads++;
     word = stick_now();
     return true;
-}
-
-void quietly(void (*step)())
-{
-    fflush(stdout);
-    int saved = dup(1), nothing = open("/dev/null", O_WRONLY);
-    dup2(nothing, 1);
-    step();
-    fflush(stdout);
-    dup2(saved, 1);
-    close(nothing);
-    close(saved);
 }
 
 void run_scene(const scene &s, const clock_kind &c, int seconds, const std::string &table)

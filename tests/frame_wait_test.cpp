@@ -1,6 +1,6 @@
 // The wait between frames on a desktop's clock and on the console's, whose
-// kernel ends every sleep on a 10 ms tick (select) or a tick later
-// (nanosleep): corners held for less than a tick are read at their times,
+// kernel ends every sleep on a 10 ms tick (select), a tick later
+// (nanosleep), or on the tick its count of whole ticks comes to: corners held for less than a tick are read at their times,
 // frames keep their 50 ms, and the wait sleeps when nobody writes.
 #include "support/editor_fixture.h"
 #include "../bench/stick_moves.h"
@@ -23,6 +23,7 @@ const clock_case CLOCKS[] = {
     {"desktop", kernel::desktop},
     {"select", kernel::console_select},
     {"nanosleep", kernel::console_nanosleep},
+    {"select from the last tick", kernel::console_select_from_tick},
 };
 
 class frame_wait_test : public editor_test {

@@ -845,7 +845,8 @@ session_result run_session(const session_script &script, const std::string &scre
         fclose(run.trace);
         run.trace = nullptr;
     }
-    // The screen goes with SDL: a later session's first step must not find it.
+    // Through the platform, which forgets the screen too: a later session's
+    // "screenshot" before its first frame must find none, not this one's freed.
     platform_close_display();
     platform_double.word_source = nullptr;
     platform_double.on_frame_wait = nullptr;

@@ -117,7 +117,7 @@ static void draw_notice()
         {save.locked != 0, "File locked"},
         {editor_state.recovery_failed && save.unsaved, "Not backed up"},
         {save.failed != 0, "Save failed"},
-        {!editor_state.char_table, "No edgechar.cfg"},
+        {!editor_state.char_table_read, "No edgechar.cfg"},
         {editor_state.char_table_count == 0, "No strokes known"},
     };
     for (size_t i = 0; i < sizeof lasting / sizeof lasting[0]; i++)

@@ -16,16 +16,14 @@ namespace {
 
 /* ---------- recording ---------- */
 
-// The list holds every call a frame can make (the longest stroke's trace
-// included); should one ever not fit, the frame is painted whole from what
-// fits and the next one is painted whole again.
-bool paint_overflowed = false;
-
 paint_command *next_command(paint_kind kind, int x1, int y1, int x2, int y2, uint32_t colour)
 {
     paint_list &list = editor_state.frame_paint;
+    // The list holds every call a frame can make (the longest stroke's trace
+    // included); should one ever not fit, the frame is painted whole from
+    // what fits and the next one is painted whole again.
     if (list.count == MAX_PAINT_COMMANDS) {
-        paint_overflowed = true;
+        editor_state.paint_overflowed = 1;
         return NULL;
     }
     paint_command &command = list.commands[list.count++];
@@ -166,15 +164,14 @@ void mark_changed_calls(const paint_list &old_list, const paint_list &new_list, 
 
     // A long stroke's trace redrawn from another corner is a lot of calls;
     // past the table's size, every call between is taken as changed.
-    static const int MOST_COMPARED = 64;
-    if (n > MOST_COMPARED || m > MOST_COMPARED) {
+    if (n > MOST_COMPARED_CALLS || m > MOST_COMPARED_CALLS) {
         for (int k = 0; k < n; k++)
             dirty.add(extent(a[k]));
         for (int k = 0; k < m; k++)
             dirty.add(extent(b[k]));
         return;
     }
-    static int16_t common[MOST_COMPARED + 1][MOST_COMPARED + 1];
+    int16_t (*common)[MOST_COMPARED_CALLS + 1] = editor_state.common_calls;
     for (int i = n; i >= 0; i--)
         for (int j = m; j >= 0; j--) {
             if (i == n || j == m)
@@ -307,7 +304,7 @@ void add_cut(dirty_set &dirty, const box &b, const box &area)
 // pixels cannot be told from the lists.
 bool scroll_text_rows(int rows, const paint_list &now, dirty_set &dirty)
 {
-    static paint_list moved_shown, now_kept;
+    paint_list &moved_shown = editor_state.moved_shown, &now_kept = editor_state.now_kept;
     const int dy = -rows * ROW_PIXELS;
     const int top = TEXT_AREA.y1, bottom = TEXT_AREA.y2;
     // What the move fills from the shown frame, and the rows it brings in.
@@ -349,7 +346,7 @@ void keep_as_shown(const paint_list &list)
 void start_paint()
 {
     editor_state.frame_paint.count = 0;
-    paint_overflowed = false;
+    editor_state.paint_overflowed = 0;
 }
 
 void paint_box(int x1, int y1, int x2, int y2, uint32_t colour)
@@ -395,7 +392,7 @@ void paint_changes()
 
     dirty_set dirty;
     bool scrolled = false;
-    if (!editor_state.screen_shown || editor_state.redraw_all || paint_overflowed)
+    if (!editor_state.screen_shown || editor_state.redraw_all || editor_state.paint_overflowed)
         dirty.add(make_box(0, 0, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1));
     else if (rows_scrolled() != 0 && scroll_text_rows(rows_scrolled(), now, dirty))
         scrolled = true;
@@ -422,6 +419,6 @@ void paint_changes()
     // An overflowed list is not the whole frame, so it cannot stand for the
     // screen: the next frame is painted whole again.
     keep_as_shown(now);
-    editor_state.screen_shown = !paint_overflowed;
+    editor_state.screen_shown = !editor_state.paint_overflowed;
     editor_state.shown_view_top = editor_state.view_top;
 }
