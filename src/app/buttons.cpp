@@ -118,10 +118,10 @@ void handle_buttons(uint32_t buttons)
 void undo_buttons(uint32_t buttons)
 {
     const uint32_t bits = buttons & (BTN_UNDO | BTN_REDO);
-    if (bits == 0 || bits != editor_state.undo_held)
-        editor_state.undo_held_frames = 0;
-    editor_state.undo_held = bits;
-    if (bits == 0 || !repeat_due(++editor_state.undo_held_frames))
+    if (bits == 0 || bits != editor_state.undo.held)
+        editor_state.undo.held_frames = 0;
+    editor_state.undo.held = bits;
+    if (bits == 0 || !repeat_due(++editor_state.undo.held_frames))
         return;
     drop_open_stroke();
     if (bits & BTN_UNDO)

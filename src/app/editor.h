@@ -125,6 +125,21 @@ struct paint_list {
 // Calls of two frames compared one by one for what changed; between longer
 // runs every call is taken as changed.
 static const int MOST_COMPARED_CALLS = 64;
+
+// What painting knows of the screen.
+struct paint_state {
+    paint_list frame;             // the frame being drawn
+    paint_list shown;             // the frame on screen
+    int32_t screen_shown;         // `shown` is what the screen holds
+    int32_t shown_view_top;       // the view_top of the frame on screen
+    int32_t redraw_all;           // paint every frame whole, as a check of painting only changes
+    int32_t overflowed;           // `frame` had no room for a call: the frame is painted whole
+    screen_rect dirty[MAX_DIRTY_RECTS]; // what this frame painted, for present_frame to show
+    int32_t dirty_count;
+    paint_list moved_shown;       // a scroll's workspace: `shown` moved with the rows
+    paint_list now_kept;          // and `frame` where the moved rows are
+    int16_t common_calls[MOST_COMPARED_CALLS + 1][MOST_COMPARED_CALLS + 1]; // the comparison's workspace
+};
 // A command's text holds a whole row of the grid and its terminator.
 typedef char paint_text_holds_a_row[PAINT_TEXT_SIZE > ROW_WIDTH ? 1 : -1];
 
@@ -302,7 +317,7 @@ static const int UNDO_PENDING_SIZE = 2 * TOKEN_SIZE; // of each side of the step
 // One step as the document's content sees it: at grid offset `at`,
 // `removed_length` characters gave way to `inserted_length` others. A line
 // break is the one character '\n'. The characters, removed then inserted,
-// stand in undo_text from `text_start` on (modulo its size).
+// stand in the history's text from `text_start` on (modulo its size).
 struct undo_step {
     int32_t at;
     int32_t removed_length;
@@ -310,6 +325,26 @@ struct undo_step {
     uint32_t text_start;
     int32_t cursor_before, view_before;
     int32_t cursor_after, view_after;
+};
+
+// The history of the open document, a ring of steps.
+struct undo_history {
+    undo_step steps[UNDO_STEPS];
+    int32_t first;                // the oldest step
+    int32_t count;                // steps held
+    int32_t done;                 // of them, those the text holds; the others can be redone
+    int32_t given_up;             // steps dropped from the front, so a position keeps its number
+    int32_t saved;                // the position (given_up + done) whose text the file holds; -1: none
+    char text[UNDO_TEXT_SIZE];    // the steps' characters, a ring
+    uint32_t text_end;            // characters ever written to it
+    int32_t depth;                // an edit's step is open: dispatch_token, accept_suggestion
+    int32_t applying;             // the grid's edits are undo's or redo's own, not recorded
+    int32_t broken;               // the open step took a shape no step can hold
+    undo_step open;               // the step being recorded, its characters below
+    char removed[UNDO_PENDING_SIZE];
+    char inserted[UNDO_PENDING_SIZE];
+    uint32_t held;                // the undo and redo bits of the last frame
+    int32_t held_frames;
 };
 
 /* ---------- the list of documents ---------- */
@@ -396,17 +431,7 @@ struct editor_state_t {
     char notice[NOTICE_CHARS + 1];// a passing notice, drawn right of the mode line
     uint32_t notice_colour;
     int32_t notice_frames;        // frames it still stays; 0: none, a lasting state shows instead
-    paint_list frame_paint;       // the frame being drawn
-    paint_list shown_paint;       // the frame on screen
-    int32_t paint_overflowed;     // frame_paint had no room for a call: the frame is painted whole
-    paint_list moved_shown;       // a scroll's workspace: shown_paint moved with the rows
-    paint_list now_kept;          // and frame_paint where the moved rows are
-    int16_t common_calls[MOST_COMPARED_CALLS + 1][MOST_COMPARED_CALLS + 1]; // the comparison's workspace
-    int32_t screen_shown;         // shown_paint is what the screen holds
-    int32_t shown_view_top;       // the view_top of the frame on screen
-    int32_t redraw_all;           // paint every frame whole, as a check of painting only changes
-    screen_rect dirty[MAX_DIRTY_RECTS]; // what this frame painted, for present_frame to show
-    int32_t dirty_count;
+    paint_state paint;            // the frame being drawn and the one on screen
     // Word completion.
     const word_list *words;       // the word list, null when there is none
     word_list loaded_words;       // what load_word_list read; its text is the record's to free
@@ -432,23 +457,7 @@ struct editor_state_t {
     uint32_t stick_held;          // cursor mode: the stick bits of the last frame
     int32_t stick_held_frames;    // frames in a row they have been held, this one included
 
-    // Undo and redo: the history of the open document, a ring of steps.
-    undo_step undo_steps[UNDO_STEPS];
-    int32_t undo_first;           // the oldest step
-    int32_t undo_count;           // steps held
-    int32_t undo_done;            // of them, those the text holds; the others can be redone
-    int32_t undo_given_up;        // steps dropped from the front, so a position keeps its number
-    int32_t undo_saved;           // the position (given_up + done) whose text the file holds; -1: none
-    char undo_text[UNDO_TEXT_SIZE]; // the steps' characters, a ring
-    uint32_t undo_text_end;       // characters ever written to it
-    int32_t undo_depth;           // an edit's step is open: dispatch_token, accept_suggestion
-    int32_t undo_applying;        // the grid's edits are undo's or redo's own, not recorded
-    int32_t undo_broken;          // the open step took a shape no step can hold
-    undo_step undo_open;          // the step being recorded, its characters below
-    char undo_removed[UNDO_PENDING_SIZE];
-    char undo_inserted[UNDO_PENDING_SIZE];
-    uint32_t undo_held;           // the undo and redo bits of the last frame
-    int32_t undo_held_frames;
+    undo_history undo;            // the open document's history, for undo and redo
     int32_t read_only;            // the open page is the list of documents: no edit, no save
     listed_document listed[MAX_LISTED_DOCUMENTS]; // the list's files while it is made
 
@@ -478,12 +487,12 @@ void present_frame();
 // The frame wait as every platform does it (src/app/frame_wait.cpp): up to
 // the frame's end on the schedule, calling `sample` at the reads between.
 void wait_out_frame(int milliseconds, void (*sample)());
-void start_paint();                        // an empty frame_paint
+void start_paint();                        // an empty paint.frame
 void paint_box(int x1, int y1, int x2, int y2, uint32_t colour);
 void paint_outline(int x1, int y1, int x2, int y2, uint32_t colour);
 void paint_line(int x1, int y1, int x2, int y2, uint32_t colour);
 void paint_text(int x, int y, const char *text, uint32_t colour);
-void paint_changes();                      // frame_paint onto the screen where it differs from shown_paint
+void paint_changes();                      // paint.frame onto the screen where it differs from paint.shown
 void read_button_word(uint32_t &word);
 bool try_read_button_word(uint32_t &word); // false when the read failed and the word was kept
 void handle_buttons(uint32_t buttons);
@@ -568,10 +577,10 @@ void queue_stick_presses();                // the platform's stick words of a de
 // quotes, a command by its name, "..." while it only begins some entry, or
 // "no match"; empty when no stroke is open. Its colour goes in `colour`.
 void stroke_preview(char *text, int size, uint32_t &colour);
-void draw_stroke_preview();                // into frame_paint
+void draw_stroke_preview();                // into paint.frame
 const char *command_name(const char *word);  // "#linebreak" -> "line break"
 void dispatch_token(const char *token_text);
-void draw_stroke_pad();                    // into frame_paint
+void draw_stroke_pad();                    // into paint.frame
 
 /* ---------- word completion (src/words) ---------- */
 

@@ -65,9 +65,9 @@ void quit_editor()
 void present_frame()
 {
     platform_frame_wait(FRAME_DELAY_MS, sample_stick);
-    if (editor_state.dirty_count == 0)
+    if (editor_state.paint.dirty_count == 0)
         return;
-    platform_show(editor_state.dirty, editor_state.dirty_count);
+    platform_show(editor_state.paint.dirty, editor_state.paint.dirty_count);
 }
 
 // The window is found and told apart by the document it shows.
@@ -229,7 +229,7 @@ static void record_screen()
 void draw_screen()
 {
     record_screen();
-    editor_state.screen_shown = 0;
+    editor_state.paint.screen_shown = 0;
     paint_changes();
 }
 

@@ -113,7 +113,7 @@ void startup()
 // goes on, so it takes the display again and paints it whole.
 void reopen_display()
 {
-    editor_state.screen_shown = 0;
+    editor_state.paint.screen_shown = 0;
     bool started = platform_start_display(on_console());
     if (!started || !platform_open_screen(SCREEN_WIDTH, SCREEN_HEIGHT, on_console())) {
         write_recovery_file();
