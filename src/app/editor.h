@@ -109,6 +109,13 @@ static const int PREVIEW_Y = 208;
 static const int NOTICE_CHARS = 18;       // of the font's 8 pixels, x 128-271
 static const int32_t NOTICE_FRAMES = 40;  // a passing notice stays about two seconds
 
+// One passing notice at a time, the newest (show_notice).
+struct passing_notice {
+    char text[NOTICE_CHARS + 1];
+    uint32_t colour;
+    int32_t frames;               // frames it still stays; 0: none, a lasting state shows instead
+};
+
 /* ---------- the paint list ---------- */
 
 // A frame is first written down as the platform's paint commands
@@ -255,6 +262,20 @@ struct doc_word {
     int32_t count;                     // times the document holds it
 };
 
+struct word_completion {
+    const word_list *list;        // the word list, null when there is none
+    word_list loaded;             // what load_word_list read; its text is the record's to free
+    long loaded_bytes;            // of that text
+    doc_word doc_words[MAX_DOC_WORDS]; // the words of the open document, as they came
+    int32_t doc_word_count;
+    int16_t doc_word_slots[DOC_WORD_SLOTS]; // hash table of doc_words: index + 1, 0 for a free slot
+    int32_t doc_word_total;       // words gathered, repeats included
+    char suggestions[SUGGESTION_COUNT][WORD_SIZE]; // whole words as accepting would leave them
+    int32_t suggestion_count;
+    int32_t accept_end;           // the cursor right behind the space an accept typed or stepped over; 0: none
+    int32_t accept_stepped;       // that space was there before the accept
+};
+
 /* ---------- the recovery file ---------- */
 
 // Edits are copied to a recovery file beside the document once the oldest of
@@ -380,6 +401,19 @@ struct listed_document {
 static const int STEP_LINE_SIZE = 8 + 3 * (NAME_SIZE - 1) + 2 * 8;
 static const int STATE_SIZE = 64 + (BACK_TRAIL_SIZE + 1) * STEP_LINE_SIZE + REST_WINDOW * 36;
 
+/* ---------- finding text ---------- */
+
+// A term of up to FIND_TERM_SIZE - 1 characters; the notice line shows
+// "Find:" and as much of its end as fits.
+static const int FIND_TERM_SIZE = 64;
+static const char *const FIND_PROMPT = "Find:";
+
+struct find_state {
+    int32_t prompt_open;          // strokes write the term in the notice line, not the document
+    char term[FIND_TERM_SIZE];    // what the open prompt holds
+    char sought[FIND_TERM_SIZE];  // the term last looked for, which #findnext looks for again
+};
+
 /* ---------- the state record ---------- */
 
 // A document a link was followed from, and where its cursor and view stood.
@@ -448,22 +482,9 @@ struct editor_state_t {
     int32_t recovery_refused;     // places (1 beside, 2 fallback) whose recovery file was not trusted: left alone
     file_identity file_seen;      // the document's file as last read or written
     int32_t name_was_link;        // the document's name was a symbolic link then
-    char notice[NOTICE_CHARS + 1];// a passing notice, drawn right of the mode line
-    uint32_t notice_colour;
-    int32_t notice_frames;        // frames it still stays; 0: none, a lasting state shows instead
+    passing_notice notice;        // drawn right of the mode line
     paint_state paint;            // the frame being drawn and the one on screen
-    // Word completion.
-    const word_list *words;       // the word list, null when there is none
-    word_list loaded_words;       // what load_word_list read; its text is the record's to free
-    long loaded_words_bytes;      // of that text
-    doc_word doc_words[MAX_DOC_WORDS]; // the words of the open document, as they came
-    int32_t doc_word_count;
-    int16_t doc_word_slots[DOC_WORD_SLOTS]; // hash table of doc_words: index + 1, 0 for a free slot
-    int32_t doc_word_total;       // words gathered, repeats included
-    char suggestions[SUGGESTION_COUNT][WORD_SIZE]; // whole words as accepting would leave them
-    int32_t suggestion_count;
-    int32_t accept_end;           // the cursor right behind the space an accept typed or stepped over; 0: none
-    int32_t accept_stepped;       // that space was there before the accept
+    word_completion words;        // the word list, the document's words and the suggestions
 
     // What keeps typed text from being lost, and tells the user about it.
     int32_t mode_held;            // this press of the mode button has flipped the mode already
@@ -480,6 +501,8 @@ struct editor_state_t {
     undo_history undo;            // the open document's history, for undo and redo
     int32_t read_only;            // the open page is the list of documents: no edit, no save
     listed_document listed[MAX_LISTED_DOCUMENTS]; // the list's files while it is made
+
+    find_state find;              // the find prompt and the term last looked for
 
     // Working buffers of files and folders.
     char state_text[STATE_SIZE + 1];     // the state file as read or written
@@ -601,6 +624,17 @@ void draw_stroke_preview();                // into paint.frame
 const char *command_name(const char *word);  // "#linebreak" -> "line break"
 void dispatch_token(const char *token_text);
 void draw_stroke_pad();                    // into paint.frame
+
+/* ---------- finding text (src/app/find.cpp) ---------- */
+
+// Where `term` next stands in the grid's text after `from`, letters in
+// either case, the search going on from the top past the end; -1: nowhere.
+int32_t find_in_grid(const char *term, int32_t from);
+void open_find_prompt();
+bool find_prompt_takes(const char *token_text);  // true: the open prompt took the token
+void end_find_prompt();                    // the term is complete: find it
+void find_next();
+void draw_find_prompt();                   // into frame_paint, in the notice line
 
 /* ---------- word completion (src/words) ---------- */
 
