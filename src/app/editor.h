@@ -416,6 +416,14 @@ struct find_state {
 
 /* ---------- the state record ---------- */
 
+// Buttons held from one frame to the next: a held button is no new press.
+struct button_hold {
+    uint32_t last_buttons;        // the button word of the last frame
+    int32_t mode;                 // this press of the mode button has flipped the mode already
+    uint32_t stick;               // cursor mode: the stick bits of the last frame
+    int32_t stick_frames;         // frames in a row they have been held, this one included
+};
+
 // What the recognizer knows of the open stroke (its corner digits are
 // editor_state.stroke) and of the stick between frames.
 struct recognizer_state {
@@ -499,16 +507,13 @@ struct editor_state_t {
     word_completion words;        // the word list, the document's words and the suggestions
 
     // What keeps typed text from being lost, and tells the user about it.
-    int32_t mode_held;            // this press of the mode button has flipped the mode already
     int32_t document_open;        // a document has been opened (or begun) into the grid
     int32_t frame_count;          // frames run: the recovery file's clock
     int32_t recovery_pending;     // edits not yet in the recovery file
     int32_t recovery_since;       // frame of the oldest of them
     back_step back_trail[BACK_TRAIL_SIZE]; // the documents links were followed from, latest last
     int32_t back_trail_count;
-    uint32_t last_buttons;        // the button word of the last frame: a button held is no new press
-    uint32_t stick_held;          // cursor mode: the stick bits of the last frame
-    int32_t stick_held_frames;    // frames in a row they have been held, this one included
+    button_hold held;             // what the last frames held down
 
     undo_history undo;            // the open document's history, for undo and redo
     int32_t read_only;            // the open page is the list of documents: no edit, no save
