@@ -47,13 +47,14 @@ std::string save_printing()
     return ::testing::internal::GetCapturedStdout();
 }
 
-// Every entry of the working folder: a temporary left behind shows here.
+// Every entry of the working folder but editors' claims: a temporary left
+// behind shows here.
 std::vector<std::string> folder_listing()
 {
     std::vector<std::string> names;
     if (DIR *dir = opendir(".")) {
         while (dirent *entry = readdir(dir))
-            if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
+            if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0 && !is_claim(entry->d_name))
                 names.push_back(entry->d_name);
         closedir(dir);
     }

@@ -1,8 +1,14 @@
 // The recovery file: edits kept beside their document until they are saved,
 // and brought back when the document is opened again.
+#include "support/child_process.h"
 #include "support/editor_fixture.h"
 
 #include <SDL.h>
+
+#include <filesystem>
+#include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -36,6 +42,20 @@ protected:
         start();
     }
 
+    // A press of a button, let go in the next frame.
+    void press(uint32_t word)
+    {
+        frames(1, word);
+        frames(1);
+    }
+
+    // Everything in the working folder and the state folder gone.
+    void empty_folders()
+    {
+        for (const std::string &folder : {folder_.path(), state_.path()})
+            for (const auto &entry : std::filesystem::directory_iterator(folder))
+                std::filesystem::remove_all(entry.path());
+    }
 };
 
 } // namespace
@@ -167,4 +187,142 @@ TEST_F(recovery_test, a_quit_request_keeps_the_edits_and_the_quit_pair_drops_the
     EXPECT_EQ(exit_status_of_frame(BTN_QUIT_A | BTN_QUIT_B), 0);
     EXPECT_FALSE(file_exists(RECOVERY));
     EXPECT_EQ(read_file("menu.txt"), "hello\n");
+}
+
+// Two editors on one document: the first to open it writes it. The second
+// shows it read-only ("In another editor") and never writes, replaces,
+// takes or removes the first one's recovery copy, whatever it does; so when
+// the first is killed, the next start brings its edits back.
+TEST_F(recovery_test, a_second_editor_never_touches_the_first_ones_edits)
+{
+    struct {
+        const char *what;
+        std::function<void(live_child &first)> second;   // while the first has edits in its recovery copy
+    } cases[] = {
+        {"the second types, the first is killed, the second saves", [this](live_child &first) {
+             insert_text(0, "second ");
+             first.kill_now();
+             frames(RECOVERY_DELAY_FRAMES);
+             press(BTN_SAVE);
+             EXPECT_STREQ(editor_state.notice, "In another editor");
+         }},
+        {"the second, without edits, leaves by the quit pair", [](live_child &) {
+             platform_double.launcher_present = false;
+             EXPECT_EQ(exit_status_of_frame(BTN_QUIT_A | BTN_QUIT_B), 0);
+         }},
+        {"the second types and saves", [this](live_child &) {
+             insert_text(0, "second ");
+             press(BTN_SAVE);
+             frames(RECOVERY_DELAY_FRAMES);
+         }},
+        {"the second types and gets a quit request", [](live_child &) {
+             insert_text(0, "second ");
+             platform_double.events.push_back(SDL_QUIT);
+             EXPECT_EQ(exit_status_of_frame(0), 1);
+         }},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        empty_folders();
+        write_file("menu.txt", "shared\n");
+        live_child first([] {
+            reset_editor_state();
+            snprintf(editor_state.doc_name, NAME_SIZE, "menu.txt");
+            load_document();
+            insert_text(0, "first ");
+            write_recovery_file();
+        });
+        ASSERT_TRUE(first.ready());
+        const std::string copy = read_file(RECOVERY);
+        ASSERT_TRUE(file_exists(RECOVERY));
+
+        restart();
+        EXPECT_EQ(editor_state.other_writer, 1);
+        EXPECT_STREQ(editor_state.notice, "In another editor");
+        EXPECT_EQ(grid_content(), "shared\n");   // the file, not the other's copy
+        c.second(first);
+        EXPECT_EQ(grid_content(), "shared\n");
+        first.kill_now();
+        EXPECT_EQ(read_file("menu.txt"), "shared\n");
+        EXPECT_EQ(read_file(RECOVERY), copy);
+
+        // Opened again, now that the first is gone: its edits.
+        restart();
+        EXPECT_EQ(editor_state.other_writer, 0);
+        EXPECT_EQ(grid_content(), "first shared\n");
+        EXPECT_EQ(editor_state.unsaved, 1);
+        EXPECT_STREQ(editor_state.notice, "Recovered");
+    }
+}
+
+// Whose a claim is: a process that is gone, or a process id that another
+// program has now (the machine was restarted), holds nothing; a claim cut
+// off before it was written is as good as none. The claim goes when the
+// editor leaves the document, however it leaves.
+TEST_F(recovery_test, a_claim_holds_while_its_editor_lives_and_goes_with_it)
+{
+    pid_t dead = fork();
+    if (dead == 0)
+        _exit(0);
+    waitpid(dead, nullptr, 0);
+    const std::string init_started = [] {
+        std::string stat = read_file("/proc/1/stat");
+        size_t at = stat.rfind(')');
+        for (int field = 3; field <= 22 && at != std::string::npos; field++)
+            at = stat.find(' ', at + 1);
+        return at == std::string::npos ? std::string("0") : stat.substr(at + 1, stat.find(' ', at + 1) - at - 1);
+    }();
+    struct {
+        const char *what;
+        std::string claim;
+        bool held;
+    } claims[] = {
+        {"its editor is gone", "quillet-editor " + std::to_string(dead) + " 12345\n", false},
+        {"its process id is another program's", "quillet-editor 1 " + init_started + "7\n", false},
+        {"its editor still runs", "quillet-editor 1 " + init_started + "\n", true},
+        {"cut off before it was written", "", false},
+        {"cut off halfway", "quillet-edi", false},
+    };
+    for (auto &c : claims) {
+        SCOPED_TRACE(c.what);
+        empty_folders();
+        write_file("menu.txt", "text\n");
+        write_file(RECOVERY, "typed text\n");
+        write_file(claim_of("menu.txt"), c.claim);
+        restart();
+        EXPECT_EQ(editor_state.other_writer, c.held ? 1 : 0);
+        EXPECT_EQ(grid_content(), c.held ? "text\n" : "typed text\n");
+        const std::string mine = "quillet-editor " + std::to_string(getpid()) + " ";
+        EXPECT_EQ(read_file(claim_of("menu.txt")).rfind(mine, 0) == 0, !c.held);
+    }
+
+    // Left by a link, by the quit pair, by a quit request: no claim stays.
+    struct {
+        const char *what;
+        std::function<void()> leave;
+    } leavings[] = {
+        {"a link", [this] {
+             lay_out("[b]\n");
+             press(BTN_LINK);
+             ASSERT_STREQ(editor_state.doc_name, "b.txt");
+             EXPECT_TRUE(file_exists(claim_of("b.txt")));
+         }},
+        {"the quit pair", [] {
+             platform_double.launcher_present = false;
+             EXPECT_EQ(exit_status_of_frame(BTN_QUIT_A | BTN_QUIT_B), 0);
+         }},
+        {"a quit request", [] {
+             platform_double.events.push_back(SDL_QUIT);
+             EXPECT_EQ(exit_status_of_frame(0), 1);
+         }},
+    };
+    for (auto &l : leavings) {
+        SCOPED_TRACE(l.what);
+        empty_folders();
+        write_file("menu.txt", "text\n");
+        restart();
+        ASSERT_TRUE(file_exists(claim_of("menu.txt")));
+        l.leave();
+        EXPECT_FALSE(file_exists(claim_of("menu.txt")));
+    }
 }

@@ -210,6 +210,7 @@ static const int32_t RECOVERY_DELAY_FRAMES = 40;
 static const int32_t CONFLICT_FRAMES = 40;
 static const int MODE_RELEASE_SLEEP_MS = 10;   // between reads while the mode button is held
 static const char *const STATE_HOME_VARIABLE = "XDG_STATE_HOME";
+static const int CLAIM_PATH_SIZE = 4096;       // a path, as PATH_MAX allows
 
 // What the document's file was when the editor last read or wrote it, to
 // see another program's change before a save would overwrite it.
@@ -375,6 +376,9 @@ struct editor_state_t {
     uint32_t undo_held;           // the undo and redo bits of the last frame
     int32_t undo_held_frames;
     int32_t read_only;            // the open page is the list of documents: no edit, no save
+    // One writer per document: the claim file this editor holds, or empty.
+    char claim_path[CLAIM_PATH_SIZE];
+    int32_t other_writer;         // another editor holds the document: shown, never edited, saved or backed up
 };
 
 extern editor_state_t editor_state;
@@ -443,6 +447,8 @@ void note_edit();                          // the grid's text changed: unsaved, 
 void keep_recovery_file();                 // once a frame: writes the recovery file when it is due
 void write_recovery_file();                // now, if edits are not in it yet
 void remove_recovery_file();               // the copies this editor wrote, unless the file may be torn
+void claim_document();                     // the open document is this editor's to write, or other_writer
+void release_document();                   // the claim given up: the document is left
 void lowercase_name(char *name);
 bool follow_link();                        // false: the cursor is on no link
 void go_back();                            // to the document the last link was followed from, or the list

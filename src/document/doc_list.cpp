@@ -161,6 +161,7 @@ void open_document_list()
     lay_out_file(file_bytes, size);
     snprintf(editor_state.doc_name, NAME_SIZE, "%s", DOCUMENT_LIST_NAME);
     forget_undo_history();
+    release_document();
     editor_state.read_only = 1;
     editor_state.unsaved = 0;
     editor_state.recovery_pending = 0;

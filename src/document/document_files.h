@@ -87,6 +87,15 @@ void remove_stale_temporaries(const char *folder_path, const char *base);
 typedef void (*leftover_visit)(const char *path, uint64_t hash, void *context);
 void for_each_leftover(const char *folder_path, const char *base, leftover_visit visit, void *context);
 
+// The places where a document's recovery copy and its writer's claim are
+// kept: beside it, or in the fallback folder where its folder takes no new
+// file.
+enum { BESIDE = 0, FALLBACK = 1, PLACES = 2 };
+
+// The path of the open document's file of this kind ("recovery", "editor")
+// in a place; `make` makes the fallback folder when it is missing.
+bool place_path(int place, const char *kind, char *path, size_t size, bool make);
+
 // The recovery file made to hold this content, the document's as
 // gather_content gave it, when edits are due for it. True when a recovery
 // copy of it is on storage (or none is needed: no edits).

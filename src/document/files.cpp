@@ -317,6 +317,7 @@ bool lay_out_file(const char *bytes, int32_t size)
 static void open_document(const char *lock_reason)
 {
     forget_save_state();
+    claim_document();
     int32_t size = gather_content();
     editor_state.file_hash = content_hash(editor_state.scratch, size < 0 ? 0 : size);
     editor_state.unsaved = 0;
@@ -324,7 +325,8 @@ static void open_document(const char *lock_reason)
     editor_state.document_open = 1;
     editor_state.read_only = 0;
     forget_undo_history();
-    const int32_t edited_to = take_recovery_file(size < 0 ? 0 : size);
+    // Another editor's recovery copy is its own: not taken, not touched.
+    const int32_t edited_to = editor_state.other_writer ? -1 : take_recovery_file(size < 0 ? 0 : size);
     editor_state.cursor = edited_to < 0 ? 0 : edited_to;
     view_on_cursor();
     if (lock_reason && edited_to < 0) {
@@ -698,6 +700,10 @@ bool try_save_document()
 // file changed on disk writes over that change, as the user then means to.
 void save_document()
 {
+    if (editor_state.other_writer) {
+        show_notice("In another editor", COLOUR_RED);
+        return;
+    }
     if (!editor_state.unsaved) {
         show_notice("No edits to save", COLOUR_BLACK);
         return;

@@ -99,12 +99,15 @@ static bool grid_is_full()
 // rest of the line lands at the next row start with its old '\n' and a new
 // fill. Anything that would leave no zero byte behind the text is refused
 // before a byte is written.
-// The list of documents is the editor's own page, never edited.
+// The list of documents is the editor's own page, never edited; a document
+// open in another editor is that one's to edit.
 static bool is_read_only()
 {
     if (editor_state.read_only)
         show_notice("List is read-only", COLOUR_BLACK);
-    return editor_state.read_only != 0;
+    else if (editor_state.other_writer)
+        show_notice("In another editor", COLOUR_RED);
+    return editor_state.read_only != 0 || editor_state.other_writer != 0;
 }
 
 bool insert_text(int32_t offset, const char *text)

@@ -35,8 +35,6 @@
 
 namespace {
 
-enum { BESIDE = 0, FALLBACK = 1, PLACES = 2 };
-
 // A folder made is only there after a power cut once the folder it is in
 // has been flushed too: the copy written into it would go with it.
 bool make_folder(const char *path)
@@ -98,13 +96,15 @@ bool fallback_folder(char *folder, size_t size, bool make)
     return true;
 }
 
-// The recovery file's path in a place. In the fallback folder it is the
-// document's absolute path, escaped into one name ('/' as %2F), or its hash
-// where that would be too long a name.
-bool recovery_path(int place, char *path, size_t size, bool make = false)
+} // namespace
+
+// In the fallback folder the file is named by the document's absolute path,
+// escaped into one name ('/' as %2F), or its hash where that would be too
+// long a name.
+bool place_path(int place, const char *kind, char *path, size_t size, bool make)
 {
     if (place == BESIDE)
-        return snprintf(path, size, ".%s.recovery", editor_state.doc_name) < static_cast<int>(size);
+        return snprintf(path, size, ".%s.%s", editor_state.doc_name, kind) < static_cast<int>(size);
     char folder[PATH_MAX], here[PATH_MAX], whole[PATH_MAX + NAME_SIZE];
     if (!fallback_folder(folder, sizeof folder, make) || !getcwd(here, sizeof here))
         return false;
@@ -120,7 +120,15 @@ bool recovery_path(int place, char *path, size_t size, bool make = false)
     if (out >= 200)
         snprintf(name, sizeof name, "%016llx",
                  static_cast<unsigned long long>(content_hash(whole, static_cast<int32_t>(strlen(whole)))));
-    return snprintf(path, size, "%s/%s.recovery", folder, name) < static_cast<int>(size);
+    return snprintf(path, size, "%s/%s.%s", folder, name, kind) < static_cast<int>(size);
+}
+
+namespace {
+
+// The recovery file's path in a place.
+bool recovery_path(int place, char *path, size_t size, bool make = false)
+{
+    return place_path(place, "recovery", path, size, make);
 }
 
 bool refused_at(int place)
@@ -160,7 +168,7 @@ void note_edit()
 static bool recovery_due()
 {
     return editor_state.unsaved && (editor_state.recovery_pending || editor_state.recovery_failed) &&
-           !editor_state.save_locked;
+           !editor_state.save_locked && !editor_state.other_writer;
 }
 
 static void remove_copy_at(int place)
@@ -225,9 +233,12 @@ void keep_recovery_file()
 }
 
 // A file that may be torn keeps its recovery copy, whoever asks: it may be
-// the only whole text left.
+// the only whole text left. The copies of a document open in another editor
+// are that editor's.
 void remove_recovery_file()
 {
+    if (editor_state.other_writer)
+        return;
     if (editor_state.file_torn) {
         progress("recovery copy of %s kept: its file may be torn\n", editor_state.doc_name);
         return;

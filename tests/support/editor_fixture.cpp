@@ -98,6 +98,18 @@ std::string read_file(const std::string &name)
     return all.str();
 }
 
+std::string claim_of(const std::string &document)
+{
+    return "." + document + ".editor";
+}
+
+bool is_claim(const std::string &name)
+{
+    const std::string kind = ".editor";
+    return name.size() > kind.size() && name[0] == '.' &&
+           name.compare(name.size() - kind.size(), kind.size(), kind) == 0;
+}
+
 bool file_exists(const std::string &name)
 {
     struct stat st;
