@@ -191,8 +191,8 @@ struct session_progress {
 
 void fresh_folder(const std::string &table)
 {
-    for (const std::string &name : folder_entries())
-        std::filesystem::remove_all(name);
+    for (const auto &entry : std::filesystem::directory_iterator("."))
+        std::filesystem::remove_all(entry.path());
     write_file(CHAR_TABLE_FILE, table);
     write_file(FIRST_DOCUMENT, "start\n");
 }
