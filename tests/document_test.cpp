@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utime.h>
 #include <vector>
 
 using document_test = editor_test;
@@ -491,6 +492,35 @@ TEST_F(document_test, a_failed_save_of_another_users_file_leaves_it_as_it_was)
     for (const failed_save &c : FAILED_SAVES)
         if (c.who == child_identity::another_user)
             check_failed_save(c);
+}
+
+// Another program's change of the same size in place, long after the editor
+// read the file: the times tell nothing (through fusefat they do not move on
+// a write, and a program may put them back), so the save reads the bytes and
+// refuses to write over them.
+TEST_F(document_test, a_change_in_place_of_the_same_size_is_seen_whatever_the_times_say)
+{
+    write_file("menu.txt", "the text as it was read\n");
+    struct utimbuf long_ago = {1000000000, 1000000000};
+    ASSERT_EQ(utime("menu.txt", &long_ago), 0);
+    struct stat before;
+    ASSERT_EQ(stat("menu.txt", &before), 0);
+    load_printing("menu.txt");
+    insert_text(0, "mine: ");
+
+    FILE *other = fopen("menu.txt", "r+");
+    ASSERT_NE(other, nullptr);
+    fputs("THE TEXT", other);
+    fclose(other);
+    utime("menu.txt", &long_ago);
+    const std::string theirs = read_file("menu.txt");
+    ASSERT_EQ(theirs, "THE TEXT as it was read\n");
+
+    ::testing::internal::CaptureStdout();
+    save_document();
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(read_file("menu.txt"), theirs);
+    EXPECT_EQ(editor_state.save_conflict, 1);
 }
 
 // Past a limit on file sizes (ulimit -f) a write would end the editor with

@@ -213,13 +213,13 @@ static const char *const STATE_HOME_VARIABLE = "XDG_STATE_HOME";
 static const int CLAIM_PATH_SIZE = 4096;       // a path, as PATH_MAX allows
 
 // What the document's file was when the editor last read or wrote it, to
-// see another program's change before a save would overwrite it.
+// see another program's change before a save would overwrite it. The bytes
+// decide: the times are kept for the recovery copy's record of its base.
 struct file_identity {
     int32_t present;              // there was a file at all
     uint64_t device, inode;
     int64_t size;
     int64_t mtime_s, ctime_s;     // whole seconds: the console's kernel keeps no finer times
-    int32_t in_doubt;             // changed within a timestamp's grain of being noted: compare the bytes too
     uint64_t hash;                // of its bytes
 };
 

@@ -21,7 +21,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -257,10 +256,6 @@ const char *line_end_fault(const char *bytes, int32_t size, int32_t &crlf)
     return NULL;
 }
 
-// Changed within a timestamp's grain (FAT keeps two seconds) of being noted:
-// a change in that time may leave the same size and times, so the bytes decide.
-static const time_t TIMESTAMP_GRAIN_S = 2;
-
 void note_file_identity(file_identity &seen, const struct stat &st, const char *bytes, int32_t size)
 {
     seen.present = 1;
@@ -269,8 +264,6 @@ void note_file_identity(file_identity &seen, const struct stat &st, const char *
     seen.size = static_cast<int64_t>(st.st_size);
     seen.mtime_s = static_cast<int64_t>(st.st_mtime);
     seen.ctime_s = static_cast<int64_t>(st.st_ctime);
-    time_t now = time(NULL);
-    seen.in_doubt = now <= st.st_mtime + TIMESTAMP_GRAIN_S || now <= st.st_ctime + TIMESTAMP_GRAIN_S;
     seen.hash = content_hash(bytes, size);
 }
 
@@ -587,19 +580,19 @@ static bool save_failed_because(const char *reason)
 }
 
 // Whether the file at `path` (its status `now`, or null where there is none)
-// is still what the editor last read or wrote. Times and size can be fooled
-// within their grain, so a doubt is settled by the bytes.
+// is still what the editor last read or wrote. Its times cannot tell: FAT
+// keeps them to two seconds, and through fusefat they do not move on a
+// write at all, so another program's change of the same size in place would
+// pass. A file of the same size is read, and its bytes decide.
 static bool unchanged_on_disk(const char *path, const struct stat *now)
 {
     const file_identity &seen = editor_state.file_seen;
     if (!now || !seen.present)
         return !now && !seen.present;
-    bool same = seen.device == static_cast<uint64_t>(now->st_dev) &&
-                seen.inode == static_cast<uint64_t>(now->st_ino) && seen.size == now->st_size &&
-                seen.mtime_s == now->st_mtime && seen.ctime_s == now->st_ctime;
-    if (same && !seen.in_doubt)
-        return true;
-    if (now->st_size > MAX_DOC_BYTES)
+    const bool same = seen.device == static_cast<uint64_t>(now->st_dev) &&
+                      seen.inode == static_cast<uint64_t>(now->st_ino) && seen.size == now->st_size &&
+                      seen.mtime_s == now->st_mtime && seen.ctime_s == now->st_ctime;
+    if (seen.size != now->st_size || now->st_size > MAX_DOC_BYTES)
         return false;
     // A file the user may write but not read has only its status to go by.
     file_descriptor file(open_file(path, O_RDONLY | O_NONBLOCK));
