@@ -87,7 +87,7 @@ void undo_of(benchmark::State &state, int32_t first_line, int32_t line, int32_t 
 {
     fill_grid(first_line, line);
     forget_undo_history();   // as a document opening has it
-    editor_state.unsaved = 1;
+    editor_state.save.unsaved = 1;
     editor_state.cursor = cursor;
     dispatch_token(token);
     if (editor_state.undo_done != 1)

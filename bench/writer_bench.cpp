@@ -238,11 +238,24 @@ struct simulation {
 };
 simulation sim;
 
+// What the waits spent, where the double keeps it: time awake on the clock
+// and asleep, the sleeps, as WRITER_BENCH_WAITS prints them.
+struct wait_figures {
+    double wall_ms = 0, watched_ms = 0, slept_ms = 0, sleeps = 0, frames = 0, reads = 0;
+};
+wait_figures waits;
+
 // The stick: every read sees its level at the double's clock.
 bool read_stick(uint32_t &word)
 {
     word = sim.by->stick.word_at(platform_double.clock_ms);
     return true;
+}
+
+bool read_stick_between_frames(uint32_t &word)
+{
+    waits.reads++;
+    return read_stick(word);
 }
 
 // The keys as a desktop has them: of the corner keys down (or pressed since
@@ -273,6 +286,7 @@ bool read_keys(uint32_t &word)
 // Between frames a desktop hands on the stick as each key press left it.
 bool key_presses(uint32_t &word)
 {
+    waits.reads++;
     uint32_t now = platform_double.clock_ms;
     word = latest_key(sim.last_sample_ms, now, false);
     sim.last_sample_ms = now;
@@ -288,6 +302,34 @@ auto read_between_frames(D &d, bool (*source)(uint32_t &), int) -> decltype(d.sa
 }
 template <class D>
 void read_between_frames(D &, bool (*)(uint32_t &), long)
+{
+}
+
+// Where the double's sleeps can end on the console kernel's ticks, they do
+// when WRITER_BENCH_CLOCK says so: "select" (the first tick at or after the
+// time asked) or "nanosleep" (a tick later); otherwise as asked.
+template <class D>
+auto sleep_on_clock(D &d, const char *clock, int) -> decltype(d.sleeps_end = D::kernel::desktop, void())
+{
+    if (clock && strcmp(clock, "select") == 0)
+        d.sleeps_end = D::kernel::console_select;
+    else if (clock && strcmp(clock, "nanosleep") == 0)
+        d.sleeps_end = D::kernel::console_nanosleep;
+}
+template <class D>
+void sleep_on_clock(D &, const char *, long)
+{
+}
+
+template <class D>
+auto add_waits(const D &d, int) -> decltype(d.watched_ms, void())
+{
+    waits.watched_ms += d.watched_ms;
+    waits.slept_ms += d.slept_ms;
+    waits.sleeps += d.sleeps;
+}
+template <class D>
+void add_waits(const D &, long)
 {
 }
 
@@ -355,17 +397,25 @@ std::string typed_by(const writer &w, const std::string &prose, const std::strin
     std::mt19937 random(20261220);
     writing by = write_prose(prose, w, random);
     sim = simulation{&by, 0, 0};
+    sleep_on_clock(platform_double, getenv("WRITER_BENCH_CLOCK"), 0);
     if (w.with == hand::keys) {
         platform_double.word_source = read_keys;
         read_between_frames(platform_double, key_presses, 0);
         samples_are_keys(platform_double, 0);
     } else {
         platform_double.word_source = read_stick;
-        read_between_frames(platform_double, read_stick, 0);
+        read_between_frames(platform_double, read_stick_between_frames, 0);
     }
     uint32_t buttons = 0;
-    while (platform_double.clock_ms < by.end_ms)
+    const uint32_t started_ms = platform_double.clock_ms;
+    int frames = 0;
+    while (platform_double.clock_ms < by.end_ms) {
         run_frame(buttons);
+        frames++;
+    }
+    waits.wall_ms += platform_double.clock_ms - started_ms;
+    waits.frames += frames;
+    add_waits(platform_double, 0);
     minutes = by.end_ms / 60000.0;
     std::string typed = document_text();
     SDL_Quit();
@@ -459,9 +509,11 @@ int main(int argc, char **argv)
     for (size_t i = 0; i < names.size(); i++)
         printf("---|");
     printf("---|\n");
+    std::vector<std::pair<const char *, wait_figures>> spent;
     for (const writer &w : WRITERS) {
         if (only && strcmp(only, w.name) != 0)
             continue;
+        waits = wait_figures{};
         std::string between = range_text(w.between);
         if (w.between_end.high)
             between += " to " + range_text(w.between_end);
@@ -490,6 +542,17 @@ int main(int argc, char **argv)
         }
         printf(" %.0f |\n", rate);
         fflush(stdout);
+        spent.emplace_back(w.name, waits);
+    }
+    if (getenv("WRITER_BENCH_WAITS")) {
+        // The frame waits over all the texts; the frames' own time is none.
+        printf("\n| writer | time awake on the clock | time asleep | sleeps a second | reads between frames a second | frames a second |\n");
+        printf("|---|---|---|---|---|---|\n");
+        for (const auto &[name, f] : spent) {
+            double seconds = f.wall_ms / 1000;
+            printf("| %s | %.1f%% | %.1f%% | %.1f | %.1f | %.2f |\n", name, 100 * f.watched_ms / f.wall_ms,
+                   100 * f.slept_ms / f.wall_ms, f.sleeps / seconds, f.reads / seconds, f.frames / seconds);
+        }
     }
     return 0;
 }

@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                    expected.size());
 
     const bool exact = held_exactly(file);
-    if (editor_state.save_locked != !exact)
+    if (editor_state.save.locked != !exact)
         fuzz_fault("a file held %s was %slocked", exact ? "exactly" : "inexactly", exact ? "" : "not ");
     // A grid full to its limit takes no letter; the edit is then only noted.
     if (insert_text(0, "x")) {
@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     note_edit();
     save_document();
-    if (editor_state.save_failed != !exact)
+    if (editor_state.save.failed != !exact)
         fuzz_fault("the save %s", exact ? "failed" : "went over a locked file");
     if (read_bytes(DOCUMENT) != file)
         fuzz_fault("saved %zu bytes, the file had %zu", read_bytes(DOCUMENT).size(), file.size());

@@ -94,7 +94,7 @@ TEST_F(app_test, without_a_character_table_the_editor_starts_and_says_strokes_wr
             if (box_has(NOTICE_X + 8 * cell, NOTICE_Y, NOTICE_X + 8 * cell + 7, NOTICE_Y + 7, COLOUR_RED))
                 cells = cell + 1;
         EXPECT_EQ(cells, r.notice_cells);
-        editor_state.save_failed = 1;
+        editor_state.save.failed = 1;
         frame();
         EXPECT_TRUE(box_has(NOTICE_X, NOTICE_Y, NOTICE_X + 8 * 11 - 1, NOTICE_Y + 7, COLOUR_RED));
         EXPECT_TRUE(box_is(NOTICE_X + 8 * 11, NOTICE_Y, 271, NOTICE_Y + 7, COLOUR_WHITE)); // "Save failed" alone
@@ -180,7 +180,7 @@ TEST_F(app_test, the_shift_indicators_and_the_save_notice_show_while_set)
     EXPECT_TRUE(box_has(0, 208, 8 * 11 - 1, 215, COLOUR_BLACK));
     editor_state.punct_shift = 0;
     editor_state.extended_shift = 1;
-    editor_state.save_failed = 1;
+    editor_state.save.failed = 1;
     draw_screen();
     EXPECT_TRUE(box_has(0, 208, 8 * 8 - 1, 215, COLOUR_BLACK));
     EXPECT_TRUE(box_is(8 * 8, 208, 8 * 11, 215, COLOUR_WHITE)); // "Extended" is shorter
@@ -193,7 +193,7 @@ TEST_F(app_test, a_passing_notice_stays_forty_frames_over_a_lasting_state)
 {
     write_file("edgechar.cfg", "a=134\n");
     start();
-    editor_state.save_failed = 1;
+    editor_state.save.failed = 1;
     show_notice("Saved", COLOUR_BLUE);
     show_notice("? 1243", COLOUR_BLACK);
     // Shown between frames, as a frame's own step would have done in the last one.
@@ -206,7 +206,7 @@ TEST_F(app_test, a_passing_notice_stays_forty_frames_over_a_lasting_state)
     frame();
     EXPECT_TRUE(box_has(NOTICE_X, NOTICE_Y, NOTICE_X + 8 * 11 - 1, NOTICE_Y + 7, COLOUR_RED));
     EXPECT_FALSE(box_has(NOTICE_X, NOTICE_Y, 271, NOTICE_Y + 7, COLOUR_BLACK));
-    editor_state.save_failed = 0;
+    editor_state.save.failed = 0;
     frame();
     EXPECT_TRUE(box_is(NOTICE_X, NOTICE_Y, 271, NOTICE_Y + 7, COLOUR_WHITE));
 }
@@ -255,7 +255,7 @@ TEST_F(app_test, a_quit_request_ends_with_status_1_in_either_mode_before_any_com
         reset_platform_double();
         start();
         editor_state.cursor_mode = mode;
-        platform_double.events = {SDL_QUIT};
+        platform_double.events = {EVENT_QUIT};
         EXPECT_EQ(exit_status_of_frame(BTN_SAVE | BTN_MODE), 1);
         EXPECT_EQ(platform_double.sync_runs, 0);
         EXPECT_EQ(editor_state.cursor_mode, mode);
@@ -266,13 +266,13 @@ TEST_F(app_test, a_quit_request_ends_with_status_1_in_either_mode_before_any_com
 TEST_F(app_test, a_quit_request_behind_another_event_waits_a_frame_in_cursor_mode_only)
 {
     start();
-    platform_double.events = {SDL_ACTIVEEVENT, SDL_QUIT};
+    platform_double.events = {EVENT_OTHER, EVENT_QUIT};
     EXPECT_EQ(exit_status_of_frame(0), -1); // one event per frame in cursor mode
     EXPECT_EQ(exit_status_of_frame(0), 1);
 
     reset_platform_double();
     editor_state.cursor_mode = 0;
-    platform_double.events = {SDL_ACTIVEEVENT, SDL_QUIT};
+    platform_double.events = {EVENT_OTHER, EVENT_QUIT};
     EXPECT_EQ(exit_status_of_frame(0), 1); // the recognizer empties the queue
 }
 
@@ -340,11 +340,11 @@ TEST_F(app_test, the_unsaved_mark_and_the_notices_are_drawn_in_their_own_areas)
     start();
     frame();
     EXPECT_TRUE(box_is(UNSAVED_MARK_X, 0, 319, 15, COLOUR_BLUE));
-    EXPECT_EQ(editor_state.unsaved, 0);
+    EXPECT_EQ(editor_state.save.unsaved, 0);
 
     insert_text(0, "x");
     frame();
-    EXPECT_EQ(editor_state.unsaved, 1);
+    EXPECT_EQ(editor_state.save.unsaved, 1);
     EXPECT_TRUE(box_is(232, 0, UNSAVED_MARK_X - 1, 15, COLOUR_BLUE));
     // "Unsaved", seven characters from x = 248.
     EXPECT_TRUE(box_has(UNSAVED_MARK_X + 8, 0, UNSAVED_MARK_X + 8 + 7 * 8 - 1, 7, COLOUR_WHITE));
@@ -361,7 +361,7 @@ TEST_F(app_test, the_unsaved_mark_and_the_notices_are_drawn_in_their_own_areas)
 
     // A locked document says so while no passing notice is up.
     clear_notice();
-    editor_state.save_locked = 1;
+    editor_state.save.locked = 1;
     frame();
     EXPECT_TRUE(box_has(NOTICE_X, NOTICE_Y, NOTICE_X + 11 * 8 - 1, NOTICE_Y + 7, COLOUR_RED)); // "File locked"
     EXPECT_TRUE(box_is(NOTICE_X + 11 * 8, NOTICE_Y, 271, NOTICE_Y + 7, COLOUR_WHITE));
@@ -372,7 +372,7 @@ TEST_F(app_test, the_unsaved_mark_and_the_notices_are_drawn_in_their_own_areas)
     ::testing::internal::CaptureStdout();
     frame(BTN_SAVE);
     ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(editor_state.save_failed, 1);
+    EXPECT_EQ(editor_state.save.failed, 1);
     EXPECT_EQ(notice_line(), locked);
 }
 

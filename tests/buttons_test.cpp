@@ -109,7 +109,7 @@ TEST_F(buttons_test, a_held_save_button_saves_once_per_press)
         for (int i = 0; i < 5; i++)
             frame(BTN_SAVE);
         EXPECT_EQ(platform_double.sync_runs, press + 1);
-        EXPECT_EQ(editor_state.unsaved, 0);
+        EXPECT_EQ(editor_state.save.unsaved, 0);
         frame(0);
     }
     EXPECT_EQ(read_file("menu.txt"), "xx");
@@ -123,7 +123,7 @@ TEST_F(buttons_test, the_mode_release_wait_sleeps_between_reads_and_ends_at_a_qu
     platform_double.word_source = [&](uint32_t &word) {
         word = BTN_MODE;
         if (++reads == 50)
-            platform_double.events.push_back(SDL_QUIT);
+            platform_double.events.push_back(EVENT_QUIT);
         return true;
     };
     insert_text(0, "typed");
@@ -322,7 +322,7 @@ TEST_F(buttons_test, a_held_link_button_never_goes_back_and_a_failed_save_stays)
     ASSERT_EQ(mkdir("notes.txt", 0700), 0);
     press(BTN_LINK);
     EXPECT_STREQ(editor_state.doc_name, "notes.txt");
-    EXPECT_EQ(editor_state.save_failed, 1);
+    EXPECT_EQ(editor_state.save.failed, 1);
     EXPECT_EQ(grid_content(), "keep me");
     ASSERT_EQ(rmdir("notes.txt"), 0);
     press(BTN_LINK);

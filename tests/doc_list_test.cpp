@@ -2,6 +2,8 @@
 // of them, and that it is never edited or saved.
 #include "support/editor_fixture.h"
 
+#include <cstring>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <utime.h>
@@ -53,10 +55,13 @@ protected:
 } // namespace
 
 // Every .txt file, newest first, with its size; not the editor's hidden
-// files, nor folders, nor other files.
+// files nor the files it reads for itself (the word list, the help page),
+// nor folders, nor other files.
 TEST_F(doc_list_test, every_txt_file_is_listed_newest_first_with_its_size)
 {
     remove("menu.txt");
+    write_aged("words.txt", "the\n", 0);
+    write_aged("Help.txt", "help\n", 0);
     write_aged("old.txt", std::string(5000, 'o'), 300);
     write_aged("Notes Of Mine.TXT", "n", 100);
     write_aged("a-name-longer-than-any-link.txt", std::string(20000, 'x'), 200);
@@ -77,6 +82,30 @@ TEST_F(doc_list_test, every_txt_file_is_listed_newest_first_with_its_size)
     editor_state.cursor = 0;   // the heading names no file
     char name[NAME_SIZE];
     EXPECT_FALSE(listed_document_at_cursor(name));
+}
+
+// A folder of more files than the list holds lists the newest and the
+// start page, whatever order the folder gives them in, and says how many
+// more there are where they would have stood.
+TEST_F(doc_list_test, a_folder_of_more_files_than_the_list_holds_lists_the_newest)
+{
+    const int extra = 7;
+    write_aged("menu.txt", "", MAX_LISTED_DOCUMENTS + extra + 1);
+    for (int i = 0; i < MAX_LISTED_DOCUMENTS + extra; i++) {
+        char name[32];
+        snprintf(name, sizeof name, "f%04d.txt", (i * 7919) % (MAX_LISTED_DOCUMENTS + extra));
+        write_aged(name, "", (i * 7919) % (MAX_LISTED_DOCUMENTS + extra));
+    }
+    open_document_list();
+    const std::vector<std::string> lines = listed_lines();
+    ASSERT_EQ(lines.size(), static_cast<size_t>(MAX_LISTED_DOCUMENTS + 1));
+    for (int i = 0; i < MAX_LISTED_DOCUMENTS - 1; i++) {
+        char line[32];
+        snprintf(line, sizeof line, "[f%04d.txt]", i);
+        ASSERT_EQ(lines[static_cast<size_t>(i)].substr(0, 11), line);
+    }
+    EXPECT_EQ(lines[MAX_LISTED_DOCUMENTS - 1].substr(0, 10), "[menu.txt]");
+    EXPECT_EQ(lines.back(), std::to_string(extra + 1) + " older files are not listed.");
 }
 
 // A file no link can spell opens from the list by its own name, and saves
@@ -147,7 +176,7 @@ TEST_F(doc_list_test, the_list_is_read_only_and_never_saved)
     dispatch_token("#backspace");
     EXPECT_EQ(grid_content(), shown);
     EXPECT_STREQ(editor_state.notice, "List is read-only");
-    EXPECT_EQ(editor_state.unsaved, 0);
+    EXPECT_EQ(editor_state.save.unsaved, 0);
     frame(BTN_UNDO);
     EXPECT_STREQ(editor_state.notice, "Nothing to undo");
     frame(BTN_SAVE);
@@ -163,4 +192,75 @@ TEST_F(doc_list_test, the_list_is_read_only_and_never_saved)
     EXPECT_TRUE(box_has(312, 0, 319, 7, COLOUR_WHITE));   // its "y"
     EXPECT_TRUE(box_is(UNSAVED_MARK_X, 8, 319, 15, COLOUR_BLUE));
     EXPECT_EQ(editor_state.suggestion_count, 0);
+}
+
+// What the folder lists is a file the editor works on fully, however long
+// its name: the file system's longest (255 bytes) opens without a word,
+// saves, keeps its edits in a recovery copy that comes back at the next
+// opening, and is left by a link. The names the editor makes beside it stay
+// within 255 bytes, and two long names that share their start keep their
+// copies apart.
+TEST_F(doc_list_test, a_listed_file_of_any_name_length_saves_and_keeps_a_recovery_copy)
+{
+    auto hidden_names = [] {
+        std::vector<std::string> names;
+        DIR *folder = opendir(".");
+        while (dirent *entry = readdir(folder))
+            if (entry->d_name[0] == '.' && strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
+                names.push_back(entry->d_name);
+        closedir(folder);
+        return names;
+    };
+    for (size_t length : {20, 211, 212, 223, 246, 247, 255}) {
+        SCOPED_TRACE(length);
+        ::testing::internal::CaptureStdout();
+        const std::string name = std::string(length - 5, 'n') + "X.txt";
+        const std::string twin = std::string(length - 5, 'n') + "Y.txt";
+        write_aged(name, "text\n", 10);
+        write_aged(twin, "twin\n", 20);
+        write_aged("menu.txt", "[menu]\n", 30);
+        open_document_list();
+        ASSERT_EQ(listed_at(0), name);
+        frame(BTN_LINK);
+        frame(0);
+        ASSERT_EQ(editor_state.doc_name, name);
+        EXPECT_STREQ(editor_state.notice, "");
+
+        dispatch_token("x");
+        write_recovery_file();
+        EXPECT_EQ(editor_state.recovery_failed, 0);
+        for (const std::string &hidden : hidden_names())
+            EXPECT_LE(hidden.size(), 255u) << hidden;
+        load_document();   // opened again: the edits come back
+        EXPECT_STREQ(editor_state.notice, "Recovered");
+        EXPECT_EQ(grid_content(), "xtext\n");
+
+        // The twin's copy is its own: opening it recovers nothing.
+        snprintf(editor_state.doc_name, NAME_SIZE, "%s", twin.c_str());
+        load_document();
+        EXPECT_EQ(grid_content(), "twin\n");
+        dispatch_token("y");
+        write_recovery_file();
+        snprintf(editor_state.doc_name, NAME_SIZE, "%s", name.c_str());
+        load_document();
+        EXPECT_EQ(grid_content(), "xtext\n");
+        EXPECT_EQ(editor_state.save.unsaved, 1);
+
+        // Leaving by a link saves it, and its copy goes.
+        insert_text(0, "[menu]");
+        editor_state.cursor = 1;
+        frame(BTN_LINK);
+        frame(0);
+        EXPECT_STREQ(editor_state.doc_name, "menu.txt");
+        EXPECT_EQ(read_file(name), "[menu]xtext\n");
+        snprintf(editor_state.doc_name, NAME_SIZE, "%s", twin.c_str());
+        load_document();
+        EXPECT_EQ(grid_content(), "ytwin\n");
+        save_document();
+        EXPECT_EQ(read_file(twin), "ytwin\n");
+        EXPECT_EQ(hidden_names(), std::vector<std::string>{}) << "no copy or temporary left";
+        remove(name.c_str());
+        remove(twin.c_str());
+        ::testing::internal::GetCapturedStdout();
+    }
 }

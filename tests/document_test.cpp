@@ -172,7 +172,7 @@ TEST_F(document_test, files_come_back_byte_for_byte_after_a_load_and_a_save)
         EXPECT_EQ(editor_state.cursor, 0);
         EXPECT_EQ(editor_state.view_top, 0);
         expect_layout_invariants();
-        EXPECT_EQ(editor_state.save_locked, c.locked ? 1 : 0);
+        EXPECT_EQ(editor_state.save.locked, c.locked ? 1 : 0);
         EXPECT_STREQ(editor_state.notice, c.locked ? c.locked : "");
 
         // An edit taken back, then saved: the very bytes.
@@ -187,7 +187,7 @@ TEST_F(document_test, files_come_back_byte_for_byte_after_a_load_and_a_save)
         save_document();
         ::testing::internal::GetCapturedStdout();
         EXPECT_EQ(read_file("doc.txt"), c.locked ? c.file : "x" + c.file);
-        EXPECT_EQ(editor_state.save_failed, c.locked ? 1 : 0);
+        EXPECT_EQ(editor_state.save.failed, c.locked ? 1 : 0);
     }
 }
 
@@ -218,7 +218,7 @@ TEST_F(document_test, saving_writes_each_line_and_never_the_fill)
         EXPECT_EQ(read_file("menu.txt"), content);
     }
     EXPECT_EQ(platform_double.sync_runs, static_cast<int>(std::size(cases)));
-    EXPECT_EQ(editor_state.save_failed, 0);
+    EXPECT_EQ(editor_state.save.failed, 0);
 }
 
 TEST_F(document_test, a_save_replaces_the_file_whole_and_keeps_its_permissions)
@@ -276,7 +276,7 @@ TEST_F(document_test, a_file_that_fills_every_row_but_the_last_loads)
     load_printing("rows.txt");
     EXPECT_STREQ(editor_state.doc_name, "rows.txt");
     EXPECT_EQ(text_length(), (GRID_ROWS - 1) * ROW_WIDTH);
-    EXPECT_EQ(editor_state.save_locked, 0);
+    EXPECT_EQ(editor_state.save.locked, 0);
     save_printing();
     EXPECT_EQ(read_file("rows.txt"), file);
 }
@@ -284,12 +284,12 @@ TEST_F(document_test, a_file_that_fills_every_row_but_the_last_loads)
 TEST_F(document_test, a_missing_file_opens_an_empty_document_that_the_first_save_creates)
 {
     lay_out("the old text\n");
-    editor_state.save_failed = 1;
+    editor_state.save.failed = 1;
     set_names("menu.txt", "menu.txt");
     load_printing("new.txt");
     EXPECT_STREQ(editor_state.doc_name, "new.txt");
     EXPECT_EQ(text_length(), 0);
-    EXPECT_EQ(editor_state.save_failed, 0);   // another document is open now
+    EXPECT_EQ(editor_state.save.failed, 0);   // another document is open now
     EXPECT_FALSE(file_exists("new.txt"));
     lay_out("fresh\n");
     save_printing();
@@ -324,7 +324,7 @@ TEST_F(document_test, a_file_that_cannot_be_loaded_keeps_the_open_document)
         std::string before = snapshot("target.txt");
         lay_out("the open text\n");
         editor_state.cursor = 5;
-        editor_state.save_failed = 1;
+        editor_state.save.failed = 1;
         set_names("target.txt", "open.txt");
 
         load_printing("target.txt");
@@ -332,8 +332,8 @@ TEST_F(document_test, a_file_that_cannot_be_loaded_keeps_the_open_document)
         EXPECT_STREQ(editor_state.doc_name, "open.txt");
         EXPECT_EQ(grid_content(), "the open text\n");
         EXPECT_EQ(editor_state.cursor, 5);
-        EXPECT_EQ(editor_state.save_failed, 1);   // still the same document
-        EXPECT_EQ(editor_state.save_locked, 0);
+        EXPECT_EQ(editor_state.save.failed, 1);   // still the same document
+        EXPECT_EQ(editor_state.save.locked, 0);
         save_printing();
         EXPECT_EQ(read_file("open.txt"), "the open text\n");
         EXPECT_EQ(snapshot("target.txt"), before);
@@ -379,12 +379,12 @@ TEST_F(document_test, a_refused_first_document_is_never_saved_over)
         start();
         EXPECT_STREQ(editor_state.doc_name, "menu.txt");
         EXPECT_EQ(text_length(), 0);
-        EXPECT_EQ(editor_state.save_locked, 1);
+        EXPECT_EQ(editor_state.save.locked, 1);
 
         lay_out("[notes] typed over it\n");
         std::string out = save_printing();
         EXPECT_EQ(out.rfind("save failed menu.txt", 0), 0u) << out;
-        EXPECT_EQ(editor_state.save_failed, 1);
+        EXPECT_EQ(editor_state.save.failed, 1);
         EXPECT_EQ(platform_double.sync_runs, 0);
         EXPECT_EQ(snapshot("menu.txt"), before);
         EXPECT_EQ(folder_listing(), std::vector<std::string>{"menu.txt"});
@@ -394,8 +394,8 @@ TEST_F(document_test, a_refused_first_document_is_never_saved_over)
         follow_link();
         ::testing::internal::GetCapturedStdout();
         EXPECT_STREQ(editor_state.doc_name, "notes.txt");
-        EXPECT_EQ(editor_state.save_locked, 0);
-        EXPECT_EQ(editor_state.save_failed, 0);
+        EXPECT_EQ(editor_state.save.locked, 0);
+        EXPECT_EQ(editor_state.save.failed, 0);
         EXPECT_EQ(snapshot("menu.txt"), before);
         SDL_Quit();
         remove("menu.txt");
@@ -520,7 +520,7 @@ TEST_F(document_test, a_change_in_place_of_the_same_size_is_seen_whatever_the_ti
     save_document();
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(read_file("menu.txt"), theirs);
-    EXPECT_EQ(editor_state.save_conflict, 1);
+    EXPECT_EQ(editor_state.save.conflict, 1);
 }
 
 // Past a limit on file sizes (ulimit -f) a write would end the editor with
@@ -530,7 +530,7 @@ TEST_F(document_test, a_limit_on_file_sizes_fails_the_save_and_the_editor_goes_o
     write_file("menu.txt", "the old content\n");
     start();
     lay_out(lines_of(10, "a new line that is longer than the limit"));
-    editor_state.unsaved = 1;
+    editor_state.save.unsaved = 1;
     child_report seen = run_in_child(child_identity::same, [] {
         rlimit small = {64, 64};
         setrlimit(RLIMIT_FSIZE, &small);
@@ -547,19 +547,19 @@ TEST_F(document_test, the_failure_notice_lasts_until_a_save_works_or_another_doc
     lay_out("text\n");
     mkdir("doc.txt", 0755);
     save_printing();
-    EXPECT_EQ(editor_state.save_failed, 1);
+    EXPECT_EQ(editor_state.save.failed, 1);
     save_printing();
-    EXPECT_EQ(editor_state.save_failed, 1);
+    EXPECT_EQ(editor_state.save.failed, 1);
     rmdir("doc.txt");
     save_printing();
-    EXPECT_EQ(editor_state.save_failed, 0);
+    EXPECT_EQ(editor_state.save.failed, 0);
     EXPECT_EQ(read_file("doc.txt"), "text\n");
 
     mkdir("doc.txt", 0755);
     remove("doc.txt");
-    editor_state.save_failed = 1;
+    editor_state.save.failed = 1;
     load_printing("other.txt");
-    EXPECT_EQ(editor_state.save_failed, 0);
+    EXPECT_EQ(editor_state.save.failed, 0);
 }
 
 // A save killed halfway leaves its temporary; the next open or save of that
@@ -717,7 +717,7 @@ TEST_F(document_test, a_save_writes_through_symbolic_links_and_keeps_hard_links)
         set_names("doc.txt", "menu.txt");
         lay_out("new text\n");
         save_printing();
-        EXPECT_EQ(editor_state.save_failed, 0);
+        EXPECT_EQ(editor_state.save.failed, 0);
         EXPECT_EQ(read_file("doc.txt"), "new text\n");
         EXPECT_EQ(read_file(c.other_name), "new text\n");
         struct stat doc_after, other;
@@ -777,7 +777,7 @@ TEST_F(document_test, whatever_the_grid_holds_and_saves_opens_again_whole)
         reset_editor_state();
         set_names("doc.txt", "doc.txt");
         load_printing("doc.txt");
-        EXPECT_EQ(editor_state.save_locked, 0);
+        EXPECT_EQ(editor_state.save.locked, 0);
         EXPECT_TRUE(grid_content() == typed) << "the document did not come back whole";
         remove("doc.txt");
     }

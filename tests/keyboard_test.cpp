@@ -183,9 +183,7 @@ TEST_F(keyboard_queue_test, the_quit_chord_is_seen_when_a_read_falls_between_its
 TEST_F(keyboard_queue_test, a_tap_taken_by_the_event_poll_still_reaches_the_next_read)
 {
     tap(SDLK_END);
-    int type = 0;
-    ASSERT_TRUE(platform_poll_event(type));
-    EXPECT_EQ(type, SDL_KEYDOWN);
+    EXPECT_EQ(platform_poll_event(), EVENT_OTHER);
     uint32_t word = 0;
     platform_keyboard_word(word);
     EXPECT_EQ(word, STICK_DOWN_LEFT);
@@ -220,19 +218,15 @@ TEST_F(keyboard_queue_test, a_quit_request_outlives_a_flood_of_key_events)
         uint32_t word;
         platform_keyboard_word(word);
     }
-    int type = 0;
-    ASSERT_TRUE(platform_poll_event(type));
-    EXPECT_EQ(type, SDL_QUIT);
+    EXPECT_EQ(platform_poll_event(), EVENT_QUIT);
 }
 
 // The SIGTERM of a shutdown is the window system's quit request: the next
 // poll reports it, and the frame loop ends the editor its own way.
 TEST_F(keyboard_queue_test, a_terminate_signal_is_polled_as_a_quit_request)
 {
-    int type = 0;
-    while (platform_poll_event(type)) {
+    while (platform_poll_event() != EVENT_NONE) {
     }
     ASSERT_EQ(raise(SIGTERM), 0);
-    ASSERT_TRUE(platform_poll_event(type));
-    EXPECT_EQ(type, SDL_QUIT);
+    EXPECT_EQ(platform_poll_event(), EVENT_QUIT);
 }

@@ -211,7 +211,7 @@ TEST_F(link_test, a_document_that_cannot_be_saved_is_not_left)
         c.set_up();
         std::string text = "a long line of text to go [notes] and on past the limit that the write is held to";
         open_menu(text, 28);
-        editor_state.unsaved = 1;   // written here, in no file yet
+        editor_state.save.unsaved = 1;   // written here, in no file yet
         child_report seen = run_in_child(child_identity::same, [&] {
             c.in_child();
             follow_link();
@@ -294,7 +294,7 @@ TEST_F(link_test, a_link_to_a_name_no_card_can_hold_says_so_and_loses_nothing)
     frame(BTN_LINK);
     ASSERT_STREQ(editor_state.doc_name, "notes.txt");
     insert_text(text_length(), "typed here");
-    editor_state.unsaved = 1;
+    editor_state.save.unsaved = 1;
     const std::string content = grid_content();
     const int saves = platform_double.sync_runs;
 
@@ -310,7 +310,7 @@ TEST_F(link_test, a_link_to_a_name_no_card_can_hold_says_so_and_loses_nothing)
         EXPECT_STREQ(editor_state.doc_name, "notes.txt");
         EXPECT_EQ(grid_content(), content);
         EXPECT_EQ(editor_state.cursor, static_cast<int32_t>(i) * ROW_WIDTH + 1);
-        EXPECT_EQ(editor_state.unsaved, 1);
+        EXPECT_EQ(editor_state.save.unsaved, 1);
         EXPECT_EQ(platform_double.sync_runs, saves);
         EXPECT_EQ(editor_state.back_trail_count, 1);
     }
@@ -337,7 +337,7 @@ TEST_F(link_test, on_a_card_a_link_in_any_case_opens_and_saves_the_one_file)
     EXPECT_STREQ(editor_state.doc_name, "notes.txt");
     EXPECT_EQ(grid_content(), "from a PC\n");
     insert_text(0, "new ");
-    editor_state.unsaved = 1;
+    editor_state.save.unsaved = 1;
     EXPECT_TRUE(try_save_document());
 
     std::vector<std::string> others;
@@ -405,7 +405,7 @@ TEST_F(link_test, a_link_to_a_large_open_document_never_locks_it)
     open_menu(text, 1);
     follow_printing();
     EXPECT_STREQ(editor_state.doc_name, "menu.txt");
-    EXPECT_EQ(editor_state.save_locked, 0);
+    EXPECT_EQ(editor_state.save.locked, 0);
     EXPECT_EQ(editor_state.cursor, 0);
     EXPECT_EQ(read_file("menu.txt"), text);
     insert_text(0, "more ");
@@ -421,7 +421,7 @@ TEST_F(link_test, leaving_a_locked_document_with_edits_says_they_were_not_saved)
     ::testing::internal::CaptureStdout();
     load_document();
     ::testing::internal::GetCapturedStdout();
-    ASSERT_EQ(editor_state.save_locked, 1);
+    ASSERT_EQ(editor_state.save.locked, 1);
     EXPECT_STREQ(editor_state.notice, "Not a plain file");
     insert_text(0, "[notes]");
     editor_state.cursor = 1;

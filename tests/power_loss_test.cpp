@@ -150,7 +150,7 @@ TEST_F(power_loss_test, a_killed_save_leaves_the_old_or_the_new_text_and_no_temp
             << "trial " << trial << ": a temporary file is left beside the document";
         if (left.size() > 1) {
             recovered++;
-            ASSERT_EQ(editor_state.unsaved, 1) << "trial " << trial;
+            ASSERT_EQ(editor_state.save.unsaved, 1) << "trial " << trial;
             ASSERT_NE(grid_content(), on_disk) << "trial " << trial;
         } else {
             ASSERT_EQ(grid_content(), on_disk) << "trial " << trial;
@@ -286,7 +286,7 @@ TEST_F(power_loss_test, a_writing_session_killed_at_any_frame_comes_back_as_it_s
         const std::string &at_kill = text_after[static_cast<size_t>(std::min(done + 1, total))];
         const int lost = static_cast<int>(at_kill.size()) - static_cast<int>(shown.size());
         exact += lost == 0;
-        recovered += editor_state.unsaved;
+        recovered += editor_state.save.unsaved;
         worst_lost = std::max(worst_lost, lost);
         lost_sum += lost;
     }

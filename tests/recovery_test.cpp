@@ -80,7 +80,7 @@ TEST_F(recovery_test, edits_reach_the_recovery_file_after_the_delay_and_a_save_r
 
     frames(1, BTN_SAVE);
     EXPECT_FALSE(file_exists(RECOVERY));
-    EXPECT_EQ(editor_state.unsaved, 0);
+    EXPECT_EQ(editor_state.save.unsaved, 0);
     frames(2 * RECOVERY_DELAY_FRAMES);
     EXPECT_FALSE(file_exists(RECOVERY));
 }
@@ -92,9 +92,9 @@ TEST_F(recovery_test, edits_that_undo_themselves_leave_nothing_unsaved)
     ASSERT_TRUE(file_exists(RECOVERY));
     editor_state.cursor = 1;
     backspace();
-    EXPECT_EQ(editor_state.unsaved, 1);
+    EXPECT_EQ(editor_state.save.unsaved, 1);
     frames(RECOVERY_DELAY_FRAMES);
-    EXPECT_EQ(editor_state.unsaved, 0);
+    EXPECT_EQ(editor_state.save.unsaved, 0);
     EXPECT_FALSE(file_exists(RECOVERY));
 }
 
@@ -136,7 +136,7 @@ TEST_F(recovery_test, the_next_start_shows_the_recovered_text_unsaved_and_leaves
     frames(RECOVERY_DELAY_FRAMES);
     restart();
     EXPECT_EQ(grid_content(), "lost? hello\n");
-    EXPECT_EQ(editor_state.unsaved, 1);
+    EXPECT_EQ(editor_state.save.unsaved, 1);
     EXPECT_STREQ(editor_state.notice, "Recovered");
     EXPECT_EQ(read_file("menu.txt"), "hello\n");
     EXPECT_EQ(editor_state.cursor, 6);   // where the writing stopped
@@ -151,7 +151,7 @@ TEST_F(recovery_test, the_next_start_shows_the_recovered_text_unsaved_and_leaves
     // in the document already, and nothing is marked.
     write_file(RECOVERY, "lost? hello\n");
     restart();
-    EXPECT_EQ(editor_state.unsaved, 0);
+    EXPECT_EQ(editor_state.save.unsaved, 0);
     EXPECT_STREQ(editor_state.notice, "");
     EXPECT_FALSE(file_exists(RECOVERY));
 }
@@ -165,7 +165,7 @@ TEST_F(recovery_test, a_new_document_that_was_never_saved_comes_back_too)
     ::testing::internal::GetCapturedStdout();
     EXPECT_STREQ(editor_state.doc_name, "notes.txt");
     EXPECT_EQ(grid_content(), "typed in notes\n");
-    EXPECT_EQ(editor_state.unsaved, 1);
+    EXPECT_EQ(editor_state.save.unsaved, 1);
     EXPECT_FALSE(file_exists("notes.txt"));
 }
 
@@ -176,7 +176,7 @@ TEST_F(recovery_test, a_quit_request_keeps_the_edits_and_the_quit_pair_drops_the
 {
     insert_text(0, "x");
     frames(1);
-    platform_double.events.push_back(SDL_QUIT);
+    platform_double.events.push_back(EVENT_QUIT);
     EXPECT_EQ(exit_status_of_frame(0), 1);
     EXPECT_EQ(read_file("menu.txt"), "hello\n");
     EXPECT_EQ(read_file(RECOVERY), "xhello\n");
@@ -217,7 +217,7 @@ TEST_F(recovery_test, a_second_editor_never_touches_the_first_ones_edits)
          }},
         {"the second types and gets a quit request", [](live_child &) {
              insert_text(0, "second ");
-             platform_double.events.push_back(SDL_QUIT);
+             platform_double.events.push_back(EVENT_QUIT);
              EXPECT_EQ(exit_status_of_frame(0), 1);
          }},
     };
@@ -250,7 +250,7 @@ TEST_F(recovery_test, a_second_editor_never_touches_the_first_ones_edits)
         restart();
         EXPECT_EQ(editor_state.other_writer, 0);
         EXPECT_EQ(grid_content(), "first shared\n");
-        EXPECT_EQ(editor_state.unsaved, 1);
+        EXPECT_EQ(editor_state.save.unsaved, 1);
         EXPECT_STREQ(editor_state.notice, "Recovered");
     }
 }
@@ -312,7 +312,7 @@ TEST_F(recovery_test, a_claim_holds_while_its_editor_lives_and_goes_with_it)
              EXPECT_EQ(exit_status_of_frame(BTN_QUIT_A | BTN_QUIT_B), 0);
          }},
         {"a quit request", [] {
-             platform_double.events.push_back(SDL_QUIT);
+             platform_double.events.push_back(EVENT_QUIT);
              EXPECT_EQ(exit_status_of_frame(0), 1);
          }},
     };

@@ -355,8 +355,8 @@ TEST_F(safety_test, an_outside_change_is_never_overwritten_unseen)
 
         press(BTN_SAVE);
         EXPECT_EQ(snapshot("menu.txt"), theirs);
-        EXPECT_EQ(editor_state.save_conflict, 1);
-        EXPECT_EQ(editor_state.unsaved, 1);
+        EXPECT_EQ(editor_state.save.conflict, 1);
+        EXPECT_EQ(editor_state.save.unsaved, 1);
         EXPECT_TRUE(notice_line_is("Changed on disk", COLOUR_RED));
         const std::string mine = "mine [b] " + std::string(c.file ? c.file : "");
         EXPECT_EQ(read_file(RECOVERY), mine);
@@ -367,7 +367,7 @@ TEST_F(safety_test, an_outside_change_is_never_overwritten_unseen)
         // Pressed again within two seconds of the refusal: written.
         press(BTN_SAVE);
         EXPECT_EQ(read_file("menu.txt"), mine);
-        EXPECT_EQ(editor_state.save_conflict, 0);
+        EXPECT_EQ(editor_state.save.conflict, 0);
         EXPECT_FALSE(file_exists(RECOVERY));
     }
 
@@ -381,7 +381,7 @@ TEST_F(safety_test, an_outside_change_is_never_overwritten_unseen)
     frames(CONFLICT_FRAMES);
     press(BTN_SAVE);
     EXPECT_EQ(read_file("menu.txt"), "changed\n");
-    EXPECT_EQ(editor_state.save_conflict, 1);
+    EXPECT_EQ(editor_state.save.conflict, 1);
 }
 
 /* ---------- 2. a document without edits ---------- */
@@ -412,7 +412,7 @@ TEST_F(safety_test, a_document_without_edits_is_never_written)
         press(BTN_LINK);            // no link there: back
         ASSERT_STREQ(editor_state.doc_name, "menu.txt");
         press(BTN_SAVE);
-        platform_double.events.push_back(SDL_QUIT);
+        platform_double.events.push_back(EVENT_QUIT);
         EXPECT_EQ(exit_status_of_frame(0), 1);
         EXPECT_EQ(platform_double.sync_runs, 0);
         EXPECT_EQ(snapshot("elsewhere/real.txt"), before);
@@ -426,7 +426,7 @@ TEST_F(safety_test, a_document_without_edits_is_never_written)
     restart();
     press(BTN_SAVE);
     press(BTN_LINK);
-    platform_double.events.push_back(SDL_QUIT);
+    platform_double.events.push_back(EVENT_QUIT);
     EXPECT_EQ(exit_status_of_frame(0), 1);
     EXPECT_TRUE(entries_of(".").empty());
     EXPECT_TRUE(entries_of(state_.path()).empty());
@@ -522,7 +522,7 @@ protected:
             EXPECT_EQ(shown, *op.new_text) << where << ": a torn file without its recovery copy";
         }
         if (shown != on_disk) {
-            EXPECT_EQ(editor_state.unsaved, 1) << where;
+            EXPECT_EQ(editor_state.save.unsaved, 1) << where;
         }
         std::set<std::string> allowed = {"menu.txt", RECOVERY, claim_of("menu.txt")};
         if (op.hard_link)
@@ -593,13 +593,13 @@ TEST_F(file_call_test, a_failing_file_call_never_tears_a_file_without_its_recove
                     const bool torn = on_disk != OLD_TEXT && on_disk != *op.new_text;
                     failures++;
                     torn_files += torn;
-                    in_place_failures += op.hard_link && on_disk == OLD_TEXT && editor_state.save_failed;
+                    in_place_failures += op.hard_link && on_disk == OLD_TEXT && editor_state.save.failed;
                     // Where the old text could not be flushed back, the editor cannot
                     // know it is whole, and takes it as torn.
                     if (torn) {
-                        EXPECT_EQ(editor_state.file_torn, 1) << where;
+                        EXPECT_EQ(editor_state.save.torn, 1) << where;
                     }
-                    if (on_disk != *op.new_text && editor_state.unsaved) {
+                    if (on_disk != *op.new_text && editor_state.save.unsaved) {
                         // The edits are kept somewhere, or the screen says they are not.
                         bool kept = read_file(RECOVERY) == *op.new_text || fallback_copy() == *op.new_text;
                         EXPECT_TRUE(kept || editor_state.recovery_failed) << where;
@@ -614,7 +614,7 @@ TEST_F(file_call_test, a_failing_file_call_never_tears_a_file_without_its_recove
                         times == 1) {
                         EXPECT_EQ(on_disk, *op.new_text) << where;
                         EXPECT_STREQ(editor_state.notice, "Saved, not flushed") << where;
-                        EXPECT_EQ(editor_state.save_failed, 0) << where;
+                        EXPECT_EQ(editor_state.save.failed, 0) << where;
                     }
                     // The quit pair: whatever it drops, never the only whole text.
                     plan.armed = false;
@@ -656,7 +656,7 @@ TEST_F(file_call_test, no_room_for_a_second_copy_rewrites_the_file_in_place)
             return c.call == what && c.kind == "save temporary";
         };
         press(BTN_SAVE);
-        EXPECT_EQ(editor_state.save_failed, 0);
+        EXPECT_EQ(editor_state.save.failed, 0);
         EXPECT_EQ(read_file("menu.txt"), LONGER);
         struct stat after;
         stat("menu.txt", &after);
@@ -665,6 +665,122 @@ TEST_F(file_call_test, no_room_for_a_second_copy_rewrites_the_file_in_place)
         // Leaving by a link works again.
         EXPECT_STREQ(editor_state.notice, "Saved");
     }
+}
+
+/* ---------- what undoing the edits leaves standing ---------- */
+
+// Undone back to the text the file was read with: the edits are gone, but a
+// refusal over another program's change still stands until a save settles
+// it (Save never says "No edits to save" then), and a failed save, whose
+// file still holds that text, no longer matters.
+TEST_F(safety_test, undoing_the_edits_ends_a_failure_but_never_a_change_on_disk)
+{
+    struct {
+        const char *what;
+        std::function<void()> cause;   // before the press whose save does not go through
+        const char *notice;
+        bool stands;                   // after the undo
+    } cases[] = {
+        {"a change on disk", [] { write_file("menu.txt", "changed\n"); }, "Changed on disk", true},
+        {"a failed save", [] {
+             plan.armed = true;
+             plan.times = 1;
+             plan.matches = [](const file_call &c, const std::string &) { return c.kind == "save temporary"; };
+         }, "Save failed", false},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        empty_folders();
+        write_file("menu.txt", "text\n");
+        restart();
+        editor_state.cursor_mode = 0;
+        dispatch_token("x");
+        c.cause();
+        press(BTN_SAVE);
+        const std::string on_disk = read_file("menu.txt");
+        undo();
+        frames(CONFLICT_FRAMES + 1);
+        EXPECT_EQ(editor_state.save.unsaved, 0);
+        EXPECT_EQ(notice_line_is(c.notice, COLOUR_RED), c.stands);
+        press(BTN_SAVE);
+        if (c.stands) {
+            // The first press after the undo refuses again; the second
+            // writes the grid's text over the other program's.
+            EXPECT_STRNE(editor_state.notice, "No edits to save");
+            EXPECT_TRUE(notice_line_is(c.notice, COLOUR_RED));
+            EXPECT_EQ(read_file("menu.txt"), on_disk);
+            press(BTN_SAVE);
+            EXPECT_EQ(editor_state.save.conflict, 0);
+        } else {
+            EXPECT_STREQ(editor_state.notice, "No edits to save");
+        }
+        EXPECT_EQ(read_file("menu.txt"), "text\n");
+        EXPECT_FALSE(file_exists(RECOVERY));
+    }
+}
+
+// An in-place rewrite torn halfway, the old text not put back: undoing back
+// to the text the file was read with still leaves that text to be written.
+// It stays unsaved, leaving is refused, the quit pair keeps the copy, and
+// the next save rewrites the file whole.
+TEST_F(safety_test, a_torn_file_still_needs_its_save_after_the_edits_are_undone)
+{
+    write_file("menu.txt", OLD_TEXT + "see [b]\n");
+    link("menu.txt", "other.txt");   // a second name: rewritten in place
+    restart();
+    editor_state.cursor_mode = 0;
+    dispatch_token("x");
+    plan.armed = true;
+    plan.times = 1000;
+    plan.half_first = true;
+    plan.matches = [](const file_call &c, const std::string &) { return c.call == "write" && c.kind == "document"; };
+    press(BTN_SAVE);
+    ASSERT_EQ(editor_state.save.torn, 1);
+    const std::string torn = read_file("menu.txt");
+    ASSERT_NE(torn, OLD_TEXT + "see [b]\n");
+    plan.armed = false;
+
+    undo();
+    frames(RECOVERY_DELAY_FRAMES + 1);
+    EXPECT_EQ(grid_content(), OLD_TEXT + "see [b]\n");
+    EXPECT_EQ(editor_state.save.unsaved, 1);
+    EXPECT_TRUE(notice_line_is("File may be torn", COLOUR_RED));
+    EXPECT_EQ(read_file(RECOVERY), OLD_TEXT + "see [b]\n");
+
+    // Leaving by the link is refused while the save cannot be made.
+    plan.armed = true;
+    plan.times = 1000;
+    plan.half_first = false;
+    editor_state.cursor = static_cast<int32_t>(OLD_TEXT.size() / ROW_WIDTH + 2) * ROW_WIDTH + 5;
+    press(BTN_LINK);
+    EXPECT_STREQ(editor_state.doc_name, "menu.txt");
+    plan.armed = false;
+
+    // The quit pair: the copy, the only whole text, stays; the next start
+    // shows it over a file that holds what no save of the editor's wrote
+    // (the zero of the length it reserved), and takes that file for torn too.
+    for (int start = 0; start < 2; start++) {
+        SCOPED_TRACE(start == 0 ? "the quit pair" : "the quit pair after a restart");
+        if (start > 0) {
+            restart();
+            EXPECT_EQ(grid_content(), OLD_TEXT + "see [b]\n");
+            EXPECT_EQ(editor_state.save.torn, 1);
+        }
+        platform_double.launcher_present = false;
+        ::testing::internal::CaptureStdout();
+        const int status = exit_status_of_frame(BTN_QUIT_A | BTN_QUIT_B);
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(read_file(RECOVERY), OLD_TEXT + "see [b]\n");
+    }
+    restart();
+
+    press(BTN_SAVE);
+    EXPECT_EQ(read_file("menu.txt"), OLD_TEXT + "see [b]\n");
+    EXPECT_EQ(read_file("other.txt"), OLD_TEXT + "see [b]\n");
+    EXPECT_EQ(editor_state.save.torn, 0);
+    EXPECT_EQ(editor_state.save.unsaved, 0);
+    EXPECT_FALSE(file_exists(RECOVERY));
 }
 
 /* ---------- 3. a folder that takes no new file ---------- */
@@ -823,7 +939,7 @@ TEST_F(safety_test, a_recovery_file_that_is_not_the_editors_own_is_left_alone_an
         startup();
         std::string out = ::testing::internal::GetCapturedStdout();
         EXPECT_EQ(grid_content(), "the file's text\n");
-        EXPECT_EQ(editor_state.unsaved, 0);
+        EXPECT_EQ(editor_state.save.unsaved, 0);
         EXPECT_STREQ(editor_state.notice, "Recovery ignored");
         EXPECT_NE(out.find("recovery file of menu.txt ignored"), std::string::npos) << out;
         plan.armed = false;

@@ -87,7 +87,7 @@ TEST_F(state_file_test, the_next_start_opens_where_the_writer_left_off)
 
         platform_double.launcher_present = false;
         if (!e.word)
-            platform_double.events = {SDL_QUIT};
+            platform_double.events = {EVENT_QUIT};
         ASSERT_EQ(exit_status_of_frame(e.word), e.status);
         EXPECT_EQ(read_file(STATE), "quillet-state 1\ndocument notes.txt 1003 640\nback menu.txt 6 0\n");
 
@@ -95,7 +95,7 @@ TEST_F(state_file_test, the_next_start_opens_where_the_writer_left_off)
         EXPECT_STREQ(editor_state.doc_name, "notes.txt");
         EXPECT_EQ(editor_state.cursor, 25 * ROW_WIDTH + 3);
         EXPECT_EQ(editor_state.view_top, view_top);
-        EXPECT_EQ(editor_state.unsaved, 0);
+        EXPECT_EQ(editor_state.save.unsaved, 0);
         quiet_frame(BTN_LINK);                         // off a link: back
         EXPECT_STREQ(editor_state.doc_name, "menu.txt");
         EXPECT_EQ(editor_state.cursor, 6);
@@ -107,6 +107,7 @@ TEST_F(state_file_test, the_next_start_opens_where_the_writer_left_off)
 // the cursor in its text: a file it cannot use is as good as none.
 TEST_F(state_file_test, a_start_opens_menu_txt_unless_the_state_names_a_document_still_there)
 {
+    const std::string too_long = "quillet-state 1\ndocument " + std::string(NAME_SIZE - 4, 'n') + ".txt 0 0\n";
     struct start_case {
         const char *label;
         const char *state;             // nullptr: no state file
@@ -133,9 +134,16 @@ TEST_F(state_file_test, a_start_opens_menu_txt_unless_the_state_names_a_document
          "notes.txt", 1003, 16 * ROW_WIDTH, 0},
         {"a hidden name", "quillet-state 1\ndocument .quillet-state 0 0\n", "menu.txt", 0, 0, 0},
         {"a name in another folder", "quillet-state 1\ndocument ../notes.txt 0 0\n", "menu.txt", 0, 0, 0},
-        {"a name too long", "quillet-state 1\ndocument notes1234567.txt 0 0\n", "menu.txt", 0, 0, 0},
+        {"a name longer than any file's", too_long.c_str(), "menu.txt", 0, 0, 0},
+        {"a folder in the document's place", "quillet-state 1\ndocument folder.txt 0 0\nback menu.txt 6 0\n",
+         "menu.txt", 0, 0, 0},
+        {"a place in the fill behind a line's end", "quillet-state 1\ndocument notes.txt 1030 1000\n",
+         "notes.txt", 1007, 1000, 0},
+        {"the list of documents", "quillet-state 1\ndocument Documents 0 0\nback menu.txt 6 0\n",
+         DOCUMENT_LIST_NAME, 0, 0, 1},
     };
     editor_folder();
+    ASSERT_EQ(mkdir("folder.txt", 0700), 0);
     for (const start_case &c : cases) {
         SCOPED_TRACE(c.label);
         remove(STATE.c_str());
@@ -143,11 +151,13 @@ TEST_F(state_file_test, a_start_opens_menu_txt_unless_the_state_names_a_document
             write_file(STATE, c.state);
         restart();
         EXPECT_STREQ(editor_state.doc_name, c.opens);
+        EXPECT_STREQ(editor_state.notice, "");
+        EXPECT_EQ(editor_state.read_only, strcmp(c.opens, DOCUMENT_LIST_NAME) == 0);
         EXPECT_STREQ(editor_state.prev_doc_name, c.opens);
         EXPECT_EQ(editor_state.cursor, c.cursor);
         EXPECT_EQ(editor_state.view_top, c.view_top);
         EXPECT_EQ(editor_state.back_trail_count, c.trail);
-        EXPECT_EQ(editor_state.save_locked, 0);
+        EXPECT_EQ(editor_state.save.locked, 0);
     }
 }
 
@@ -160,7 +170,7 @@ TEST_F(state_file_test, a_document_never_saved_opens_from_its_recovery_file)
     write_file(".todo.txt.recovery", "typed before the power cut\n");
     restart();
     EXPECT_STREQ(editor_state.doc_name, "todo.txt");
-    EXPECT_EQ(editor_state.unsaved, 1);
+    EXPECT_EQ(editor_state.save.unsaved, 1);
     EXPECT_EQ(grid_content(), "typed before the power cut\n");
     EXPECT_EQ(editor_state.back_trail_count, 1);
 }
@@ -172,7 +182,7 @@ TEST_F(state_file_test, the_state_is_written_only_where_and_when_it_says_somethi
 {
     editor_folder();
     restart();
-    platform_double.events = {SDL_QUIT};
+    platform_double.events = {EVENT_QUIT};
     ASSERT_EQ(exit_status_of_frame(0), 1);
     EXPECT_FALSE(file_exists(STATE));
 
@@ -182,7 +192,7 @@ TEST_F(state_file_test, the_state_is_written_only_where_and_when_it_says_somethi
     ASSERT_STREQ(editor_state.doc_name, "notes.txt");
     const long written = inode_of(STATE);
     ASSERT_GE(written, 0);
-    platform_double.events = {SDL_QUIT};
+    platform_double.events = {EVENT_QUIT};
     ASSERT_EQ(exit_status_of_frame(0), 1);
     EXPECT_EQ(inode_of(STATE), written);
 
@@ -192,7 +202,53 @@ TEST_F(state_file_test, the_state_is_written_only_where_and_when_it_says_somethi
     editor_state.cursor = 6;
     quiet_frame(BTN_LINK);
     ASSERT_STREQ(editor_state.doc_name, "notes.txt");
-    platform_double.events = {SDL_QUIT};
+    platform_double.events = {EVENT_QUIT};
     ASSERT_EQ(exit_status_of_frame(0), 1);
     EXPECT_FALSE(file_exists(STATE));
+}
+
+// Names come back from the file as the folder spells them: capitals,
+// spaces, a '%', the file system's longest, and the list's own name, as the
+// open document and as steps of the way back; going back after the start
+// reaches each of them, the list as the list.
+TEST_F(state_file_test, names_come_back_as_the_folder_spells_them)
+{
+    editor_folder();
+    const std::vector<std::string> names = {"Notes.TXT", "My notes.txt", "100% sure.txt",
+                                            std::string(NAME_SIZE - 5, 'l') + ".txt", DOCUMENT_LIST_NAME};
+    for (const std::string &name : names)
+        if (name != DOCUMENT_LIST_NAME)
+            write_file(name, "text of " + name + "\n");
+    for (const std::string &open : names) {
+        SCOPED_TRACE(open.substr(0, 20));
+        remove(STATE.c_str());
+        restart();
+        std::vector<std::string> trail;
+        for (const std::string &name : names)
+            if (name != open) {
+                back_step &step = editor_state.back_trail[editor_state.back_trail_count++];
+                snprintf(step.doc_name, NAME_SIZE, "%s", name.c_str());
+                step.cursor = 2;
+                step.view_top = 0;
+                trail.push_back(name);
+            }
+        snprintf(editor_state.doc_name, NAME_SIZE, "%s", open.c_str());
+        ::testing::internal::CaptureStdout();
+        load_document();
+        ::testing::internal::GetCapturedStdout();
+        editor_state.cursor = 3;
+        write_state_file();
+
+        restart();
+        EXPECT_EQ(editor_state.doc_name, open);
+        EXPECT_EQ(editor_state.cursor, 3);
+        ASSERT_EQ(editor_state.back_trail_count, static_cast<int32_t>(trail.size()));
+        for (size_t i = 0; i < trail.size(); i++)
+            EXPECT_EQ(editor_state.back_trail[i].doc_name, trail[i]);
+        ::testing::internal::CaptureStdout();
+        go_back();
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(editor_state.doc_name, trail.back());
+        EXPECT_EQ(editor_state.read_only, trail.back() == DOCUMENT_LIST_NAME);
+    }
 }

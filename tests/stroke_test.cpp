@@ -102,7 +102,7 @@ TEST_F(stroke_test, recognizer_ends_the_editor_on_a_quit_request)
     load_table("one=1\n");
     for (const char *frames : {"1 2", ""}) {
         run_next_token(frames);
-        platform_double.events = {SDL_ACTIVEEVENT, SDL_KEYDOWN, SDL_QUIT};
+        platform_double.events = {EVENT_OTHER, EVENT_OTHER, EVENT_QUIT};
         try {
             next_token(0);
             ADD_FAILURE() << "no exit during \"" << frames << "\"";
@@ -111,7 +111,7 @@ TEST_F(stroke_test, recognizer_ends_the_editor_on_a_quit_request)
         }
     }
     // Every other event is taken and dropped.
-    platform_double.events = {SDL_ACTIVEEVENT, SDL_KEYDOWN, SDL_MOUSEMOTION};
+    platform_double.events = {EVENT_OTHER, EVENT_OTHER, EVENT_OTHER};
     next_token(0);
     EXPECT_TRUE(platform_double.events.empty());
 }

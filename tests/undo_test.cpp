@@ -149,7 +149,7 @@ TEST_F(undo_test, the_unsaved_mark_follows_the_text_the_file_holds)
     dispatch_token("a");
     dispatch_token("b");
     save_document();
-    ASSERT_EQ(editor_state.unsaved, 0);
+    ASSERT_EQ(editor_state.save.unsaved, 0);
     dispatch_token("c");
     write_recovery_file();
     ASSERT_TRUE(file_exists(".menu.txt.recovery"));
@@ -164,7 +164,7 @@ TEST_F(undo_test, the_unsaved_mark_follows_the_text_the_file_holds)
     for (const row &r : rows) {
         r.action();
         EXPECT_EQ(grid_content(), r.text);
-        EXPECT_EQ(editor_state.unsaved, r.unsaved) << r.text;
+        EXPECT_EQ(editor_state.save.unsaved, r.unsaved) << r.text;
         if (!r.unsaved) {
             EXPECT_FALSE(file_exists(".menu.txt.recovery")) << r.text;
         }
@@ -176,7 +176,7 @@ TEST_F(undo_test, the_unsaved_mark_follows_the_text_the_file_holds)
     EXPECT_EQ(grid_content(), "ax");
     undo();
     EXPECT_EQ(grid_content(), "a");
-    EXPECT_EQ(editor_state.unsaved, 1);
+    EXPECT_EQ(editor_state.save.unsaved, 1);
     EXPECT_EQ(read_file("menu.txt"), "ab");
 }
 

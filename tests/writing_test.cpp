@@ -176,7 +176,7 @@ TEST_F(writing_test, the_learnt_rest_is_kept_for_the_next_start)
     for (int i = 0; i < REST_WINDOW + 5; i++)
         frames("22444 11133 3....  .....");
     ASSERT_EQ(editor_state.learnt_rest_ms, STROKE_REST_MIN_MS);
-    platform_double.events.push_back(SDL_QUIT);
+    platform_double.events.push_back(EVENT_QUIT);
     EXPECT_EQ(exit_status_of_frame(0), 1);
     reset_editor_state();
     start();

@@ -622,7 +622,7 @@ void carry_out(const session_step &step)
         break;
     }
     case step_kind::quit:
-        platform_double.events.push_back(SDL_QUIT);
+        platform_double.events.push_back(EVENT_QUIT);
         run.quit_frame = run.frames;
         break;
     default:

@@ -141,6 +141,15 @@ struct screen_rect {
 // few milliseconds is still seen.
 static const int STICK_SAMPLE_MS = 2;
 static const int STICK_QUEUE_SIZE = 128;  // samples not yet seen by the recognizer: two frames and more
+// A kernel whose timer ticks 100 times a second (the console's Linux 2.4)
+// ends a sleep only on a tick, up to 10 ms late or a tick later still, so
+// while the stick is written with the wait stays awake and reads it on the
+// clock; only at rest does it sleep. The stick is written with while a stroke
+// is open and for this long after it was last seen away from the centre:
+// longer than even a careful writer's pause between two strokes.
+static const uint32_t WATCH_AFTER_MOVE_MS = 1000;
+// A sleep that ends later than this after the time asked ended on a tick.
+static const uint32_t SLEEP_LATE_MS = 1;
 
 struct stick_sample {
     uint32_t word;   // the button word of that read
@@ -221,6 +230,33 @@ struct file_identity {
     int64_t size;
     int64_t mtime_s, ctime_s;     // whole seconds: the console's kernel keeps no finer times
     uint64_t hash;                // of its bytes
+};
+
+/* ---------- the save status ---------- */
+
+// Whether the document's file holds the grid's text, and what stands in the
+// way of a save. change_save_status alone changes it, so that no path (undo
+// back to the saved text, a recovery check that finds the file's text) can
+// end one state while another still stands.
+struct save_status {
+    int32_t unsaved;              // the file does not hold the grid's text: edits, or a file that may be torn
+    int32_t torn;                 // an in-place rewrite failed and the old text could not be put back
+    int32_t conflict;             // the file changed on disk since it was read: "Changed on disk"
+    int32_t conflict_frame;       // when that save was refused, for the second press that forces it
+    int32_t failed;               // the last save failed: the screen says so until it no longer matters
+    int32_t locked;               // the open document's file was refused: never overwrite it
+    uint64_t file_hash;           // of the content the document's file holds, to see edits undone
+};
+
+enum save_event {
+    SAVE_OPENED,                  // a document opened; its file holds the text hashed `file_hash`
+    SAVE_EDITED,                  // the grid's text changed
+    SAVE_BACK_TO_FILE,            // the grid's text is again the one the file was read or written with
+    SAVE_WRITTEN,                 // the file now holds the grid's text, hashed `file_hash`
+    SAVE_FAILED,
+    SAVE_REFUSED,                 // not written over another program's change
+    SAVE_TORN,
+    SAVE_LOCKED
 };
 
 /* ---------- the window, the way back, the held stick ---------- */
@@ -307,6 +343,8 @@ struct editor_state_t {
     stick_sample stick_queue[STICK_QUEUE_SIZE]; // reads since the recognizer last looked, oldest first
     int32_t stick_queue_count;
     int32_t stick_to_centre;      // a stroke was dropped: the stick counts again once it has been at rest
+    uint32_t frame_started_ms;    // when the running frame began: frames keep a fixed 50 ms schedule
+    uint32_t late_sleeps;         // the wait's last 8 sleeps, a bit each, set when it ended on a tick
     uint32_t token_ms;            // when the stroke of the last token ended, on the platform's clock
     int32_t punct_shift;          // the next stroke is looked up in the punctuation set
     int32_t extended_shift;       // the next stroke is looked up in the extended set
@@ -314,12 +352,8 @@ struct editor_state_t {
     int32_t char_table_count;
     SDL_Surface *screen;          // the 320x240x16 display surface, owned by SDL
     int32_t gpio_fd;              // the button device, or -1
-    int32_t save_failed;          // the last save failed: the screen says so until one succeeds
-    int32_t save_locked;          // the open document's file was refused at start-up: never overwrite it
+    save_status save;             // what the document's file holds, and what stands against a save
     int32_t crlf_file;            // the document's lines end in CR LF, and are saved so
-    int32_t save_conflict;        // the file changed on disk since it was read: "Changed on disk"
-    int32_t conflict_frame;       // when that save was refused, for the second press that forces it
-    int32_t file_torn;            // an in-place rewrite failed and the old text could not be put back
     int32_t recovery_failed;      // the last recovery write failed: "Not backed up"
     int32_t recovery_refused;     // places (1 beside, 2 fallback) whose recovery file was not trusted: left alone
     file_identity file_seen;      // the document's file as last read or written
@@ -347,8 +381,6 @@ struct editor_state_t {
     // What keeps typed text from being lost, and tells the user about it.
     int32_t mode_held;            // this press of the mode button has flipped the mode already
     int32_t document_open;        // a document has been opened (or begun) into the grid
-    int32_t unsaved;              // the grid holds edits that its file does not
-    uint64_t file_hash;           // of the content the document's file holds, to see edits undone
     int32_t frame_count;          // frames run: the recovery file's clock
     int32_t recovery_pending;     // edits not yet in the recovery file
     int32_t recovery_since;       // frame of the oldest of them
@@ -395,6 +427,9 @@ void run_frame(uint32_t &buttons);         // one frame, steps 1 to 9
 void draw_screen();                        // the whole frame, painted whole
 void draw_changes();                       // the whole frame, painting only what changed on screen
 void present_frame();
+// The frame wait as every platform does it (src/app/frame_wait.cpp): up to
+// the frame's end on the schedule, calling `sample` at the reads between.
+void wait_out_frame(int milliseconds, void (*sample)());
 void start_paint();                        // an empty frame_paint
 void paint_box(int x1, int y1, int x2, int y2, uint32_t colour);
 void paint_outline(int x1, int y1, int x2, int y2, uint32_t colour);
@@ -443,6 +478,7 @@ void cursor_to_line_end();
 void load_document();
 void save_document();
 bool try_save_document();                  // save_document, telling whether the file now holds the text
+void change_save_status(save_event event, uint64_t file_hash = 0);
 void note_edit();                          // the grid's text changed: unsaved, and due for recovery
 void keep_recovery_file();                 // once a frame: writes the recovery file when it is due
 void write_recovery_file();                // now, if edits are not in it yet
@@ -450,6 +486,7 @@ void remove_recovery_file();               // the copies this editor wrote, unle
 void claim_document();                     // the open document is this editor's to write, or other_writer
 void release_document();                   // the claim given up: the document is left
 void lowercase_name(char *name);
+bool is_document_name(const char *name);   // a file of the working folder the editor may open
 bool follow_link();                        // false: the cursor is on no link
 void go_back();                            // to the document the last link was followed from, or the list
 void place_cursor(int32_t cursor, int32_t view_top);  // both kept in the text, the cursor in view

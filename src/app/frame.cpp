@@ -34,8 +34,7 @@ void run_frame(uint32_t &buttons)
     if (editor_state.cursor < editor_state.view_top)
         editor_state.view_top -= ROW_WIDTH;
 
-    int event_type;
-    if (platform_poll_event(event_type) && event_type == SDL_QUIT)
+    if (platform_poll_event() == EVENT_QUIT)
         quit_editor();
 
     handle_buttons(buttons);
@@ -115,23 +114,28 @@ static void draw_notice()
         paint_text(NOTICE_X, NOTICE_Y, editor_state.notice, editor_state.notice_colour);
         return;
     }
-    // The states that put text at risk first: a file that may be torn, a
-    // save refused over another program's change, a locked document (all its
-    // saves fail, and the lock is the reason), edits kept nowhere but here.
-    if (editor_state.file_torn)
-        paint_text(NOTICE_X, NOTICE_Y, "File may be torn", COLOUR_RED);
-    else if (editor_state.save_conflict)
-        paint_text(NOTICE_X, NOTICE_Y, "Changed on disk", COLOUR_RED);
-    else if (editor_state.save_locked)
-        paint_text(NOTICE_X, NOTICE_Y, "File locked", COLOUR_RED);
-    else if (editor_state.recovery_failed && editor_state.unsaved)
-        paint_text(NOTICE_X, NOTICE_Y, "Not backed up", COLOUR_RED);
-    else if (editor_state.save_failed)
-        paint_text(NOTICE_X, NOTICE_Y, "Save failed", COLOUR_RED);
-    else if (!editor_state.char_table)
-        paint_text(NOTICE_X, NOTICE_Y, "No edgechar.cfg", COLOUR_RED);
-    else if (editor_state.char_table_count == 0)
-        paint_text(NOTICE_X, NOTICE_Y, "No strokes known", COLOUR_RED);
+    // The lasting states, those that put text at risk first: a file that
+    // may be torn, a save refused over another program's change, a locked
+    // document (all its saves fail, and the lock is the reason), edits kept
+    // nowhere but here. The first that stands is shown.
+    const save_status &save = editor_state.save;
+    const struct {
+        bool stands;
+        const char *text;
+    } lasting[] = {
+        {save.torn != 0, "File may be torn"},
+        {save.conflict != 0, "Changed on disk"},
+        {save.locked != 0, "File locked"},
+        {editor_state.recovery_failed && save.unsaved, "Not backed up"},
+        {save.failed != 0, "Save failed"},
+        {!editor_state.char_table, "No edgechar.cfg"},
+        {editor_state.char_table_count == 0, "No strokes known"},
+    };
+    for (size_t i = 0; i < sizeof lasting / sizeof lasting[0]; i++)
+        if (lasting[i].stands) {
+            paint_text(NOTICE_X, NOTICE_Y, lasting[i].text, COLOUR_RED);
+            return;
+        }
 }
 
 /* ---------- word suggestions ---------- */
@@ -164,7 +168,7 @@ static void draw_unsaved_mark()
 {
     if (editor_state.read_only || editor_state.other_writer)
         paint_text(UNSAVED_MARK_X + 8, 0, "Read-only", COLOUR_WHITE);
-    else if (editor_state.unsaved)
+    else if (editor_state.save.unsaved)
         paint_text(UNSAVED_MARK_X + 8, 0, "Unsaved", COLOUR_WHITE);
 }
 

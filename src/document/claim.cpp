@@ -31,7 +31,7 @@
 
 namespace {
 
-static const char *const CLAIM_KIND = "editor";
+static const char *const CLAIM_SUFFIX = ".editor";
 static const int CLAIM_SIZE = 64;
 // A claim is written right after it is made; one still empty after this
 // long was cut off by a power loss, or by a kill in between.
@@ -164,7 +164,7 @@ void claim_document()
     char paths[PLACES][CLAIM_PATH_SIZE];
     bool known[PLACES];
     for (int place = 0; place < PLACES; place++) {
-        known[place] = place_path(place, CLAIM_KIND, paths[place], sizeof paths[place], false);
+        known[place] = place_path(place, CLAIM_SUFFIX, paths[place], sizeof paths[place], false);
         if (known[place] && strcmp(paths[place], editor_state.claim_path) == 0)
             return;   // this document again: the claim is held already
     }
@@ -178,7 +178,7 @@ void claim_document()
     }
     for (int place = 0; place < PLACES; place++) {
         if (place == FALLBACK)
-            known[place] = place_path(place, CLAIM_KIND, paths[place], sizeof paths[place], true);
+            known[place] = place_path(place, CLAIM_SUFFIX, paths[place], sizeof paths[place], true);
         if (!known[place])
             continue;
         const claim_result result = make_claim(paths[place]);

@@ -1,5 +1,6 @@
 // The list of documents: every .txt file of the working folder as a [name]
-// line, the most recently changed first, each with its size.
+// line, the most recently changed first, each with its size; the newest
+// MAX_LISTED_DOCUMENTS of them in a folder that holds more.
 //
 // It is the editor's own page, made afresh whenever it opens and never saved.
 // A file copied onto the card from elsewhere is reached from here though no
@@ -28,13 +29,20 @@ struct listed_document {
 listed_document found[MAX_LISTED_DOCUMENTS];
 
 // No line of it begins with '[', so none is taken for a document's line.
-static const char *const LIST_HEADING =
+const char *const LIST_HEADING =
     "Documents here, newest first. The link\n"
     "button opens the one at the cursor. For\n"
     "a new one, write its name in brackets,\n"
     "like [name], in any document and press\n"
     "the link button on it. Never saved.\n"
     "\n";
+
+// The files the editor reads for itself rather than as documents: the word
+// list, and the help page that scripts/help-page makes from the character
+// table, reached from menu.txt's [help]. (The character table is no .txt.)
+// menu.txt is the writer's own start page, and is listed. A card's folder
+// may give them in capitals.
+const char *const EDITOR_FILES[] = {WORD_LIST_FILE, "help.txt"};
 
 /* ---------- what is listed ---------- */
 
@@ -43,15 +51,14 @@ bool ends_in_txt(const char *name, size_t length)
     return length > 4 && strcasecmp(name + length - 4, ".txt") == 0;
 }
 
-// Hidden names are the editor's own (recovery files, temporaries); a name
-// with control characters could not be shown on its line.
+// Any name the editor may open as a document (hidden names are its own:
+// recovery files, temporaries), but the editor's own files.
 bool is_listed(const char *name)
 {
-    const size_t length = strlen(name);
-    if (name[0] == '.' || length >= static_cast<size_t>(NAME_SIZE) || !ends_in_txt(name, length))
+    if (!is_document_name(name) || !ends_in_txt(name, strlen(name)))
         return false;
-    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(name); *p; p++)
-        if (*p < 0x20 || *p == 0x7f)
+    for (size_t i = 0; i < sizeof EDITOR_FILES / sizeof EDITOR_FILES[0]; i++)
+        if (strcasecmp(name, EDITOR_FILES[i]) == 0)
             return false;
     return true;
 }
@@ -63,22 +70,45 @@ bool newer(const listed_document &a, const listed_document &b)
     return strcmp(a.name, b.name) < 0;
 }
 
-int32_t find_documents()
+// Which of two the list keeps when it cannot keep both: the start page,
+// then the newer.
+bool kept_before(const listed_document &a, const listed_document &b)
+{
+    const bool a_first = strcmp(a.name, FIRST_DOCUMENT) == 0, b_first = strcmp(b.name, FIRST_DOCUMENT) == 0;
+    if (a_first != b_first)
+        return a_first;
+    return newer(a, b);
+}
+
+// The documents to list, in `found`, newest first; `more` is how many more
+// the folder holds. Past MAX_LISTED_DOCUMENTS, `found` is a heap whose top
+// is the one the list would drop first, so every file read is weighed
+// against all the others whatever order the folder gives them in.
+int32_t find_documents(int32_t &more)
 {
     int32_t count = 0;
+    more = 0;
     DIR *folder = opendir(".");
     if (!folder)
         return 0;
     fcntl(dirfd(folder), F_SETFD, FD_CLOEXEC);
     while (dirent *entry = readdir(folder)) {
         struct stat st;
-        if (count == MAX_LISTED_DOCUMENTS || !is_listed(entry->d_name) || stat(entry->d_name, &st) != 0 ||
-            !S_ISREG(st.st_mode))
+        if (!is_listed(entry->d_name) || stat(entry->d_name, &st) != 0 || !S_ISREG(st.st_mode))
             continue;
-        listed_document &d = found[count++];
+        listed_document d;
         memcpy(d.name, entry->d_name, strlen(entry->d_name) + 1);
         d.changed = st.st_mtime;
         d.size = st.st_size;
+        if (count == MAX_LISTED_DOCUMENTS) {
+            more++;
+            if (!kept_before(d, found[0]))
+                continue;
+            std::pop_heap(found, found + count, kept_before);
+            count--;
+        }
+        found[count++] = d;
+        std::push_heap(found, found + count, kept_before);
     }
     closedir(folder);
     std::sort(found, found + count, newer);
@@ -101,9 +131,10 @@ void describe_size(off_t size, char *text, size_t room)
 /* ---------- the lines ---------- */
 
 // A name of up to a link's length lines its size up with the others.
-static const int NAME_COLUMN = NAME_SIZE < 16 ? NAME_SIZE : 16;
+const int NAME_COLUMN = NAME_SIZE < 16 ? NAME_SIZE : 16;
 
-int32_t list_text(int32_t count, char *text, int32_t room)
+// The files left out are said where they would have stood, at the end.
+int32_t list_text(int32_t count, int32_t more, char *text, int32_t room)
 {
     int32_t used = snprintf(text, static_cast<size_t>(room), "%s", LIST_HEADING);
     for (int32_t i = 0; i < count && used < room; i++) {
@@ -112,6 +143,9 @@ int32_t list_text(int32_t count, char *text, int32_t room)
         used += snprintf(text + used, static_cast<size_t>(room - used), "[%s]%*s %s\n", found[i].name,
                          std::max(0, NAME_COLUMN - static_cast<int>(strlen(found[i].name))), "", size);
     }
+    if (more > 0 && used < room)
+        used += snprintf(text + used, static_cast<size_t>(room - used), "%ld older %s not listed.\n",
+                         static_cast<long>(more), more == 1 ? "file is" : "files are");
     return std::min(used, room - 1);
 }
 
@@ -156,16 +190,16 @@ static int32_t heading_lines()
 // opened the list then finds no document under the cursor to follow.
 void open_document_list()
 {
-    const int32_t count = find_documents();
-    const int32_t size = list_text(count, file_bytes, MAX_DOC_BYTES);
+    int32_t more = 0;
+    const int32_t count = find_documents(more);
+    const int32_t size = list_text(count, more, file_bytes, MAX_DOC_BYTES);
     lay_out_file(file_bytes, size);
     snprintf(editor_state.doc_name, NAME_SIZE, "%s", DOCUMENT_LIST_NAME);
     forget_undo_history();
     release_document();
     editor_state.read_only = 1;
-    editor_state.unsaved = 0;
+    change_save_status(SAVE_OPENED, content_hash(file_bytes, size));
     editor_state.recovery_pending = 0;
-    forget_save_state();
     editor_state.document_open = 1;
     editor_state.suggestion_count = 0;
     editor_state.cursor = line_offset(heading_lines() - 1);

@@ -74,9 +74,27 @@ enum replace_result {
 // owner when given.
 replace_result replace_file(const char *path, const char *bytes, int32_t size, const struct stat *old_file);
 
-// A temporary of replace_file for the file named `base`: ".base.pid.count.hash.tmp",
-// the hash (content_hash) of the bytes it was made to hold, so that one cut
-// off halfway is told from one written whole. False for any other name.
+// A file system's longest name, in bytes.
+static const size_t FILE_NAME_MAX = 255;
+// The most a temporary adds to its stem: ".pid.count.hash.tmp", each number
+// at its widest.
+static const size_t TEMPORARY_SUFFIX = sizeof(".4294967295.4294967295.0123456789abcdef.tmp") - 1;
+// The stem of a name derived from a document's file `name` (its temporaries,
+// its recovery copy): "." + stem + `suffix` more bytes make a name of at
+// most FILE_NAME_MAX, however long the document's own. A name that leaves
+// room is its own stem, so the copies of every document a file system took
+// before keep their names; a longer one is cut, and the hash of the whole
+// name keeps two such names apart. `stem` has NAME_SIZE bytes.
+void name_stem(const char *name, size_t suffix, char *stem);
+
+// Splits a path into its folder ("." when it has none, "/" for the root) and
+// its last name.
+void split_path(const char *path, char *folder, size_t folder_size, const char **base);
+
+// A temporary of replace_file for the file named `base`: ".stem.pid.count.hash.tmp"
+// with base's stem (name_stem), the hash (content_hash) of the bytes it was
+// made to hold, so that one cut off halfway is told from one written whole.
+// False for any other name.
 bool temporary_of(const char *name, const char *base, long &pid, uint64_t &hash);
 
 // Removes the temporaries of `base` in `folder` whose writer is gone.
@@ -92,9 +110,9 @@ void for_each_leftover(const char *folder_path, const char *base, leftover_visit
 // file.
 enum { BESIDE = 0, FALLBACK = 1, PLACES = 2 };
 
-// The path of the open document's file of this kind ("recovery", "editor")
+// The path of the open document's file with this suffix (".recovery", ".editor")
 // in a place; `make` makes the fallback folder when it is missing.
-bool place_path(int place, const char *kind, char *path, size_t size, bool make);
+bool place_path(int place, const char *suffix, char *path, size_t size, bool make);
 
 // The recovery file made to hold this content, the document's as
 // gather_content gave it, when edits are due for it. True when a recovery
@@ -107,9 +125,10 @@ bool bring_recovery_file_up_to_date(const char *content, int32_t size);
 // the writing stopped; -1 when nothing was recovered.
 int32_t take_recovery_file(int32_t size);
 
-// Another document is now open: what was said of the last one's saves (a
-// failure, a lock, a conflict, a torn file) no longer applies.
-void forget_save_state();
+// The grid's text is found to be the one its file holds (edits undone):
+// the save status says so, and, unless the file may be torn and still needs
+// the text written, no recovery copy is needed any more.
+void back_to_file_text();
 
 // The view as a document opens: on its cursor, a few rows above it.
 void view_on_cursor();

@@ -63,8 +63,40 @@ void lowercase_name(char *name)
             *name = static_cast<char>(*name - 'A' + 'a');
 }
 
-// Splits a path into its folder ("." when it has none) and its last name.
-static void split_path(const char *path, char *folder, size_t folder_size, const char **base)
+// One rule for every way a name reaches the editor (a link, a line of the
+// list, the state file): a file of the working folder, in its own case as
+// the folder gives it. Nothing hidden, since those names are the editor's
+// own (temporaries, recovery copies, the state file); no folder, nothing a
+// line of text cannot show, and room in doc_name. Links ask more of the
+// names they make (name_allowed), since those go onto a FAT card.
+bool is_document_name(const char *name)
+{
+    size_t length = strlen(name);
+    if (length == 0 || length >= static_cast<size_t>(NAME_SIZE) || name[0] == '.')
+        return false;
+    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(name); *p; p++)
+        if (*p == '/' || *p < 0x20 || *p == 0x7f)
+            return false;
+    return true;
+}
+
+void name_stem(const char *name, size_t suffix, char *stem)
+{
+    const size_t length = strlen(name);
+    if (1 + length + suffix <= FILE_NAME_MAX) {
+        memcpy(stem, name, length + 1);
+        return;
+    }
+    // '~' and 16 hexadecimal digits. A cut inside a character of several
+    // bytes would leave a name a card mounted for UTF-8 refuses.
+    size_t keep = FILE_NAME_MAX - 1 - suffix - 17;
+    while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xc0) == 0x80)
+        keep--;
+    snprintf(stem, NAME_SIZE, "%.*s~%016llx", static_cast<int>(keep), name,
+             static_cast<unsigned long long>(content_hash(name, static_cast<int32_t>(length))));
+}
+
+void split_path(const char *path, char *folder, size_t folder_size, const char **base)
 {
     const char *slash = strrchr(path, '/');
     if (!slash) {
@@ -81,8 +113,10 @@ static void split_path(const char *path, char *folder, size_t folder_size, const
 
 bool temporary_of(const char *name, const char *base, long &pid, uint64_t &hash)
 {
-    size_t base_length = strlen(base);
-    if (name[0] != '.' || strncmp(name + 1, base, base_length) != 0 || name[1 + base_length] != '.')
+    char stem[NAME_SIZE];
+    name_stem(base, TEMPORARY_SUFFIX, stem);
+    size_t base_length = strlen(stem);
+    if (name[0] != '.' || strncmp(name + 1, stem, base_length) != 0 || name[1 + base_length] != '.')
         return false;
     const char *rest = name + base_length + 2;
     unsigned count = 0;
@@ -135,16 +169,22 @@ void remove_stale_temporaries(const char *folder_path, const char *base)
     for_each_leftover(folder_path, base, remove_leftover, NULL);
 }
 
-// A name beside the file that no document can have: a link's name never
-// begins with '.'. The hash in it tells, after a kill, whether it was
+// A name beside the file that no document can have: none begins with '.'
+// (is_document_name). The hash in it tells, after a kill, whether it was
 // written whole.
 static bool create_temporary(const char *folder, const char *base, uint64_t hash, char *name, size_t size,
                              int &fd)
 {
     static unsigned counter = 0;
+    char stem[NAME_SIZE];
+    name_stem(base, TEMPORARY_SUFFIX, stem);
     for (int attempt = 0; attempt < 100; attempt++) {
-        snprintf(name, size, "%s/.%s.%ld.%u.%016llx.tmp", folder, base, static_cast<long>(getpid()), counter++,
-                 static_cast<unsigned long long>(hash));
+        int made = snprintf(name, size, "%s/.%s.%ld.%u.%016llx.tmp", folder, stem, static_cast<long>(getpid()),
+                            counter++, static_cast<unsigned long long>(hash));
+        if (made < 0 || static_cast<size_t>(made) >= size) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
         fd = open_file(name, O_WRONLY | O_CREAT | O_EXCL, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd >= 0;
@@ -161,14 +201,51 @@ void view_on_cursor()
     editor_state.view_top = row < VIEW_BYTES ? 0 : row - (VISIBLE_ROWS / 2) * ROW_WIDTH;
 }
 
-// Another document is now open: what was said about the last one's saves no
-// longer applies.
-void forget_save_state()
+/* ---------- the save status ---------- */
+
+// The one place the save status changes. Each state ends only by what
+// settles it: a file that may be torn by a save that rewrites it, a refusal
+// over another program's change by a save (the second press) or another
+// document, a failed save by one that works or by the text going back to
+// what the file still holds. Edits undone therefore end the edits, never a
+// torn file, whose text is still to be written, nor a conflict, whose file
+// still holds another program's text.
+void change_save_status(save_event event, uint64_t file_hash)
 {
-    editor_state.save_failed = 0;
-    editor_state.save_locked = 0;
-    editor_state.save_conflict = 0;
-    editor_state.file_torn = 0;
+    save_status &s = editor_state.save;
+    switch (event) {
+    case SAVE_OPENED:
+    case SAVE_WRITTEN:
+        // What was said of the last document's saves, or of this one's
+        // before the save, no longer applies.
+        s.unsaved = s.torn = s.conflict = s.failed = 0;
+        if (event == SAVE_OPENED)
+            s.locked = 0;
+        s.file_hash = file_hash;
+        break;
+    case SAVE_EDITED:
+        s.unsaved = 1;
+        break;
+    case SAVE_BACK_TO_FILE:
+        s.unsaved = s.torn;
+        if (!s.torn)
+            s.failed = 0;
+        break;
+    case SAVE_FAILED:
+        s.failed = 1;
+        break;
+    case SAVE_REFUSED:
+        s.conflict = 1;
+        s.conflict_frame = editor_state.frame_count;
+        break;
+    case SAVE_TORN:
+        s.torn = 1;
+        s.unsaved = 1;
+        break;
+    case SAVE_LOCKED:
+        s.locked = 1;
+        break;
+    }
 }
 
 // The file is not loaded: the document that was open stays open under its own
@@ -178,9 +255,9 @@ void forget_save_state()
 // saved is refused with the grid holding the file: nothing is locked then.
 static void refuse_document(const char *reason)
 {
-    bool grid_holds_file = editor_state.document_open && !editor_state.unsaved;
+    bool grid_holds_file = editor_state.document_open && !editor_state.save.unsaved;
     if (strcmp(editor_state.doc_name, editor_state.prev_doc_name) == 0 && !grid_holds_file)
-        editor_state.save_locked = 1;
+        change_save_status(SAVE_LOCKED);
     memcpy(editor_state.doc_name, editor_state.prev_doc_name, NAME_SIZE);
     show_notice(reason, COLOUR_RED);
 }
@@ -309,11 +386,9 @@ bool lay_out_file(const char *bytes, int32_t size)
 // file behind).
 static void open_document(const char *lock_reason)
 {
-    forget_save_state();
     claim_document();
     int32_t size = gather_content();
-    editor_state.file_hash = content_hash(editor_state.scratch, size < 0 ? 0 : size);
-    editor_state.unsaved = 0;
+    change_save_status(SAVE_OPENED, content_hash(editor_state.scratch, size < 0 ? 0 : size));
     editor_state.recovery_pending = 0;
     editor_state.document_open = 1;
     editor_state.read_only = 0;
@@ -322,8 +397,13 @@ static void open_document(const char *lock_reason)
     const int32_t edited_to = editor_state.other_writer ? -1 : take_recovery_file(size < 0 ? 0 : size);
     editor_state.cursor = edited_to < 0 ? 0 : edited_to;
     view_on_cursor();
+    // A recovery copy over a file that holds what no save of the editor's
+    // writes (the zeros an in-place rewrite cut off reserved): the copy is
+    // the whole text, and the file is to be taken as torn until a save.
+    if (lock_reason && edited_to >= 0)
+        change_save_status(SAVE_TORN);
     if (lock_reason && edited_to < 0) {
-        editor_state.save_locked = 1;
+        change_save_status(SAVE_LOCKED);
         progress("locked %s: %s\n", editor_state.doc_name, lock_reason);
         show_notice(lock_reason, COLOUR_RED);
     }
@@ -454,7 +534,7 @@ replace_result replace_file(const char *path, const char *bytes, int32_t size, c
     split_path(path, folder, sizeof folder, &base);
     remove_stale_temporaries(folder, base);
 
-    char temporary[PATH_MAX + 60];
+    char temporary[PATH_MAX + NAME_SIZE + TEMPORARY_SUFFIX + 2];
     int fd = -1;
     if (!create_temporary(folder, base, content_hash(bytes, size), temporary, sizeof temporary, fd))
         return REPLACE_FAILED;
@@ -487,6 +567,18 @@ static bool write_at_start(int fd, const char *bytes, int32_t size, off_t length
 {
     return lseek(fd, 0, SEEK_SET) == 0 && write_all(fd, bytes, size) &&
            (size >= length || ftruncate(fd, size) == 0) && fsync(fd) == 0;
+}
+
+// A failed rewrite changed the file itself: what it holds now is noted as
+// the editor's own doing, so that the save that repairs it is not refused as
+// if another program had changed it.
+static void note_file_as_left(int fd)
+{
+    struct stat st;
+    int32_t size = 0;
+    if (fstat(fd, &st) == 0 && st.st_size <= MAX_DOC_BYTES && lseek(fd, 0, SEEK_SET) == 0 &&
+        read_whole(fd, file_bytes, static_cast<int32_t>(st.st_size), size))
+        note_file_identity(editor_state.file_seen, st, file_bytes, size);
 }
 
 // The file's own inode is rewritten: every hard link keeps seeing it, and no
@@ -526,7 +618,8 @@ static bool rewrite_in_place(const char *path, const char *bytes, int32_t size)
     if (!write_at_start(file.fd, bytes, size, length)) {
         int error = errno;
         if (!write_at_start(file.fd, file_bytes, old_size, length))
-            editor_state.file_torn = 1;
+            change_save_status(SAVE_TORN);
+        note_file_as_left(file.fd);
         errno = error;
         return false;
     }
@@ -571,9 +664,9 @@ static bool resolve_links(const char *name, char *path, size_t size)
 // The edits are then kept in the recovery copy at once, not a delay later.
 static bool save_failed_because(const char *reason)
 {
-    if (!editor_state.save_failed)
+    if (!editor_state.save.failed)
         progress("save failed %s: %s\n", editor_state.doc_name, reason);
-    editor_state.save_failed = 1;
+    change_save_status(SAVE_FAILED);
     clear_notice();
     write_recovery_file();
     return false;
@@ -610,11 +703,7 @@ static void saved(const char *path, int32_t size, bool flushed)
     struct stat st;
     if (stat(path, &st) == 0)
         note_file_identity(editor_state.file_seen, st, editor_state.scratch, size);
-    editor_state.save_failed = 0;
-    editor_state.save_conflict = 0;
-    editor_state.file_torn = 0;
-    editor_state.file_hash = content_hash(editor_state.scratch, size);
-    editor_state.unsaved = 0;
+    change_save_status(SAVE_WRITTEN, content_hash(editor_state.scratch, size));
     editor_state.recovery_pending = 0;
     remove_recovery_file();
     // The rename is done, so the file holds the new text; only its place in
@@ -625,13 +714,20 @@ static void saved(const char *path, int32_t size, bool flushed)
         show_notice("Saved, not flushed", COLOUR_RED);
 }
 
+// Nothing to write: the file holds the grid's text, and no other program's
+// change stands against it (a press then is about that change, edits or not).
+static bool nothing_to_save()
+{
+    return !editor_state.save.unsaved && !editor_state.save.conflict;
+}
+
 // Writes the grid to its file; true when the file now holds the document. A
 // document without edits is not written at all: its file holds it already.
 static bool save_to_file(bool over_changes)
 {
-    if (!editor_state.unsaved)
+    if (nothing_to_save())
         return true;
-    if (editor_state.save_locked)
+    if (editor_state.save.locked)
         return save_failed_because("the file was not loaded");
 
     char path[PATH_MAX];
@@ -657,10 +753,9 @@ static bool save_to_file(bool over_changes)
     // read: its text is not replaced unseen. The editor's own is kept in the
     // recovery copy, and a second press says to write it all the same.
     if (!over_changes && !unchanged_on_disk(path, exists ? &old_file : NULL)) {
-        if (!editor_state.save_conflict)
+        if (!editor_state.save.conflict)
             progress("not saved %s: changed on disk\n", editor_state.doc_name);
-        editor_state.save_conflict = 1;
-        editor_state.conflict_frame = editor_state.frame_count;
+        change_save_status(SAVE_REFUSED);
         bring_recovery_file_up_to_date(editor_state.scratch, size);
         clear_notice();
         return false;
@@ -672,10 +767,12 @@ static bool save_to_file(bool over_changes)
     } else {
         result = replace_file(path, editor_state.scratch, size, exists ? &old_file : NULL);
         // A writable file in a folder that takes no new file, or with no room
-        // for a second copy: safe in place, with the recovery copy there.
+        // for a second copy, or whose names are shorter than the temporary's:
+        // safe in place, with the recovery copy there.
         int error = errno;
         if (result == REPLACE_FAILED && exists &&
-            (error == EACCES || error == EPERM || error == EROFS || error == ENOSPC || error == EDQUOT))
+            (error == EACCES || error == EPERM || error == EROFS || error == ENOSPC || error == EDQUOT ||
+             error == ENAMETOOLONG))
             result = rewrite_in_place(path, editor_state.scratch, size) ? REPLACE_DONE : REPLACE_FAILED;
     }
     if (result == REPLACE_FAILED)
@@ -697,11 +794,11 @@ void save_document()
         show_notice("In another editor", COLOUR_RED);
         return;
     }
-    if (!editor_state.unsaved) {
+    if (nothing_to_save()) {
         show_notice("No edits to save", COLOUR_BLACK);
         return;
     }
-    bool insist = editor_state.save_conflict &&
-                  editor_state.frame_count - editor_state.conflict_frame <= CONFLICT_FRAMES;
+    bool insist = editor_state.save.conflict &&
+                  editor_state.frame_count - editor_state.save.conflict_frame <= CONFLICT_FRAMES;
     save_to_file(insist);
 }

@@ -43,23 +43,20 @@ static int32_t link_start(const char *text, int32_t length, int32_t c)
 
 /* ---------- the file name ---------- */
 
-// A name must not lead out of the working folder ('/'), and must be one a
-// FAT card can hold: the console's documents live on one, which PCs share.
-// FAT takes no control byte and none of " * : < > ? \ | in a name, and drops
-// a name's trailing dots, so that "a.b." would open "a.b" there. The rule is
-// the same on every machine, so that documents written on a desktop still
-// link up once copied to a card. Bytes from 0x80 up are left to the file
-// system: whether a card takes them depends on the character set it is
-// mounted with.
+// A link makes the name of the file it creates, so beyond the rule for every
+// document's name (is_document_name: no folder, so nothing outside the
+// working one) the name must be one a FAT card can hold: the console's
+// documents live on one, which PCs share. FAT takes none of " * : < > ? \ |
+// in a name, and drops a name's trailing dots, so that "a.b." would open
+// "a.b" there. The rule is the same on every machine, so that documents
+// written on a desktop still link up once copied to a card. Bytes from 0x80
+// up are left to the file system: whether a card takes them depends on the
+// character set it is mounted with.
 static bool name_allowed(const char *file_name)
 {
-    size_t length = strlen(file_name);
-    for (size_t i = 0; i < length; i++) {
-        unsigned char c = static_cast<unsigned char>(file_name[i]);
-        if (c < 0x20 || c == 0x7f || strchr("/\\\"*:<>?|", c))
-            return false;
-    }
-    return length > 0 && file_name[length - 1] != '.';
+    if (!is_document_name(file_name) || strpbrk(file_name, "\\\"*:<>?|"))
+        return false;
+    return file_name[strlen(file_name) - 1] != '.';
 }
 
 // Copies at most `limit` characters of the text from `from`, ending before the
@@ -123,8 +120,8 @@ static int32_t link_at_cursor(const char *text, int32_t length)
 // told when edits went with it.
 static bool leave_document(bool &edits_dropped)
 {
-    edits_dropped = editor_state.save_locked && editor_state.unsaved;
-    return editor_state.save_locked || try_save_document() || !editor_state.unsaved;
+    edits_dropped = editor_state.save.locked && editor_state.save.unsaved;
+    return editor_state.save.locked || try_save_document() || !editor_state.save.unsaved;
 }
 
 // A notice of the document left (its "Saved") would read as one of the
@@ -225,11 +222,16 @@ void go_back()
 
 // The file may have changed since the place was taken: the cursor is kept in
 // its text (the frame loop would pull it back too, but the view with it only
-// a row a frame), and the view keeps the cursor on the screen.
+// a row a frame), on a place where typing works: one in the fill behind a
+// line's '\n' goes back onto that '\n', the nearest place of its line. The
+// view keeps the cursor on the screen.
 void place_cursor(int32_t cursor, int32_t view_top)
 {
     int32_t length = text_length();
     editor_state.cursor = cursor < length ? cursor : length;
+    const char *cells = editor_state.text_grid + editor_state.cursor / ROW_WIDTH * ROW_WIDTH;
+    if (const char *line_end = static_cast<const char *>(memchr(cells, '\n', editor_state.cursor % ROW_WIDTH)))
+        editor_state.cursor = static_cast<int32_t>(line_end - editor_state.text_grid);
     const int32_t row = editor_state.cursor - editor_state.cursor % ROW_WIDTH;
     int32_t top = view_top - view_top % ROW_WIDTH;
     if (top > row)

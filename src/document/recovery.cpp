@@ -2,8 +2,9 @@
 // power cut (two AA cells running flat mid-sentence) loses at most the last
 // couple of seconds of typing.
 //
-// ".name.recovery" sits in the document's folder; no document can have that
-// name, since a link's name never begins with '.'. Where that folder takes
+// ".name.recovery" sits in the document's folder (a name too long for that
+// has its stem cut, name_stem); no document can have that name, since none
+// begins with '.' (is_document_name). Where that folder takes
 // no new file, the copy goes to a fallback folder instead: on a desktop the
 // user's state folder ($XDG_STATE_HOME, or ~/.local/state) under quillet/; on
 // the console, quillet-recovery/ beside the folder the editor's program is
@@ -35,6 +36,8 @@
 
 namespace {
 
+const char RECOVERY_SUFFIX[] = ".recovery";
+
 // A folder made is only there after a power cut once the folder it is in
 // has been flushed too: the copy written into it would go with it.
 bool make_folder(const char *path)
@@ -42,11 +45,9 @@ bool make_folder(const char *path)
     if (mkdir(path, 0700) != 0)
         return errno == EEXIST;
     char parent[PATH_MAX];
-    snprintf(parent, sizeof parent, "%s", path);
-    char *slash = strrchr(parent, '/');
-    if (slash)
-        *(slash == parent ? slash + 1 : slash) = '\0';
-    file_descriptor folder(open_file(slash ? parent : ".", O_RDONLY | O_DIRECTORY));
+    const char *name = NULL;
+    split_path(path, parent, sizeof parent, &name);
+    file_descriptor folder(open_file(parent, O_RDONLY | O_DIRECTORY));
     return folder.fd >= 0 && (fsync(folder.fd) == 0 || errno == EINVAL);
 }
 
@@ -101,10 +102,13 @@ bool fallback_folder(char *folder, size_t size, bool make)
 // In the fallback folder the file is named by the document's absolute path,
 // escaped into one name ('/' as %2F), or its hash where that would be too
 // long a name.
-bool place_path(int place, const char *kind, char *path, size_t size, bool make)
+bool place_path(int place, const char *suffix, char *path, size_t size, bool make)
 {
-    if (place == BESIDE)
-        return snprintf(path, size, ".%s.%s", editor_state.doc_name, kind) < static_cast<int>(size);
+    if (place == BESIDE) {
+        char stem[NAME_SIZE];
+        name_stem(editor_state.doc_name, strlen(suffix), stem);
+        return snprintf(path, size, ".%s%s", stem, suffix) < static_cast<int>(size);
+    }
     char folder[PATH_MAX], here[PATH_MAX], whole[PATH_MAX + NAME_SIZE];
     if (!fallback_folder(folder, sizeof folder, make) || !getcwd(here, sizeof here))
         return false;
@@ -120,7 +124,7 @@ bool place_path(int place, const char *kind, char *path, size_t size, bool make)
     if (out >= 200)
         snprintf(name, sizeof name, "%016llx",
                  static_cast<unsigned long long>(content_hash(whole, static_cast<int32_t>(strlen(whole)))));
-    return snprintf(path, size, "%s/%s.%s", folder, name, kind) < static_cast<int>(size);
+    return snprintf(path, size, "%s/%s%s", folder, name, suffix) < static_cast<int>(size);
 }
 
 namespace {
@@ -128,25 +132,12 @@ namespace {
 // The recovery file's path in a place.
 bool recovery_path(int place, char *path, size_t size, bool make = false)
 {
-    return place_path(place, "recovery", path, size, make);
+    return place_path(place, RECOVERY_SUFFIX, path, size, make);
 }
 
 bool refused_at(int place)
 {
     return (editor_state.recovery_refused & (1 << place)) != 0;
-}
-
-// The folder and last name of a path, for the temporaries beside it.
-void split(const char *path, char *folder, size_t size, const char **base)
-{
-    const char *slash = strrchr(path, '/');
-    if (!slash) {
-        snprintf(folder, size, ".");
-        *base = path;
-        return;
-    }
-    snprintf(folder, size, "%.*s", static_cast<int>(slash - path), path);
-    *base = slash + 1;
 }
 
 } // namespace
@@ -155,7 +146,7 @@ void split(const char *path, char *folder, size_t size, const char **base)
 
 void note_edit()
 {
-    editor_state.unsaved = 1;
+    change_save_status(SAVE_EDITED);
     if (!editor_state.recovery_pending) {
         editor_state.recovery_pending = 1;
         editor_state.recovery_since = editor_state.frame_count;
@@ -167,8 +158,8 @@ void note_edit()
 // again after another delay.
 static bool recovery_due()
 {
-    return editor_state.unsaved && (editor_state.recovery_pending || editor_state.recovery_failed) &&
-           !editor_state.save_locked && !editor_state.other_writer;
+    return editor_state.save.unsaved && (editor_state.recovery_pending || editor_state.recovery_failed) &&
+           !editor_state.save.locked && !editor_state.other_writer;
 }
 
 static void remove_copy_at(int place)
@@ -184,12 +175,12 @@ static void remove_copy_at(int place)
 static bool write_recovery_content(const char *content, int32_t size)
 {
     editor_state.recovery_pending = 0;
-    // Edits undone, back to the file's own text: nothing is unsaved any more.
-    if (size >= 0 && content_hash(content, size) == editor_state.file_hash) {
-        editor_state.unsaved = 0;
-        editor_state.recovery_failed = 0;
-        remove_recovery_file();
-        return true;
+    // Edits undone, back to the file's own text: nothing to keep, unless the
+    // file may be torn, when this text is the whole one to keep until a save.
+    if (size >= 0 && content_hash(content, size) == editor_state.save.file_hash) {
+        back_to_file_text();
+        if (!editor_state.save.unsaved)
+            return true;
     }
     for (int place = 0; size >= 0 && place < PLACES; place++) {
         char path[PATH_MAX];
@@ -232,6 +223,16 @@ void keep_recovery_file()
         write_recovery_file();
 }
 
+void back_to_file_text()
+{
+    change_save_status(SAVE_BACK_TO_FILE);
+    if (editor_state.save.unsaved)
+        return;
+    editor_state.recovery_pending = 0;
+    editor_state.recovery_failed = 0;
+    remove_recovery_file();
+}
+
 // A file that may be torn keeps its recovery copy, whoever asks: it may be
 // the only whole text left. The copies of a document open in another editor
 // are that editor's.
@@ -239,7 +240,7 @@ void remove_recovery_file()
 {
     if (editor_state.other_writer)
         return;
-    if (editor_state.file_torn) {
+    if (editor_state.save.torn) {
         progress("recovery copy of %s kept: its file may be torn\n", editor_state.doc_name);
         return;
     }
@@ -302,7 +303,7 @@ static void take_leftover_temporaries()
             continue;
         char folder[PATH_MAX];
         const char *base = NULL;
-        split(targets[t], folder, sizeof folder, &base);
+        split_path(targets[t], folder, sizeof folder, &base);
         for_each_leftover(folder, base, take_leftover, recovery[place]);
     }
 }
@@ -385,8 +386,10 @@ int32_t take_recovery_file(int32_t file_size)
     editor_state.recovery_pending = 0;
     // A save that was cut off after the document was written, before its
     // recovery file was removed: the file holds the text already.
-    editor_state.unsaved = content_hash(editor_state.scratch, laid_out) != editor_state.file_hash;
-    if (!editor_state.unsaved) {
+    change_save_status(content_hash(editor_state.scratch, laid_out) == editor_state.save.file_hash
+                           ? SAVE_BACK_TO_FILE
+                           : SAVE_EDITED);
+    if (!editor_state.save.unsaved) {
         unlink(path);
         return -1;
     }

@@ -28,6 +28,7 @@
 #include "app/editor.h"
 #include "document/document_files.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -38,12 +39,14 @@
 
 namespace {
 
-static const char *const STATE_FILE = ".quillet-state";
-static const char *const STATE_HEADER = "quillet-state 1";
-// The longest file: 3 lines, 16 steps of ~40 bytes, and the rest's line of
-// REST_WINDOW pairs of two numbers up to 5 digits, and the corners' line of as
-// many.
-static const int STATE_SIZE = 2048 + REST_WINDOW * 24;
+const char *const STATE_FILE = ".quillet-state";
+const char *const STATE_HEADER = "quillet-state 1";
+// The longest file: the header, the document and BACK_TRAIL_SIZE steps, each
+// a key, a name of which every byte may take three, and two numbers of up
+// to 6 digits; and the rest's line of REST_WINDOW pairs of two numbers up to
+// 5 digits, and the corners' line of as many.
+const int STEP_LINE_SIZE = 8 + 3 * (NAME_SIZE - 1) + 2 * 8;
+const int STATE_SIZE = 64 + (BACK_TRAIL_SIZE + 1) * STEP_LINE_SIZE + REST_WINDOW * 24;
 
 // What the file said, before it is found to still fit the folder.
 struct left_off {
@@ -56,19 +59,35 @@ struct left_off {
     int32_t corner_count;
 };
 
-// A name a link could have given: no folder, nothing hidden, no space or
-// control character, and room in doc_name.
-bool document_name(const char *text, char *name)
+// A name goes into the file as the folder spells it, case and all, with
+// each space, '%' and control byte as %XX, so that it stays one word of
+// its line. A '%' not followed by two hexadecimal digits is itself, as in
+// the names of files written before names were so escaped.
+void write_name(const char *name, char *text)
 {
-    size_t length = strlen(text);
-    if (length == 0 || length >= static_cast<size_t>(NAME_SIZE) || text[0] == '.')
-        return false;
-    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text); *p; p++)
-        if (*p == '/' || *p == '\\' || *p <= ' ' || *p == 0x7f)
+    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(name); *p; p++)
+        text += *p <= ' ' || *p == '%' || *p == 0x7f ? sprintf(text, "%%%02X", *p) : sprintf(text, "%c", *p);
+}
+
+// The name a word of the file spells, when it is one the editor may open
+// (is_document_name: the list's own name is one too).
+bool read_name(const char *word, size_t length, char *name)
+{
+    size_t out = 0, i = 0;
+    for (; i < length && out + 1 < static_cast<size_t>(NAME_SIZE); i++, out++) {
+        if (word[i] == '%' && i + 2 < length && isxdigit(static_cast<unsigned char>(word[i + 1])) &&
+            isxdigit(static_cast<unsigned char>(word[i + 2]))) {
+            const char hex[3] = {word[i + 1], word[i + 2], '\0'};
+            name[out] = static_cast<char>(strtol(hex, NULL, 16));
+            i += 2;
+        } else {
+            name[out] = word[i];
+        }
+        if (name[out] == '\0')
             return false;
-    memcpy(name, text, length + 1);
-    lowercase_name(name);
-    return true;
+    }
+    name[out] = '\0';
+    return i == length && is_document_name(name);
 }
 
 bool place_number(const char *text, int32_t &number)
@@ -85,11 +104,22 @@ bool place_number(const char *text, int32_t &number)
 // "name cursor view", as a document line and every step of the way back hold it.
 bool read_step(const char *value, back_step &step)
 {
-    char name[64], cursor[16], view[16];
-    char rest;
-    if (sscanf(value, "%63s %15s %15s %c", name, cursor, view, &rest) != 3)
+    const char *words[3];
+    size_t lengths[3];
+    const char *at = value;
+    for (int i = 0; i < 3; i++) {
+        words[i] = at;
+        lengths[i] = strcspn(at, " ");
+        if (lengths[i] == 0 || (i < 2 && at[lengths[i]] != ' ') || (i == 2 && at[lengths[i]] != '\0'))
+            return false;
+        at += lengths[i] + (i < 2);
+    }
+    char cursor[16], view[16];
+    if (lengths[1] >= sizeof cursor || lengths[2] >= sizeof view)
         return false;
-    return document_name(name, step.doc_name) && place_number(cursor, step.cursor) &&
+    snprintf(cursor, sizeof cursor, "%.*s", static_cast<int>(lengths[1]), words[1]);
+    snprintf(view, sizeof view, "%.*s", static_cast<int>(lengths[2]), words[2]);
+    return read_name(words[0], lengths[0], step.doc_name) && place_number(cursor, step.cursor) &&
            place_number(view, step.view_top);
 }
 
@@ -216,11 +246,14 @@ void write_state_file()
     static char text[STATE_SIZE];
     int used = 0;
     state_line(text, used, "%s\n", STATE_HEADER);
-    state_line(text, used, "document %s %ld %ld\n", editor_state.doc_name,
-               static_cast<long>(editor_state.cursor), static_cast<long>(editor_state.view_top));
+    char name[3 * NAME_SIZE];
+    write_name(editor_state.doc_name, name);
+    state_line(text, used, "document %s %ld %ld\n", name, static_cast<long>(editor_state.cursor),
+               static_cast<long>(editor_state.view_top));
     for (int i = 0; i < editor_state.back_trail_count; i++) {
         const back_step &step = editor_state.back_trail[i];
-        state_line(text, used, "back %s %ld %ld\n", step.doc_name, static_cast<long>(step.cursor),
+        write_name(step.doc_name, name);
+        state_line(text, used, "back %s %ld %ld\n", name, static_cast<long>(step.cursor),
                    static_cast<long>(step.view_top));
     }
     const int32_t count = editor_state.rest_sample_count;
@@ -254,13 +287,22 @@ void write_state_file()
 
 /* ---------- opening where the writer left off ---------- */
 
+// What the state names is no document now: something other than a file
+// (a folder, a device) has its name.
+static bool taken_by_other_than_a_file(const char *name)
+{
+    struct stat st;
+    return strcmp(name, DOCUMENT_LIST_NAME) != 0 && stat(name, &st) == 0 && !S_ISREG(st.st_mode);
+}
+
 // The first document: the one open when the editor last left off, with its
 // cursor, view and the way back, or menu.txt when there is no state or that
-// document is gone (no file, and no recovered text either).
+// document is gone (no file, and no recovered text either) or is no
+// document any more.
 void open_first_document()
 {
     static left_off state;
-    bool remembered = read_state_file(state);
+    bool remembered = read_state_file(state) && !taken_by_other_than_a_file(state.open.doc_name);
     // Corners that are not of the same strokes tell nothing of them.
     if (state.corner_count == state.rest_count)
         for (int32_t i = 0; i < state.rest_count; i++) {
@@ -273,11 +315,12 @@ void open_first_document()
         memcpy(editor_state.prev_doc_name, state.open.doc_name, NAME_SIZE);
     }
     struct stat st;
-    bool file_there = stat(editor_state.doc_name, &st) == 0;
+    bool file_there =
+        stat(editor_state.doc_name, &st) == 0 || strcmp(editor_state.doc_name, DOCUMENT_LIST_NAME) == 0;
     load_document();
     if (!remembered)
         return;
-    if (!file_there && !editor_state.unsaved) {
+    if (!file_there && !editor_state.save.unsaved) {
         if (strcmp(editor_state.doc_name, FIRST_DOCUMENT) != 0) {
             memcpy(editor_state.doc_name, FIRST_DOCUMENT, strlen(FIRST_DOCUMENT) + 1);
             memcpy(editor_state.prev_doc_name, FIRST_DOCUMENT, strlen(FIRST_DOCUMENT) + 1);
@@ -289,6 +332,6 @@ void open_first_document()
     editor_state.back_trail_count = state.trail_count;
     // Recovered edits open where they end, which is newer than any cursor
     // the file remembers.
-    if (!editor_state.unsaved && strcmp(editor_state.doc_name, state.open.doc_name) == 0)
+    if (!editor_state.save.unsaved && strcmp(editor_state.doc_name, state.open.doc_name) == 0)
         place_cursor(state.open.cursor, state.open.view_top);
 }

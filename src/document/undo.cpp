@@ -13,6 +13,7 @@
 // The steps are a ring of UNDO_STEPS records, and their characters a ring of
 // UNDO_TEXT_SIZE bytes; when either is full, the oldest steps are given up.
 #include "app/editor.h"
+#include "document/document_files.h"
 
 #include <cstdio>
 #include <cstring>
@@ -35,7 +36,7 @@ int32_t position()
 // lazily, from the unsaved mark, before it moves.
 void note_saved_position()
 {
-    if (!editor_state.unsaved)
+    if (!editor_state.save.unsaved)
         editor_state.undo_saved = position();
 }
 
@@ -270,11 +271,8 @@ void apply(const undo_step &step, bool backwards)
     editor_state.undo_done += backwards ? -1 : 1;
     editor_state.cursor = backwards ? step.cursor_before : step.cursor_after;
     editor_state.view_top = backwards ? step.view_before : step.view_after;
-    if (position() == editor_state.undo_saved) {
-        editor_state.unsaved = 0;
-        editor_state.recovery_pending = 0;
-        remove_recovery_file();
-    }
+    if (position() == editor_state.undo_saved)
+        back_to_file_text();
     announce(backwards ? "Undone" : "Redone", step, removed, inserted);
 }
 

@@ -13,22 +13,35 @@
 // Returns false when no word could be had; the word then keeps its value.
 bool platform_keyboard_word(uint32_t &word);
 
-// Takes one pending window-system event; false when there was none.
-bool platform_poll_event(int &type);
+// A window-system event as the editor sees it: a quit request (the window
+// closed, a signal to end) or anything else, which it drops unexamined.
+enum platform_event { EVENT_NONE, EVENT_QUIT, EVENT_OTHER };
 
-// The pause at the end of every frame, spent in slices of STICK_SAMPLE_MS
-// (src/app/editor.h): `sample` is called after every slice but the last, so
-// the stick is read between frames. The pause as a whole keeps its length.
+// Takes one pending window-system event; EVENT_NONE when there was none.
+platform_event platform_poll_event();
+
+// The pause at the end of every frame, up to the frame's end on a fixed
+// schedule, with `sample` called at the reads of the stick between frames.
+// Every platform waits through wait_out_frame (src/app/frame_wait.cpp), on
+// the clock, the sleep and the watch below; the double looks at each frame.
 void platform_frame_wait(int milliseconds, void (*sample)());
 
-// Sleeps this long: a wait for a button's release, between its reads.
+// Sleeps at least this long, giving the processor up: the frame wait at
+// rest, a wait for a button's release between its reads. The console's
+// kernel ends a sleep only on its timer's tick, 10 ms apart, so a short
+// sleep there lasts up to a tick longer, or two.
 void platform_sleep(int milliseconds);
+
+// Stays awake reading the clock until it shows `until_ms`: a wait finer
+// than the kernel's ticks, at the cost of the processor.
+void platform_watch_clock(uint32_t until_ms);
 
 // Whether a quit request (the window closed, a signal to end) is pending,
 // without taking it or any other event.
 bool platform_quit_requested();
 
-// Milliseconds on a clock that never goes back; only differences count.
+// Milliseconds on a clock that never goes back, to the millisecond between
+// the kernel's ticks; only differences count.
 uint32_t platform_clock_ms();
 
 // The stick words seen since the last call where there is no button device

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/select.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -136,50 +138,58 @@ bool platform_quit_requested()
     return SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_QUITMASK) > 0;
 }
 
-bool platform_poll_event(int &type)
+platform_event platform_poll_event()
 {
-    if (quit_signalled) {
-        type = SDL_QUIT;
-        return true;
-    }
+    if (quit_signalled)
+        return EVENT_QUIT;
     SDL_Event event;
     if (!SDL_PollEvent(&event))
-        return false;
+        return EVENT_NONE;
     note_key_event(event);
-    type = event.type;
-    return true;
+    return event.type == SDL_QUIT ? EVENT_QUIT : EVENT_OTHER;
 }
 
 /* ---------- time ---------- */
 
-// Each slice ends at its own point from the start, so the reads between them
-// never stretch the pause as a whole.
-static void sleep_until(Uint32 start, int offset)
-{
-    Uint32 spent = SDL_GetTicks() - start;
-    if (spent < static_cast<Uint32>(offset))
-        SDL_Delay(static_cast<Uint32>(offset) - spent);
-}
-
 void platform_frame_wait(int milliseconds, void (*sample)())
 {
-    Uint32 start = SDL_GetTicks();
-    for (int offset = STICK_SAMPLE_MS; offset < milliseconds; offset += STICK_SAMPLE_MS) {
-        sleep_until(start, offset);
-        if (sample)
-            sample();
-    }
-    sleep_until(start, milliseconds);
+    wait_out_frame(milliseconds, sample);
 }
 
+// select(), not SDL_Delay, whose sleep differs between SDL's versions (1.2.9
+// selects, later ones nanosleep, a tick longer on the console).
 void platform_sleep(int milliseconds)
 {
-    SDL_Delay(static_cast<Uint32>(milliseconds));
+    struct timeval wait;
+    wait.tv_sec = milliseconds / 1000;
+    wait.tv_usec = (milliseconds % 1000) * 1000;
+    select(0, NULL, NULL, NULL, &wait);
 }
 
+void platform_watch_clock(uint32_t until_ms)
+{
+    while (static_cast<int32_t>(platform_clock_ms() - until_ms) < 0) {
+    }
+}
+
+// gettimeofday: the console's kernel has no monotonic clock, but its time of
+// day counts microseconds between ticks. A time of day set back is made up
+// for, the clock going on from where it was, so no difference comes out
+// negative.
 uint32_t platform_clock_ms()
 {
-    return SDL_GetTicks();
+    static bool started;
+    static uint32_t last_ms, set_back_ms;
+    struct timeval now;
+    gettimeofday(&now, NULL);
+    uint32_t ms = static_cast<uint32_t>(now.tv_sec) * 1000u + static_cast<uint32_t>(now.tv_usec) / 1000u + set_back_ms;
+    if (started && static_cast<int32_t>(ms - last_ms) < 0) {
+        set_back_ms += last_ms - ms;
+        ms = last_ms;
+    }
+    started = true;
+    last_ms = ms;
+    return ms;
 }
 
 /* ---------- programs and the end ---------- */

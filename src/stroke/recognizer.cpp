@@ -15,7 +15,6 @@
 #include "app/editor.h"
 #include "platform/platform.h"
 
-#include <SDL.h>
 #include <cstdio>
 #include <cstring>
 
@@ -559,9 +558,9 @@ token next_token(uint32_t buttons)
     token result;
     strcpy(result.text, NO_TOKEN);
 
-    int type;
-    while (platform_poll_event(type))
-        if (type == SDL_QUIT)
+    platform_event event;
+    while ((event = platform_poll_event()) != EVENT_NONE)
+        if (event == EVENT_QUIT)
             quit_editor();
 
     // Straight directions add no corner but keep the stroke open.

@@ -27,47 +27,65 @@ bool platform_keyboard_word(uint32_t &word)
     return true;
 }
 
-bool platform_poll_event(int &type)
+platform_event platform_poll_event()
 {
     if (platform_double.events.empty())
-        return false;
-    type = platform_double.events.front();
+        return EVENT_NONE;
+    platform_event event = platform_double.events.front();
     platform_double.events.pop_front();
-    return true;
+    return event;
 }
 
 // The sample source stands for a device read inside the wait, asked once per
-// slice, and never between frames' waits.
+// read, and never between frames' waits.
 static bool in_sample_slice;
+static void (*editor_sample)();
 
-// The wait takes no real time: the clock jumps by each slice instead.
+static void sample_in_slice()
+{
+    in_sample_slice = true;
+    editor_sample();
+    in_sample_slice = false;
+}
+
+// The editor's own wait, on the double's clock.
 void platform_frame_wait(int milliseconds, void (*sample)())
 {
     platform_double.frame_waits++;
-    int waited = 0;
-    for (; waited + STICK_SAMPLE_MS < milliseconds; waited += STICK_SAMPLE_MS) {
-        platform_double.clock_ms += STICK_SAMPLE_MS;
-        in_sample_slice = true;
-        if (sample)
-            sample();
-        in_sample_slice = false;
-    }
-    platform_double.clock_ms += static_cast<uint32_t>(milliseconds - waited);
+    editor_sample = sample;
+    wait_out_frame(milliseconds, sample ? sample_in_slice : nullptr);
     if (platform_double.on_frame_wait)
         platform_double.on_frame_wait();
 }
 
+// No real time passes: the clock jumps to where the sleep ends.
 void platform_sleep(int milliseconds)
 {
-    platform_double.sleeps++;
-    platform_double.clock_ms += static_cast<uint32_t>(milliseconds);
+    const uint32_t tick = 10;
+    platform_double_t &d = platform_double;
+    d.sleeps++;
+    uint32_t end = d.clock_ms + static_cast<uint32_t>(milliseconds);
+    if (d.sleeps_end != platform_double_t::kernel::desktop)
+        end = (end + tick - 1) / tick * tick;
+    if (d.sleeps_end == platform_double_t::kernel::console_nanosleep)
+        end += tick;
+    d.slept_ms += end - d.clock_ms;
+    d.clock_ms = end;
+}
+
+void platform_watch_clock(uint32_t until_ms)
+{
+    if (static_cast<int32_t>(until_ms - platform_double.clock_ms) <= 0)
+        return;
+    platform_double.watched_ms += until_ms - platform_double.clock_ms;
+    platform_double.clock_ms = until_ms;
 }
 
 // A quit request waits among the pending events, as SDL's queue holds it.
 bool platform_quit_requested()
 {
     for (size_t i = 0; i < platform_double.events.size(); i++)
-        if (platform_double.events[i] == SDL_QUIT)
+        if (platform_double.events[i] == EVENT_QUIT)
             return true;
     return false;
 }

@@ -2,6 +2,8 @@
 // recorded waits, programs and exits out.
 #pragma once
 
+#include "platform/platform.h"
+
 #include <stdint.h>
 #include <deque>
 #include <functional>
@@ -14,17 +16,24 @@ struct platform_double_t {
     std::deque<uint32_t> words;
     // When set, asked for the next word instead of the queue.
     std::function<bool(uint32_t &)> word_source;
-    std::deque<int> events;                // pending event types, taken one per poll
+    std::deque<platform_event> events;     // pending events, taken one per poll
     int keyboard_reads = 0;
     int frame_waits = 0;
     int sleeps = 0;                        // platform_sleep calls, which move the clock too
+    // When a sleep ends: as asked (a desktop), or on the console's kernel,
+    // whose timer ticks every 10 ms of this clock, at the first tick at or
+    // after the time asked (select) or at the tick after that (nanosleep).
+    enum class kernel { desktop, console_select, console_nanosleep };
+    kernel sleeps_end = kernel::desktop;
+    uint32_t slept_ms = 0;                 // time spent in sleeps
+    uint32_t watched_ms = 0;               // time spent awake, watching the clock
     std::function<void()> on_frame_wait;   // called at every frame's end
     // The stick between frames: when set, asked once at every sample of the
     // frame wait, as a button device would be read there.
     std::function<bool(uint32_t &)> sample_source;
     // The samples are a desktop's key presses rather than a stick's levels.
     bool stick_is_keys = false;
-    uint32_t clock_ms = 0;                 // the platform's clock: only the frame wait moves it
+    uint32_t clock_ms = 0;                 // the platform's clock: only the waits move it
     bool launcher_present = true;          // false: the quit pair ends with status 0, as on a desktop
     std::vector<std::string> launcher_starts; // "path arg0 working-folder" of each attempt
     std::string launcher_folder;           // where the launcher is started, when not its own folder

@@ -68,8 +68,8 @@ child_report run_in_child(child_identity who, const std::function<void()> &body)
         ::testing::internal::CaptureStdout();
         body();
         std::string out = ::testing::internal::GetCapturedStdout();
-        shared->save_failed = editor_state.save_failed;
-        shared->save_locked = editor_state.save_locked;
+        shared->save_failed = editor_state.save.failed;
+        shared->save_locked = editor_state.save.locked;
         shared->sync_runs = platform_double.sync_runs;
         memcpy(shared->doc_name, editor_state.doc_name, NAME_SIZE);
         strncpy(shared->output, out.c_str(), sizeof shared->output - 1);

@@ -242,8 +242,8 @@ int open_for_check(const std::string &root, const std::string &result)
     use_root(root);
     open_document_named();
     int32_t size = gather_content();
-    std::string out = "unsaved=" + std::to_string(editor_state.unsaved) +
-                      " locked=" + std::to_string(editor_state.save_locked) + " notice=" +
+    std::string out = "unsaved=" + std::to_string(editor_state.save.unsaved) +
+                      " locked=" + std::to_string(editor_state.save.locked) + " notice=" +
                       (editor_state.notice_frames > 0 ? editor_state.notice : "") + "\n";
     out.append(editor_state.scratch, static_cast<size_t>(size));
     return write_whole(result, out) ? 0 : 2;
