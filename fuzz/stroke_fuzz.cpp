@@ -177,7 +177,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     reset_editor_state();
-    editor_state.screen = screen;
+    sdl_screen = screen;
     editor_state.gpio_fd = -1;
     memcpy(editor_state.doc_name, "fuzz.txt", sizeof "fuzz.txt");
     editor_state.char_table = table_entries;

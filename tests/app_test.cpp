@@ -110,10 +110,10 @@ TEST_F(app_test, a_desktop_start_opens_no_sound_and_titles_the_window)
     start();
     EXPECT_FALSE(platform_double.sound_started);
     EXPECT_EQ(platform_double.window_title, "Quillet - menu.txt");
-    ASSERT_NE(editor_state.screen, nullptr);
-    EXPECT_EQ(editor_state.screen->w, 320);
-    EXPECT_EQ(editor_state.screen->h, 240);
-    EXPECT_EQ(editor_state.screen->format->BitsPerPixel, 16);
+    ASSERT_NE(sdl_screen, nullptr);
+    EXPECT_EQ(sdl_screen->w, 320);
+    EXPECT_EQ(sdl_screen->h, 240);
+    EXPECT_EQ(sdl_screen->format->BitsPerPixel, 16);
     frame();
     EXPECT_EQ(platform_double.shows, 1);
     editor_state.cursor = 1;

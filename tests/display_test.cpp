@@ -3,6 +3,7 @@
 // pixels as a square block.
 #include "app/editor.h"
 #include "platform/platform.h"
+#include "platform/sdl_screen.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -43,8 +44,9 @@ TEST_F(display_test, each_scale_shows_the_exact_screen_as_square_blocks)
     for (int scale : {1, 2, 3}) {
         SCOPED_TRACE(scale);
         platform_set_window_scale(scale);
-        platform_start_sdl(false);
-        SDL_Surface *screen = platform_open_display(SCREEN_WIDTH, SCREEN_HEIGHT, false);
+        ASSERT_TRUE(platform_start_display(false));
+        ASSERT_TRUE(platform_open_screen(SCREEN_WIDTH, SCREEN_HEIGHT, false));
+        SDL_Surface *screen = sdl_screen;
         ASSERT_NE(screen, nullptr);
         EXPECT_EQ(screen->w, SCREEN_WIDTH);
         EXPECT_EQ(screen->h, SCREEN_HEIGHT);
@@ -57,8 +59,8 @@ TEST_F(display_test, each_scale_shows_the_exact_screen_as_square_blocks)
         for (int y = 0; y < SCREEN_HEIGHT; y++)
             for (int x = 0; x < SCREEN_WIDTH; x++)
                 pixel_of(screen, x, y) = pattern(x, y);
-        SDL_Rect whole = {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
-        platform_show(screen, &whole, 1);
+        screen_rect whole = {0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
+        platform_show(&whole, 1);
         int wrong = 0;
         for (int y = 0; y < window->h; y++)
             for (int x = 0; x < window->w; x++)
@@ -66,12 +68,12 @@ TEST_F(display_test, each_scale_shows_the_exact_screen_as_square_blocks)
         EXPECT_EQ(wrong, 0);
 
         // A frame shows only what it painted: the rest of the window stays.
-        SDL_Rect part = {10, 5, 20, 10};
+        screen_rect part = {10, 5, 20, 10};
         for (int y = part.y; y < part.y + part.h; y++)
             for (int x = part.x; x < part.x + part.w; x++)
                 pixel_of(screen, x, y) = static_cast<Uint16>(~pattern(x, y));
         pixel_of(screen, 0, 0) = static_cast<Uint16>(~pattern(0, 0)); // painted, not shown
-        platform_show(screen, &part, 1);
+        platform_show(&part, 1);
         for (int y = 0; y < window->h; y++)
             for (int x = 0; x < window->w; x++) {
                 int sx = x / scale, sy = y / scale;
@@ -87,23 +89,22 @@ TEST_F(display_test, each_scale_shows_the_exact_screen_as_square_blocks)
 TEST_F(display_test, the_console_is_always_exact_and_only_it_starts_sound)
 {
     platform_set_window_scale(3);
-    platform_start_sdl(true);
+    ASSERT_TRUE(platform_start_display(true));
     EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
-    SDL_Surface *screen = platform_open_display(SCREEN_WIDTH, SCREEN_HEIGHT, true);
-    ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(screen, SDL_GetVideoSurface());
-    EXPECT_EQ(screen->w, SCREEN_WIDTH);
-    SDL_Quit();
+    ASSERT_TRUE(platform_open_screen(SCREEN_WIDTH, SCREEN_HEIGHT, true));
+    EXPECT_EQ(sdl_screen, SDL_GetVideoSurface());
+    EXPECT_EQ(sdl_screen->w, SCREEN_WIDTH);
+    platform_close_display();
 
-    platform_start_sdl(false);
+    EXPECT_TRUE(platform_start_display(false));
     EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
     EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u);
 }
 
 TEST_F(display_test, the_window_carries_the_title_it_was_given)
 {
-    platform_start_sdl(false);
-    ASSERT_NE(platform_open_display(SCREEN_WIDTH, SCREEN_HEIGHT, false), nullptr);
+    ASSERT_TRUE(platform_start_display(false));
+    ASSERT_TRUE(platform_open_screen(SCREEN_WIDTH, SCREEN_HEIGHT, false));
     for (const char *title : {"Quillet - menu.txt", "Quillet - notes.txt", "Quillet - menu.txt"}) {
         platform_set_title(title);
         char *name = nullptr, *icon = nullptr;
@@ -124,7 +125,7 @@ TEST_F(display_test, a_desktop_without_a_display_refuses_rather_than_drawing_in_
     const char *display = getenv("DISPLAY");
     std::string kept = display ? display : "";
     setenv("DISPLAY", ":65000", 1);   // a display no server answers
-    platform_start_sdl(false);
+    EXPECT_FALSE(platform_start_display(false));
     EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
     EXPECT_EQ(getenv("SDL_VIDEODRIVER"), nullptr);
     SDL_Quit();
@@ -134,6 +135,6 @@ TEST_F(display_test, a_desktop_without_a_display_refuses_rather_than_drawing_in_
         unsetenv("DISPLAY");
 
     setenv("SDL_VIDEODRIVER", "dummy", 1);
-    platform_start_sdl(false);
+    EXPECT_TRUE(platform_start_display(false));
     EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u);
 }

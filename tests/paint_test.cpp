@@ -17,7 +17,7 @@ namespace {
 // would not be kept whole.
 uint64_t screen_hash()
 {
-    SDL_Surface *screen = editor_state.screen;
+    SDL_Surface *screen = sdl_screen;
     uint64_t hash = 1469598103934665603ull;
     for (int y = 0; y < screen->h; y++) {
         const auto *row = static_cast<const uint8_t *>(screen->pixels) + static_cast<size_t>(y) * screen->pitch;

@@ -549,7 +549,7 @@ std::string screenshot_path(const std::string &name)
 
 void take_screenshot(const session_step &step)
 {
-    SDL_Surface *screen = editor_state.screen;
+    SDL_Surface *screen = sdl_screen;
     if (!screen)
         fail(step, SESSION_SCRIPT_ERROR, "screenshot: no frame has been drawn yet (rest 1 first)");
     if (screen->format->BytesPerPixel != 2)

@@ -2,7 +2,6 @@
 #include "app/editor.h"
 #include "platform/platform.h"
 
-#include <SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -154,7 +153,7 @@ void leave_to_launcher()
     // The launcher keeps the editor's process id: a claim left would stand
     // for as long as it runs.
     release_document();
-    SDL_Quit();
+    platform_close_display();
     platform_start_launcher(LAUNCHER_DIR, LAUNCHER_PATH, LAUNCHER_ARG);
     reopen_display();
     if (here >= 0) {

@@ -1,9 +1,11 @@
 // Quillet: the one state record, its constants, and every routine of the editor.
 //
-// All state lives in `editor_state`, one static record for the whole run. The
-// routines are plain functions over it, grouped by subsystem: the application
-// shell (src/app), the text document (src/document) and stroke input
-// (src/stroke). What the editor needs from the machine is in
+// The editor's state lives in `editor_state`, one static record for the
+// whole run, but for a few buffers kept beside the code that fills them (the
+// bytes of a file being read, the list's files, the word list). The routines
+// are plain functions over it, grouped by subsystem: the application shell
+// (src/app), the text document (src/document), stroke input (src/stroke) and
+// word completion (src/words). What the editor needs from the machine is in
 // src/platform/platform.h.
 #pragma once
 
@@ -14,7 +16,7 @@
 #endif
 #include <stdint.h>
 
-struct SDL_Surface;
+#include "platform/platform.h"
 
 /* ---------- sizes ---------- */
 
@@ -37,7 +39,7 @@ static const int MAX_DOC_BYTES = GRID_SIZE;   // the largest document file that 
 static const int32_t TEXT_LIMIT = (GRID_ROWS - 1) * ROW_WIDTH;  // the last row's start, which no text enters
 static const int MAX_CHAR_ENTRIES = 255;  // entries of the character table
 static const int MAX_LINE_LENGTH = 254;   // characters of one character table line
-static const int IDLE_LIMIT = 3;          // a stroke ends on the frame after this many resting ones
+static const int IDLE_LIMIT = 3;          // resting frames the rest starts from (STROKE_REST_MS), before it learns
 static const int TOKEN_SIZE = 255;        // a token of at most 254 characters and its terminator
 static const int LINK_NAME_MAX = 8;       // characters of a link's name
 static const int LINK_EXT_LENGTH = 3;     // characters of a link's extension
@@ -84,7 +86,7 @@ static const int MOVE_LEFT = 2;
 static const int MOVE_UP = 3;
 static const int MOVE_RIGHT = 4;
 
-/* ---------- screen colours, SDL_gfx 0xRRGGBBAA ---------- */
+/* ---------- screen colours, 0xRRGGBBAA as SDL_gfx takes them ---------- */
 
 static const uint32_t COLOUR_WHITE = 0xFFFFFFFF;
 static const uint32_t COLOUR_BLUE = 0x0000FFFF;
@@ -110,30 +112,19 @@ static const int32_t NOTICE_FRAMES = 40;  // a passing notice stays about two se
 
 /* ---------- the paint list ---------- */
 
-// A frame is first written down as the SDL_gfx calls that draw it; the calls
-// that differ from the frame on screen tell which rectangles to paint again.
-// Room for a trace of the longest stroke, a line a corner, beside the rest of the frame.
+// A frame is first written down as the platform's paint commands
+// (src/platform/platform.h); the commands that differ from the frame on
+// screen tell which rectangles to paint again. Room for a trace of the
+// longest stroke, a line a corner, beside the rest of the frame.
 static const int MAX_PAINT_COMMANDS = STROKE_SIZE + 64;
-static const int PAINT_TEXT_SIZE = 48;    // a text row of ROW_WIDTH characters, the title, a notice
 static const int MAX_DIRTY_RECTS = 8;
-
-enum paint_kind { PAINT_BOX, PAINT_OUTLINE, PAINT_LINE, PAINT_TEXT };
-
-struct paint_command {
-    uint8_t kind;                     // a paint_kind, in one byte
-    int16_t x1, y1, x2, y2;           // corners, both included; a text's x2 and y2 are unused
-    uint32_t colour;
-    char text[PAINT_TEXT_SIZE];       // zero-padded, so two commands compare as bytes
-};
 
 struct paint_list {
     int32_t count;
     paint_command commands[MAX_PAINT_COMMANDS];
 };
-
-struct screen_rect {
-    int16_t x, y, w, h;
-};
+// A command's text holds a whole row of the grid and its terminator.
+typedef char paint_text_holds_a_row[PAINT_TEXT_SIZE > ROW_WIDTH ? 1 : -1];
 
 /* ---------- the stick between frames ---------- */
 
@@ -350,7 +341,6 @@ struct editor_state_t {
     int32_t extended_shift;       // the next stroke is looked up in the extended set
     char_entry *char_table;       // null until the character table is loaded
     int32_t char_table_count;
-    SDL_Surface *screen;          // the 320x240x16 display surface, owned by SDL
     int32_t gpio_fd;              // the button device, or -1
     save_status save;             // what the document's file holds, and what stands against a save
     int32_t crlf_file;            // the document's lines end in CR LF, and are saved so
@@ -435,14 +425,13 @@ void paint_box(int x1, int y1, int x2, int y2, uint32_t colour);
 void paint_outline(int x1, int y1, int x2, int y2, uint32_t colour);
 void paint_line(int x1, int y1, int x2, int y2, uint32_t colour);
 void paint_text(int x, int y, const char *text, uint32_t colour);
-void paint_onto(SDL_Surface *surface, const paint_list &list);  // every command, in order
 void paint_changes();                      // frame_paint onto the screen where it differs from shown_paint
 void read_button_word(uint32_t &word);
 bool try_read_button_word(uint32_t &word); // false when the read failed and the word was kept
 void handle_buttons(uint32_t buttons);
 void cursor_mode_step(uint32_t buttons);
 void leave_to_launcher();
-__attribute__((noreturn)) void quit_editor();           // a quit request: SDL_Quit, then exit status 1, nothing saved
+__attribute__((noreturn)) void quit_editor();           // a quit request: the display closed, then exit status 1, nothing saved
 void show_notice(const char *text, uint32_t colour);  // a passing notice, newest wins
 void clear_notice();
 void show_window_title();                  // "Quillet - <doc_name>" on the window

@@ -2,7 +2,6 @@
 #include "app/editor.h"
 #include "platform/platform.h"
 
-#include <SDL.h>
 #include <cstdio>
 #include <cstring>
 
@@ -59,7 +58,7 @@ void quit_editor()
     write_state_file();
     write_recovery_file();
     release_document();
-    SDL_Quit();
+    platform_close_display();
     platform_exit(1);
 }
 
@@ -70,15 +69,7 @@ void present_frame()
     platform_frame_wait(FRAME_DELAY_MS, sample_stick);
     if (editor_state.dirty_count == 0)
         return;
-    SDL_Rect rects[MAX_DIRTY_RECTS];
-    for (int i = 0; i < editor_state.dirty_count; i++) {
-        const screen_rect &r = editor_state.dirty[i];
-        rects[i].x = r.x;
-        rects[i].y = r.y;
-        rects[i].w = static_cast<Uint16>(r.w);
-        rects[i].h = static_cast<Uint16>(r.h);
-    }
-    platform_show(editor_state.screen, rects, editor_state.dirty_count);
+    platform_show(editor_state.dirty, editor_state.dirty_count);
 }
 
 // The window is found and told apart by the document it shows.

@@ -1,4 +1,5 @@
-// The paint list: a frame written down as SDL_gfx calls before any is made.
+// The paint list: a frame written down as the platform's paint commands
+// before any is painted.
 //
 // The screen is a function of editor_state, so two frames whose lists are the
 // same bytes give the same pixels, and a frame whose list differs from the one
@@ -7,9 +8,8 @@
 // exactly what a full redraw gives inside it. Most frames of a reader who rests
 // the stick paint nothing at all, and a typed letter paints one row and the pad.
 #include "app/editor.h"
+#include "platform/platform.h"
 
-#include <SDL.h>
-#include <SDL_gfxPrimitives.h>
 #include <cstring>
 
 namespace {
@@ -81,8 +81,8 @@ box joined(const box &a, const box &b)
 
 int area(const box &b) { return (b.x2 - b.x1 + 1) * (b.y2 - b.y1 + 1); }
 
-// The pixels a call can touch, within the screen. SDL_gfx boxes and lines
-// include both end points; a text is 8 by 8 pixels a character.
+// The pixels a call can touch, within the screen. Boxes and lines include
+// both end points; a text is 8 by 8 pixels a character.
 box extent(const paint_command &c)
 {
     box b;
@@ -222,23 +222,19 @@ void take_lines_whole(const paint_list &list, dirty_set &dirty)
 
 /* ---------- painting ---------- */
 
-void paint_command_onto(SDL_Surface *surface, const paint_command &c)
+screen_rect as_rect(const box &b)
 {
-    switch (c.kind) {
-    case PAINT_BOX: boxColor(surface, c.x1, c.y1, c.x2, c.y2, c.colour); break;
-    case PAINT_OUTLINE: rectangleColor(surface, c.x1, c.y1, c.x2, c.y2, c.colour); break;
-    case PAINT_LINE: lineColor(surface, c.x1, c.y1, c.x2, c.y2, c.colour); break;
-    case PAINT_TEXT: stringColor(surface, c.x1, c.y1, c.text, c.colour); break;
-    }
-}
-
-void note_dirty(const box &b)
-{
-    screen_rect &r = editor_state.dirty[editor_state.dirty_count++];
+    screen_rect r;
     r.x = static_cast<int16_t>(b.x1);
     r.y = static_cast<int16_t>(b.y1);
     r.w = static_cast<int16_t>(b.x2 - b.x1 + 1);
     r.h = static_cast<int16_t>(b.y2 - b.y1 + 1);
+    return r;
+}
+
+void note_dirty(const box &b)
+{
+    editor_state.dirty[editor_state.dirty_count++] = as_rect(b);
 }
 
 /* ---------- scrolling ---------- */
@@ -246,8 +242,8 @@ void note_dirty(const box &b)
 // The text rows' band, inside the cursor cells' outer lines (the top one
 // lies on the title bar's last line, the bottom one under the text). Every
 // row's text lies wholly inside it, and only text and boxes touch it.
-static const box TEXT_AREA = {0, 17, SCREEN_WIDTH - 1, 175};
-static const int ROW_PIXELS = 16;
+const box TEXT_AREA = {0, 17, SCREEN_WIDTH - 1, 175};
+const int ROW_PIXELS = 16;
 
 // The part of a call that paints inside `area`: a box is cut to the area, a
 // call inside it is kept, a call outside it is dropped (false). A call that
@@ -323,20 +319,8 @@ bool scroll_text_rows(int rows, const paint_list &now, dirty_set &dirty)
         !restrict_list(now, kept, 0, kept, now_kept))
         return false;
 
-    SDL_Surface *screen = editor_state.screen;
-    if (SDL_MUSTLOCK(screen) && SDL_LockSurface(screen) != 0)
+    if (!platform_move_rows(kept.y1, kept.y2, dy))
         return false;
-    const int width = screen->w * screen->format->BytesPerPixel;
-    Uint8 *pixels = static_cast<Uint8 *>(screen->pixels);
-    // Rows are copied in the order that never overwrites one still to be read.
-    if (dy < 0)
-        for (int y = kept.y1; y <= kept.y2; y++)
-            memcpy(pixels + y * screen->pitch, pixels + (y - dy) * screen->pitch, static_cast<size_t>(width));
-    else
-        for (int y = kept.y2; y >= kept.y1; y--)
-            memcpy(pixels + y * screen->pitch, pixels + (y - dy) * screen->pitch, static_cast<size_t>(width));
-    if (SDL_MUSTLOCK(screen))
-        SDL_UnlockSurface(screen);
 
     dirty.add(brought);
     dirty_set inside, outside;
@@ -392,12 +376,6 @@ void paint_text(int x, int y, const char *text, uint32_t colour)
         strncpy(command->text, text, PAINT_TEXT_SIZE - 1);
 }
 
-void paint_onto(SDL_Surface *surface, const paint_list &list)
-{
-    for (int k = 0; k < list.count; k++)
-        paint_command_onto(surface, list.commands[k]);
-}
-
 /* ---------- painting what changed ---------- */
 
 // Whether this frame's view is the shown one moved by a few whole rows, and
@@ -412,7 +390,6 @@ static int rows_scrolled()
 
 void paint_changes()
 {
-    SDL_Surface *screen = editor_state.screen;
     const paint_list &now = editor_state.frame_paint;
     editor_state.dirty_count = 0;
 
@@ -428,17 +405,13 @@ void paint_changes()
 
     for (int d = 0; d < dirty.count; d++) {
         const box &b = dirty.boxes[d];
-        SDL_Rect clip;
-        clip.x = static_cast<Sint16>(b.x1);
-        clip.y = static_cast<Sint16>(b.y1);
-        clip.w = static_cast<Uint16>(b.x2 - b.x1 + 1);
-        clip.h = static_cast<Uint16>(b.y2 - b.y1 + 1);
-        SDL_SetClipRect(screen, &clip);
+        const screen_rect clip = as_rect(b);
+        platform_clip(&clip);
         for (int k = 0; k < now.count; k++)
             if (overlap(extent(now.commands[k]), b))
-                paint_command_onto(screen, now.commands[k]);
+                platform_paint(now.commands[k]);
     }
-    SDL_SetClipRect(screen, NULL);
+    platform_clip(NULL);
 
     // What changed on screen: what was painted, and the text moved whole.
     if (scrolled)

@@ -2,7 +2,6 @@
 #include "app/editor.h"
 #include "platform/platform.h"
 
-#include <SDL.h>
 #include <cstdarg>
 #include <cstdio>
 #include <csignal>
@@ -43,7 +42,7 @@ static bool on_console()
 // ends the editor with a status of its own (1 is the quit request's).
 __attribute__((noreturn)) static void fail_display(const char *what)
 {
-    fprintf(stderr, "quillet: %s: %s\n", what, SDL_GetError());
+    fprintf(stderr, "quillet: %s: %s\n", what, platform_display_error());
     platform_exit(2);
 }
 
@@ -74,12 +73,11 @@ void startup()
     memcpy(editor_state.prev_doc_name, FIRST_DOCUMENT, strlen(FIRST_DOCUMENT) + 1);
 
     bool console = on_console();
-    platform_start_sdl(console);
+    bool started = platform_start_display(console);
     progress("sdl_init\n");
-    if (!SDL_WasInit(SDL_INIT_VIDEO))
+    if (!started)
         fail_display("cannot open the display");
-    editor_state.screen = platform_open_display(SCREEN_WIDTH, SCREEN_HEIGHT, console);
-    if (!editor_state.screen)
+    if (!platform_open_screen(SCREEN_WIDTH, SCREEN_HEIGHT, console))
         fail_display("cannot set the 320x240 16-bit video mode");
     progress("surface\n");
 
@@ -96,12 +94,9 @@ void startup()
 // goes on, so it takes the display again and paints it whole.
 void reopen_display()
 {
-    if (SDL_WasInit(SDL_INIT_VIDEO))
-        return;
-    platform_start_sdl(on_console());
-    editor_state.screen = platform_open_display(SCREEN_WIDTH, SCREEN_HEIGHT, on_console());
     editor_state.screen_shown = 0;
-    if (!editor_state.screen) {
+    bool started = platform_start_display(on_console());
+    if (!started || !platform_open_screen(SCREEN_WIDTH, SCREEN_HEIGHT, on_console())) {
         write_recovery_file();
         fail_display("cannot set the 320x240 16-bit video mode again");
     }

@@ -32,10 +32,10 @@ namespace {
 
 // Loading needs one row per ROW_WIDTH characters of a line plus the row that
 // holds its line break, and the text must leave a zero byte inside the grid.
-static const int32_t MAX_LOADED_ROWS = TEXT_LIMIT / ROW_WIDTH;
+const int32_t MAX_LOADED_ROWS = TEXT_LIMIT / ROW_WIDTH;
 
 // Symbolic links followed from a document's name before the save gives up.
-static const int MAX_LINK_DEPTH = 40;
+const int MAX_LINK_DEPTH = 40;
 
 } // namespace
 

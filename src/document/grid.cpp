@@ -15,8 +15,8 @@ namespace {
 
 /* ---------- positions in the layout ---------- */
 
-static inline int32_t row_start(int32_t offset) { return offset / ROW_WIDTH * ROW_WIDTH; }
-static inline int32_t next_row_start(int32_t offset) { return row_start(offset) + ROW_WIDTH; }
+inline int32_t row_start(int32_t offset) { return offset / ROW_WIDTH * ROW_WIDTH; }
+inline int32_t next_row_start(int32_t offset) { return row_start(offset) + ROW_WIDTH; }
 
 // The '\n' that ends the line holding `offset`, or the terminator when that
 // is the last line and it has none. Lines are contiguous bytes from their
@@ -94,11 +94,6 @@ static bool grid_is_full()
     return false;
 }
 
-// The rest of the line, from `offset` through its '\n', slides `length`
-// places on. A line break fits the same shape: its text fills the row, so the
-// rest of the line lands at the next row start with its old '\n' and a new
-// fill. Anything that would leave no zero byte behind the text is refused
-// before a byte is written.
 // The list of documents is the editor's own page, never edited; a document
 // open in another editor is that one's to edit.
 static bool is_read_only()
@@ -110,6 +105,13 @@ static bool is_read_only()
     return editor_state.read_only != 0 || editor_state.other_writer != 0;
 }
 
+// The rest of the line, from `offset` through its '\n', slides `length`
+// places on, into as many more rows as it needs; a last line without '\n'
+// simply grows. A line break fits the same shape: its text fills the row, so
+// the rest of the line lands at the next row start with its old '\n' and a
+// new fill. Anything that would leave no zero byte behind the text is refused
+// before a byte is written, as is an offset where no edit may happen and a
+// '\n' that is not a whole line break.
 bool insert_text(int32_t offset, const char *text)
 {
     if (text == NULL || !is_edit_point(offset) || is_read_only())

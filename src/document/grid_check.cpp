@@ -10,9 +10,9 @@ namespace {
 
 // The checker runs after every step of long randomized runs over a full
 // grid, so the byte scans go through memcmp against constant blocks.
-static const int32_t ZERO_BLOCK = 4096;
+const int32_t ZERO_BLOCK = 4096;
 const char zero_block[ZERO_BLOCK] = {0};
-static const char fill_row[] = "                                        ";
+const char fill_row[] = "                                        ";
 typedef char fill_row_is_one_row[sizeof fill_row == ROW_WIDTH + 1 ? 1 : -1];
 
 int32_t first_non_zero(const char *grid, int32_t from)

@@ -94,6 +94,9 @@ static bool link_file_name(const char *text, int32_t length, int32_t left, char 
     take_part(text, length, left + 1, LINK_NAME_MAX, "] .", name);
     if (name[0] == '\0')
         return false;
+    // The name a link makes is in lower case, so that [Notes] and [notes]
+    // are one file on every disk, not only on a card; a file of another
+    // case is opened from the list of documents by its own name.
     snprintf(file_name, NAME_SIZE, "%s.%s", name, extension);
     lowercase_name(file_name);
     return true;

@@ -2,12 +2,14 @@
 // kept in a small file in the working folder so that the next start opens
 // there.
 //
-// STATE_FILE (".quillet-state") can be no document's name, since a link's
-// name never begins with '.'. It holds a few lines of text, the first naming
+// STATE_FILE (".quillet-state") can be no document's name, since none begins
+// with '.' (is_document_name). It holds a few lines of text, the first naming
 // the format's version:
 //
 //   quillet-state 1
-//   document notes.txt 412 360     the open document, its cursor and view
+//   document My%20notes.txt 412 360  the open document, its cursor and view,
+//                                  the name as the folder spells it, a space
+//                                  and a '%' as %20 and %25
 //   back menu.txt 97 0             the way back, the oldest step first
 //   rest 40 230 38 210 ...         the writer's strokes the rest learns from,
 //                                  the rest inside and the pause before each,

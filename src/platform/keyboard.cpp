@@ -14,7 +14,7 @@ struct key_bits {
 // Keys that stand for one input each. The keypad and the block of Home, End
 // and the page keys are laid out like the stick, so they give all eight
 // positions, the diagonals as their own bits.
-static const key_bits KEY_MAP[] = {
+const key_bits KEY_MAP[] = {
     {SDLK_KP8, STICK_UP},           {SDLK_KP2, STICK_DOWN},
     {SDLK_KP4, STICK_LEFT},         {SDLK_KP6, STICK_RIGHT},
     {SDLK_KP7, STICK_UP_LEFT},      {SDLK_KP9, STICK_UP_RIGHT},
@@ -38,14 +38,14 @@ bool held(const uint8_t *keys, int count, SDLKey key)
     return key < count && keys[key] != 0;
 }
 
-static const uint32_t DIAGONALS = STICK_UP_LEFT | STICK_UP_RIGHT | STICK_DOWN_LEFT | STICK_DOWN_RIGHT;
+const uint32_t DIAGONALS = STICK_UP_LEFT | STICK_UP_RIGHT | STICK_DOWN_LEFT | STICK_DOWN_RIGHT;
 
 // The diagonal that two arrows held together stand for.
 struct arrow_pair {
     SDLKey a, b;
     uint32_t bit;
 };
-static const arrow_pair ARROW_PAIRS[] = {
+const arrow_pair ARROW_PAIRS[] = {
     {SDLK_UP, SDLK_LEFT, STICK_UP_LEFT},
     {SDLK_UP, SDLK_RIGHT, STICK_UP_RIGHT},
     {SDLK_DOWN, SDLK_LEFT, STICK_DOWN_LEFT},

@@ -1,10 +1,13 @@
 // What the editor needs from the machine, and nothing more.
 //
 // The editor itself never knows whether it runs on the console, on a desktop
-// or under a test: platform_sdl.cpp implements these calls for the console and
-// the desktop, tests/double/platform_double.cpp implements them for tests and scripted
-// sessions, which feed the input and observe the waits, the launcher, the sync
-// program and the end of the process.
+// or under a test, nor that SDL exists: the button word comes in as a word,
+// events as platform_event, and the screen goes out as a list of paint
+// commands. platform_sdl.cpp implements these calls for the console and the
+// desktop, tests/double/platform_double.cpp implements them for tests and
+// scripted sessions, which feed the input and observe the waits, the
+// launcher, the sync program and the end of the process; both paint with
+// sdl_screen.cpp.
 #pragma once
 
 #include <stdint.h>
@@ -72,27 +75,68 @@ int platform_open_button_device();
 
 /* ---------- the display ---------- */
 
-struct SDL_Surface;
-struct SDL_Rect;
+// The editor writes each frame down as a list of paint commands, and the
+// platform paints them: nothing of the editor knows how a pixel is set.
+// Coordinates are screen pixels from the top-left corner; a colour is
+// 0xRRGGBBAA, all of them opaque.
+enum paint_kind {
+    PAINT_BOX,        // filled, from (x1, y1) to (x2, y2), both corners included
+    PAINT_OUTLINE,    // the same rectangle's one-pixel edge
+    PAINT_LINE,       // from (x1, y1) to (x2, y2), both ends included
+    PAINT_TEXT        // text's glyphs in the 8 by 8 font, from (x1, y1); the cells' other pixels stay
+};
 
-// Starts SDL's video. Only the console starts its sound too, as the editor
-// always has there: nothing plays a sound, and a desktop without a sound card
-// would fill standard error with the sound library's complaints.
-void platform_start_sdl(bool console);
+static const int PAINT_TEXT_SIZE = 48;    // a text row of 40 characters, the title, a notice
+
+struct paint_command {
+    uint8_t kind;                     // a paint_kind, in one byte
+    int16_t x1, y1, x2, y2;           // corners, both included; a text's x2 and y2 are unused
+    uint32_t colour;
+    char text[PAINT_TEXT_SIZE];       // zero-padded, so two commands compare as bytes
+};
+
+// A rectangle of the screen: w by h pixels from (x, y).
+struct screen_rect {
+    int16_t x, y, w, h;
+};
+
+// Starts the window system's video; false when there is none. Only the
+// console starts its sound too, as the editor always has there: nothing
+// plays a sound, and a desktop without a sound card would fill standard
+// error with the sound library's complaints.
+bool platform_start_display(bool console);
 
 // The whole factor a desktop window enlarges the screen by (1: exact size),
 // chosen before the display opens. The console's display is always exact.
 void platform_set_window_scale(int scale);
 
-// The editor's screen, `width` by `height` at 16 bits per pixel, or null when
-// the display will not open. On the console it is the display itself; in a
-// scaled window it is a surface of its own that platform_show enlarges, so
-// the screen the editor draws and tests read is the same at every scale.
-SDL_Surface *platform_open_display(int width, int height, bool console);
+// Opens the editor's screen, `width` by `height` at 16 bits per pixel; false
+// when the display will not open. A scaled window enlarges it as it is
+// shown, so the screen painted (and read back by tests) is the same at
+// every scale.
+bool platform_open_screen(int width, int height, bool console);
 
-// Shows these rectangles of the drawn screen, every pixel as a square block
-// of the window scale.
-void platform_show(SDL_Surface *screen, SDL_Rect *rects, int count);
+// Why the display would not start or open, for the editor's last words.
+const char *platform_display_error();
+
+// Hands the display back to the system: the launcher cannot draw on a
+// display still held, and the editor's end leaves it so too.
+void platform_close_display();
+
+// Paints one command onto the screen, inside the clip rectangle.
+void platform_paint(const paint_command &command);
+
+// Where painting may touch from now on; null: the whole screen.
+void platform_clip(const screen_rect *rect);
+
+// Moves whole rows of pixels: each row y from `top` to `bottom` takes the
+// pixels row y - dy holds, in the order that never overwrites a row still
+// to be read. False, with nothing moved, when the screen cannot be written.
+bool platform_move_rows(int top, int bottom, int dy);
+
+// Shows these rectangles of the painted screen, every pixel as a square
+// block of the window scale.
+void platform_show(const screen_rect *rects, int count);
 
 // The window's title, as a taskbar or a window search sees it.
 void platform_set_title(const char *title);

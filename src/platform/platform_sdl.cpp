@@ -2,6 +2,7 @@
 // keyboard standing in for the button device, exec and spawn for programs.
 #include "platform/platform.h"
 #include "platform/keyboard.h"
+#include "platform/sdl_screen.h"
 #include "app/editor.h"
 
 #include <SDL.h>
@@ -235,9 +236,9 @@ static int window_scale = 1;
 static const int MAX_SHOWN_RECTS = 16;     // more than a frame ever paints
 // What SDL shows: the screen itself at scale 1, else the enlarged window.
 static SDL_Surface *window_surface;
-// The screen the editor draws on in a scaled window. Like the display, it
-// is the platform's, kept for the whole run; only opening the display again
-// (as tests do) replaces it.
+// The screen painted in a scaled window (sdl_screen then). Like the
+// display, it is the platform's, kept for the whole run; only opening the
+// display again (as tests do) replaces it.
 static SDL_Surface *scaled_screen;
 
 // Left to itself, SDL on a desktop with no display falls back to drawing the
@@ -262,7 +263,7 @@ static void start_desktop_video()
     SDL_SetError("no X display (DISPLAY is not set or does not answer) and no framebuffer");
 }
 
-void platform_start_sdl(bool console)
+bool platform_start_display(bool console)
 {
     if (console) {
         SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO);
@@ -271,6 +272,19 @@ void platform_start_sdl(bool console)
         start_desktop_video();
     }
     take_quit_signal();
+    return SDL_WasInit(SDL_INIT_VIDEO) != 0;
+}
+
+const char *platform_display_error()
+{
+    return SDL_GetError();
+}
+
+void platform_close_display()
+{
+    SDL_Quit();
+    sdl_screen = NULL;
+    window_surface = NULL;
 }
 
 void platform_set_window_scale(int scale)
@@ -278,22 +292,26 @@ void platform_set_window_scale(int scale)
     window_scale = scale;
 }
 
-SDL_Surface *platform_open_display(int width, int height, bool console)
+bool platform_open_screen(int width, int height, bool console)
 {
     int scale = console || window_scale < 1 ? 1 : window_scale;
+    sdl_screen = NULL;
     window_surface = SDL_SetVideoMode(width * scale, height * scale, 16, 0);
     if (!window_surface)
-        return NULL;
+        return false;
     SDL_ShowCursor(0);
     if (scaled_screen)
         SDL_FreeSurface(scaled_screen);
     scaled_screen = NULL;
-    if (scale == 1)
-        return window_surface;
+    if (scale == 1) {
+        sdl_screen = window_surface;
+        return true;
+    }
     const SDL_PixelFormat *format = window_surface->format;
     scaled_screen = SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, 16, format->Rmask, format->Gmask,
                                          format->Bmask, 0);
-    return scaled_screen;
+    sdl_screen = scaled_screen;
+    return sdl_screen != NULL;
 }
 
 // Each row of the rectangle is widened once into the first window row of its
@@ -313,10 +331,15 @@ static void enlarge(const SDL_Surface *screen, SDL_Surface *window, int scale, c
     }
 }
 
-void platform_show(SDL_Surface *screen, SDL_Rect *rects, int count)
+void platform_show(const screen_rect *rects, int count)
 {
+    SDL_Surface *screen = sdl_screen;
+    if (!screen)
+        return;
+    SDL_Rect painted[MAX_SHOWN_RECTS];
+    count = as_sdl_rects(rects, count < MAX_SHOWN_RECTS ? count : MAX_SHOWN_RECTS, painted);
     if (screen == window_surface || !window_surface) {
-        SDL_UpdateRects(screen, count, rects);
+        SDL_UpdateRects(screen, count, painted);
         return;
     }
     const int scale = window_surface->w / screen->w;
@@ -324,9 +347,9 @@ void platform_show(SDL_Surface *screen, SDL_Rect *rects, int count)
         return;
     SDL_Rect shown[MAX_SHOWN_RECTS];
     int n = 0;
-    for (int i = 0; i < count && n < MAX_SHOWN_RECTS; i++) {
+    for (int i = 0; i < count; i++) {
         // Clipped to the screen, as SDL_UpdateRects would have it.
-        SDL_Rect r = rects[i];
+        SDL_Rect r = painted[i];
         int x2 = r.x + r.w < screen->w ? r.x + r.w : screen->w;
         int y2 = r.y + r.h < screen->h ? r.y + r.h : screen->h;
         if (r.x < 0 || r.y < 0 || x2 <= r.x || y2 <= r.y)

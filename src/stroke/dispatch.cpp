@@ -15,7 +15,7 @@ void cursor_up() { move_cursor(MOVE_UP); }
 void cursor_down() { move_cursor(MOVE_DOWN); }
 
 // Each command word, the name the preview and the help give it, and what it does.
-static const struct {
+const struct {
     const char *word;
     const char *name;
     void (*carry_out)();

@@ -1,12 +1,10 @@
 // The stroke pad: the square in the screen's corner that traces the stroke.
 #include "app/editor.h"
 
-#include <SDL.h>
-
 namespace {
 
 struct point {
-    Sint16 x, y;
+    int16_t x, y;
 };
 
 // The corner a digit names; digits other than '1' to '4' never stand in a
@@ -14,8 +12,8 @@ struct point {
 point make_point(int x, int y)
 {
     point p;
-    p.x = static_cast<Sint16>(x);
-    p.y = static_cast<Sint16>(y);
+    p.x = static_cast<int16_t>(x);
+    p.y = static_cast<int16_t>(y);
     return p;
 }
 
@@ -38,8 +36,8 @@ void draw_marker(point p)
 // blue round the first corner, wider than the end marker so that a stroke
 // ending where it began shows both, and drawn first so that the outline,
 // the trace and the end marker keep every pixel they have without it.
-static const uint32_t COLOUR_START = COLOUR_BLUE;
-static const Sint16 START_FRAME_REACH = 7;
+const uint32_t COLOUR_START = COLOUR_BLUE;
+const int16_t START_FRAME_REACH = 7;
 
 } // namespace
 

@@ -155,8 +155,8 @@ namespace {
 // way from its share of the document, as if the document had PRIOR_WORDS
 // words more, so that the first words of a new document do not yet outrank
 // the language's commonest.
-static const int64_t ZIPF_SUM = 11;
-static const int64_t PRIOR_WORDS = 1000;
+const int64_t ZIPF_SUM = 11;
+const int64_t PRIOR_WORDS = 1000;
 
 // The document's three commonest words for the prefix are all it can offer:
 // a word less common than they are ranks behind them too. Picking them by
@@ -280,7 +280,7 @@ void update_suggestions()
 namespace {
 
 // Marks that belong to the word before them, as phone keyboards have it.
-static const char *const ATTACHING_MARKS = ".,;:!?)]}";
+const char *const ATTACHING_MARKS = ".,;:!?)]}";
 
 } // namespace
 

@@ -18,8 +18,8 @@ namespace {
 
 // The second character of a word: none (a word of one letter), a letter, or
 // an apostrophe.
-static const int PAIR_CODES = 28;
-static const int PAIR_GROUPS = 26 * PAIR_CODES;
+const int PAIR_CODES = 28;
+const int PAIR_GROUPS = 26 * PAIR_CODES;
 
 int pair_code(char c)
 {

@@ -1,9 +1,11 @@
 // The platform for tests and scripted sessions.
 #include "platform_double.h"
 #include "platform/platform.h"
+#include "platform/sdl_screen.h"
 #include "app/editor.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <climits>
 #include <fcntl.h>
 #include <unistd.h>
@@ -143,12 +145,13 @@ int platform_open_button_device()
 
 /* ---------- the display ---------- */
 
-// SDL's own dummy driver gives the screen, so tests read real pixels; the
+// SDL's own dummy driver gives the screen and the painting is the real
+// platform's (sdl_screen.cpp), so tests read the console's very pixels; the
 // screen is always the exact one, whatever scale was chosen.
-void platform_start_sdl(bool console)
+bool platform_start_display(bool console)
 {
     platform_double.sound_started = console;
-    SDL_Init(SDL_INIT_VIDEO);
+    return SDL_Init(SDL_INIT_VIDEO) == 0;
 }
 
 void platform_set_window_scale(int scale)
@@ -156,18 +159,30 @@ void platform_set_window_scale(int scale)
     platform_double.window_scale = scale;
 }
 
-SDL_Surface *platform_open_display(int width, int height, bool)
+bool platform_open_screen(int width, int height, bool)
 {
-    SDL_Surface *screen = SDL_SetVideoMode(width, height, 16, 0);
-    if (screen)
+    sdl_screen = SDL_SetVideoMode(width, height, 16, 0);
+    if (sdl_screen)
         SDL_ShowCursor(0);
-    return screen;
+    return sdl_screen != nullptr;
 }
 
-void platform_show(SDL_Surface *screen, SDL_Rect *rects, int count)
+const char *platform_display_error()
+{
+    return SDL_GetError();
+}
+
+void platform_close_display()
+{
+    SDL_Quit();
+    sdl_screen = nullptr;
+}
+
+void platform_show(const screen_rect *rects, int count)
 {
     platform_double.shows++;
-    SDL_UpdateRects(screen, count, rects);
+    SDL_Rect shown[MAX_DIRTY_RECTS];
+    SDL_UpdateRects(sdl_screen, as_sdl_rects(rects, std::min(count, MAX_DIRTY_RECTS), shown), shown);
 }
 
 void platform_set_title(const char *title)

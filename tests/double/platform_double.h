@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "platform/sdl_screen.h"   // the screen tests read, sdl_screen
 
 #include <stdint.h>
 #include <deque>

@@ -118,13 +118,13 @@ bool file_exists(const std::string &name)
 
 uint32_t pixel(int x, int y)
 {
-    SDL_Surface *s = editor_state.screen;
+    SDL_Surface *s = sdl_screen;
     return static_cast<const Uint16 *>(s->pixels)[y * (s->pitch / 2) + x];
 }
 
 uint32_t as_screen(uint32_t colour)
 {
-    return SDL_MapRGB(editor_state.screen->format, static_cast<Uint8>(colour >> 24),
+    return SDL_MapRGB(sdl_screen->format, static_cast<Uint8>(colour >> 24),
                       static_cast<Uint8>(colour >> 16), static_cast<Uint8>(colour >> 8));
 }
 
