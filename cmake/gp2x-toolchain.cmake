@@ -1,8 +1,10 @@
 # Cross build for the console itself (GP2X: ARM920T, ARMv4T, little-endian,
 # no FPU; stock firmware with Linux 2.4.25, the old ARM ABI and glibc 2.3.x)
-# with open2x's SDK as owners install it: the toolchain arm-open2x-linux
-# (GCC 4.1.1, glibc 2.3.6, binutils 2.16.1) in /opt/open2x/gcc-4.1.1-glibc-2.3.6,
-# and open2x's libraries, SDL 1.2 and SDL_gfx, built for it.
+# with an open2x SDK: the toolchain arm-open2x-linux with SDL 1.2 and SDL_gfx
+# built for it. scripts/open2x-sdk builds one from the open2x sources
+# (binutils 2.16.1, GCC 4.0.2, glibc 2.3.6, SDL 1.2.9, SDL_gfx 2.0.13) into
+# /opt/open2x/gcc-4.0.2-glibc-2.3.6, the default here, and CI builds and
+# checks the card with it (scripts/card-test).
 #
 #   cmake -S . -B build-gp2x -DCMAKE_TOOLCHAIN_FILE=cmake/gp2x-toolchain.cmake \
 #         -DCMAKE_BUILD_TYPE=MinSizeRel -DQUILLET_TESTS=OFF -DQUILLET_BENCH=OFF -DQUILLET_TOOLS=OFF
@@ -11,15 +13,20 @@
 # Only a toolchain of that kind serves. The stock kernel runs binaries of the
 # old ABI (OABI) only, and GCC dropped its OABI Linux target after 4.7, so a
 # current GCC (Debian's arm-linux-gnueabi, say) makes EABI binaries the
-# console does not run. GCC 4.1 compiles C++98 only, which is why the
+# console does not run. GCC 4.0 and 4.1 compile C++98 only, which is why the
 # editor's sources are gnu++98 (scripts/console-check holds them to it, and
-# to glibc 2.3.6, Linux 2.4.25 and ARMv4T). Its older release (GCC 4.0.2,
-# glibc 2.3.5) should serve the same way with GP2X_SDK pointed at it.
+# to glibc 2.3.6, Linux 2.4.25 and ARMv4T). Other open2x SDKs owners have
+# (GCC 4.1.1 with glibc 2.3.6 in /opt/open2x/gcc-4.1.1-glibc-2.3.6, or a
+# glibc 2.3.5) are taken with GP2X_SDK pointed at them; they are not built or
+# tried here. Of what differs between glibc 2.3.5 and 2.3.6 the card calls
+# only posix_fallocate, broken in 2.3.5, and no longer calls it
+# (docs/console.md says how that was checked).
 #
 # Variables (each also read from the environment of the same name):
 #   GP2X_SDK      the toolchain's folder: its compilers are
 #                 ${GP2X_SDK}/bin/${GP2X_PREFIX}gcc and g++. Default
-#                 /opt/open2x/gcc-4.1.1-glibc-2.3.6, where open2x installs it.
+#                 /opt/open2x/gcc-4.0.2-glibc-2.3.6, where scripts/open2x-sdk
+#                 builds it.
 #   GP2X_PREFIX   the tools' prefix, default "arm-open2x-linux-".
 #   GP2X_LIBS     the folder holding include/SDL/SDL.h, lib/libSDL.a and
 #                 lib/libSDL_gfx.a. Default: ${GP2X_SDK} itself, where open2x's
@@ -39,7 +46,7 @@ foreach(variable GP2X_SDK GP2X_PREFIX GP2X_LIBS GP2X_STATIC)
   endif()
 endforeach()
 if(NOT GP2X_SDK)
-  set(GP2X_SDK /opt/open2x/gcc-4.1.1-glibc-2.3.6)
+  set(GP2X_SDK /opt/open2x/gcc-4.0.2-glibc-2.3.6)
 endif()
 if(NOT GP2X_PREFIX)
   set(GP2X_PREFIX arm-open2x-linux-)
@@ -70,8 +77,12 @@ set(CMAKE_C_COMPILER ${GP2X_SDK}/bin/${GP2X_PREFIX}gcc)
 set(CMAKE_CXX_COMPILER ${GP2X_SDK}/bin/${GP2X_PREFIX}g++)
 # The standard is named here as well as on the targets: GCC 4.1's defaults
 # are CMake's guess, and the flag is the same either way.
-set(CMAKE_C_FLAGS_INIT "-march=armv4t -mtune=arm920t -msoft-float")
-set(CMAKE_CXX_FLAGS_INIT "-march=armv4t -mtune=arm920t -msoft-float -std=gnu++98")
+# 64-bit file offsets, as scripts/console-check compiles the card's objects:
+# with 32-bit ones glibc's readdir fails (EOVERFLOW) on every folder whose
+# entries' offsets do not fit 32 bits, as a 64-bit machine's file systems
+# give them to qemu-arm; the stock kernel has every 64-bit call they use.
+set(CMAKE_C_FLAGS_INIT "-march=armv4t -mtune=arm920t -msoft-float -D_FILE_OFFSET_BITS=64")
+set(CMAKE_CXX_FLAGS_INIT "-march=armv4t -mtune=arm920t -msoft-float -D_FILE_OFFSET_BITS=64 -std=gnu++98")
 if(GP2X_STATIC)
   set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
   # A static SDL needs what its shared library would have pulled in.

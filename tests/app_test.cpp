@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -274,6 +275,75 @@ TEST_F(app_test, a_quit_request_behind_another_event_waits_a_frame_in_cursor_mod
     editor_state.cursor_mode = 0;
     platform_double.events = {EVENT_OTHER, EVENT_QUIT};
     EXPECT_EQ(exit_status_of_frame(0), 1); // the recognizer empties the queue
+}
+
+// On the console every end goes back to its menu as the quit pair does, the
+// display handed back first; the editor ends only where the menu does not
+// start (the double's launcher never starts). A desktop ends as it always has.
+TEST_F(app_test, every_end_on_the_console_starts_the_menu_first)
+{
+    const uint32_t quit_pair = BTN_QUIT_A | BTN_QUIT_B;
+    struct row {
+        const char *what;
+        bool console;
+        bool display_fails;
+        bool quit_request;
+        bool launcher_present;
+        int status;                            // -1: the editor goes on
+        std::vector<std::string> calls;
+    } rows[] = {
+        {"console, quit request", true, false, true, true, 1, {"launcher", "exit 1"}},
+        {"desktop, quit request", false, false, true, true, 1, {"exit 1"}},
+        {"console, no display", true, true, false, true, 2, {"launcher", "exit 2"}},
+        {"desktop, no display", false, true, false, true, 2, {"exit 2"}},
+        {"console, quit pair, no launcher", true, false, false, false, -1, {"launcher"}},
+        {"desktop, quit pair, no launcher", false, false, false, false, 0, {"launcher", "exit 0"}},
+    };
+    char before[PATH_MAX], after[PATH_MAX];
+    ASSERT_NE(getcwd(before, sizeof before), nullptr);
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.what);
+        ASSERT_EQ(chdir(before), 0);   // where the last row's launcher left it
+        reset_editor_state();
+        reset_platform_double();
+        platform_double.launcher_present = r.launcher_present;
+        platform_double.launcher_folder = "/";   // every machine has it
+        if (r.console) {
+            write_file("buttons", std::string(reinterpret_cast<const char *>(&quit_pair), sizeof quit_pair));
+            platform_double.button_device = "buttons";
+        }
+        setenv("SDL_VIDEODRIVER", r.display_fails ? "no-such-driver" : "dummy", 1);
+        int status = -1;
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        try {
+            startup();
+            editor_state.cursor_mode = 1;
+            lay_out("edits");
+            note_edit();
+            if (r.quit_request)
+                platform_double.events = {EVENT_QUIT};
+            frame(quit_pair);
+        } catch (const platform_exit_request &request) {
+            status = request.status;
+        }
+        ::testing::internal::GetCapturedStderr();
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(status, r.status);
+        EXPECT_EQ(platform_double.calls, r.calls);
+        EXPECT_EQ(platform_double.launches_with_display_held, 0);
+        if (r.status < 0) {
+            EXPECT_TRUE(SDL_WasInit(SDL_INIT_VIDEO)) << "the display is taken back";
+            ASSERT_NE(getcwd(after, sizeof after), nullptr);
+            EXPECT_STREQ(after, before) << "back in the document's folder";
+        }
+        if (editor_state.gpio_fd >= 0)
+            close(editor_state.gpio_fd);
+        editor_state.gpio_fd = -1;
+        SDL_Quit();
+    }
+    EXPECT_EQ(chdir(before), 0);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
 }
 
 /* ---------- the button word ---------- */

@@ -268,6 +268,45 @@ TEST_F(document_test, the_largest_file_loads_whole)
     EXPECT_TRUE(grid_content() == lines);
 }
 
+// CR LF line ends take no cell, but a save writes their CRs: a file of them
+// typed on until the grid is nearly full is still saved, backed up and
+// loaded again.
+TEST_F(document_test, a_grid_of_crlf_lines_typed_on_is_saved_backed_up_and_loaded_again)
+{
+    const std::string line = std::string(ROW_WIDTH - 1, 'c') + "\r\n";
+    std::string file;
+    while (file.size() + line.size() <= static_cast<size_t>(GRID_SIZE))
+        file += line;   // what any version of the editor loads
+    write_file("crlf.txt", file);
+    set_names("crlf.txt", "menu.txt");
+    load_printing("crlf.txt");
+    ASSERT_STREQ(editor_state.doc_name, "crlf.txt");
+    ASSERT_EQ(editor_state.save.locked, 0);
+    editor_state.cursor = text_length();
+    const int typed_lines = 200;
+    for (int i = 0; i < typed_lines; i++) {
+        ASSERT_TRUE(insert_text(editor_state.cursor, std::string(ROW_WIDTH - 1, 'd').c_str()));
+        editor_state.cursor += ROW_WIDTH - 1;
+        insert_line_break();
+    }
+    const std::string expected = file + lines_of(typed_lines, std::string(ROW_WIDTH - 1, 'd') + "\r");
+    ::testing::internal::CaptureStdout();
+    write_recovery_file();
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(editor_state.recovery_failed, 0);
+    EXPECT_TRUE(read_file(".crlf.txt.recovery") == expected);
+    save_printing();
+    EXPECT_EQ(editor_state.save.failed, 0);
+    EXPECT_TRUE(read_file("crlf.txt") == expected);
+    set_names("menu.txt", "menu.txt");
+    load_printing("menu.txt");
+    set_names("crlf.txt", "menu.txt");
+    load_printing("crlf.txt");
+    EXPECT_STREQ(editor_state.doc_name, "crlf.txt");
+    EXPECT_EQ(editor_state.save.locked, 0);
+    EXPECT_EQ(text_length(), (file.size() / line.size() + typed_lines) * ROW_WIDTH);
+}
+
 TEST_F(document_test, a_file_that_fills_every_row_but_the_last_loads)
 {
     std::string file = lines_of(GRID_ROWS - 1, "");
@@ -816,10 +855,11 @@ TEST_F(document_test, saves_and_refusals_say_what_happened)
          "Not a plain file"},
         {"a letter past the grid", [] { lay_out(lines_of(GRID_ROWS - 1, ""));
                                         insert_text(text_length(), "x"); }, "Document is full"},
-        // The lasting "Save failed" stands at once, not behind an earlier "Saved".
+        // The refusal takes the line at once, not behind an earlier "Saved",
+        // and the lasting "Save failed" stands after it.
         {"a save that fails after one that worked", [] { set_names("doc.txt", "doc.txt"); save_printing();
                                                          mkdir("doc.txt.d", 0755); set_names("doc.txt.d", "doc.txt");
-                                                         save_printing(); }, ""},
+                                                         save_printing(); }, "Not a plain file"},
         // The "Saved" of the document left is not the new document's.
         {"a link followed", [] { set_names("doc.txt", "doc.txt"); lay_out("[new]\n"); editor_state.cursor = 1;
                                  ::testing::internal::CaptureStdout(); follow_link();

@@ -326,3 +326,25 @@ TEST_F(recovery_test, a_claim_holds_while_its_editor_lives_and_goes_with_it)
         EXPECT_FALSE(file_exists(claim_of("menu.txt")));
     }
 }
+
+// A cut in-place rewrite of a shorter text leaves it followed by the zeros
+// of the old length, and the grid shows the file without them: the copy of
+// the text is no copy of what the file holds. It is offered, the file taken
+// as torn, and it stays through the quit pair until a save mends the file.
+TEST_F(recovery_test, a_copy_equal_to_a_file_but_for_its_nul_bytes_stays_until_a_save)
+{
+    write_file("menu.txt", std::string("hi\n") + std::string(5, '\0'));
+    write_file(RECOVERY, "hi\n");
+    restart();
+    EXPECT_EQ(grid_content(), "hi\n");
+    EXPECT_EQ(editor_state.save.unsaved, 1);
+    EXPECT_EQ(editor_state.save.locked, 0);
+    platform_double.launcher_present = false;
+    EXPECT_EQ(exit_status_of_frame(BTN_QUIT_A | BTN_QUIT_B), 0);
+    EXPECT_EQ(read_file(RECOVERY), "hi\n");
+
+    restart();
+    frames(1, BTN_SAVE);
+    EXPECT_EQ(read_file("menu.txt"), "hi\n");
+    EXPECT_FALSE(file_exists(RECOVERY));
+}

@@ -3,8 +3,8 @@
 // recovery copy, a recovery copy lost in silence or taken from a file that
 // is not the editor's own.
 //
-// The editor's file calls (open, write, fsync, rename, ftruncate,
-// posix_fallocate, unlink) go through the fault points below (the test is
+// The editor's file calls (open, write, pwrite, fsync, rename, ftruncate,
+// unlink) go through the fault points below (the test is
 // linked with --wrap): a call can fail with an error of its own choosing, or
 // end the process right there, as a kill would, leaving the files as the
 // calls so far made them (a test runs those in a child process).
@@ -51,6 +51,7 @@ struct fault_plan {
 
 fault_plan plan;
 bool recording = false;
+std::vector<int> created_modes;   // the permission bits asked for by every create in the watched folders
 std::vector<file_call> calls_seen;
 std::string watched_folder, watched_state;  // only calls on files here count
 
@@ -119,16 +120,20 @@ ssize_t __real_write(int fd, const void *bytes, size_t size);
 int __real_fsync(int fd);
 int __real_rename(const char *from, const char *to);
 int __real_ftruncate(int fd, off_t length);
-int __real_posix_fallocate(int fd, off_t offset, off_t length);
+ssize_t __real_pwrite(int fd, const void *bytes, size_t size, off_t at);
 int __real_unlink(const char *path);
 // A 32-bit build with 64-bit file offsets (the ARM one) calls these instead.
 int __real_open64(const char *path, int flags, ...);
 int __real_ftruncate64(int fd, off64_t length);
-int __real_posix_fallocate64(int fd, off64_t offset, off64_t length);
+ssize_t __real_pwrite64(int fd, const void *bytes, size_t size, off64_t at);
 
 static int opened(int (*real)(const char *, int, ...), const char *path, int flags, va_list args)
 {
     int mode = (flags & O_CREAT) ? va_arg(args, int) : 0;
+    const std::string where = absolute(path) + "/";
+    if ((flags & O_CREAT) && ((!watched_folder.empty() && where.rfind(watched_folder, 0) == 0) ||
+                              (!watched_state.empty() && where.rfind(watched_state, 0) == 0)))
+        created_modes.push_back(mode);
     if (fails(flags & O_CREAT ? "create" : "open", absolute(path)))
         return -1;
     return real(path, flags, mode);
@@ -165,6 +170,17 @@ ssize_t __wrap_write(int fd, const void *bytes, size_t size)
     return __real_write(fd, bytes, size);
 }
 
+// The zeros that reserve an in-place rewrite's room.
+ssize_t __wrap_pwrite(int fd, const void *bytes, size_t size, off_t at)
+{
+    return fails("pwrite", path_of(fd)) ? -1 : __real_pwrite(fd, bytes, size, at);
+}
+
+ssize_t __wrap_pwrite64(int fd, const void *bytes, size_t size, off64_t at)
+{
+    return fails("pwrite", path_of(fd)) ? -1 : __real_pwrite64(fd, bytes, size, at);
+}
+
 int __wrap_fsync(int fd)
 {
     return fails("fsync", path_of(fd)) ? -1 : __real_fsync(fd);
@@ -180,19 +196,9 @@ int __wrap_ftruncate(int fd, off_t length)
     return fails("ftruncate", path_of(fd)) ? -1 : __real_ftruncate(fd, length);
 }
 
-int __wrap_posix_fallocate(int fd, off_t offset, off_t length)
-{
-    return fails("posix_fallocate", path_of(fd)) ? plan.error : __real_posix_fallocate(fd, offset, length);
-}
-
 int __wrap_ftruncate64(int fd, off64_t length)
 {
     return fails("ftruncate", path_of(fd)) ? -1 : __real_ftruncate64(fd, length);
-}
-
-int __wrap_posix_fallocate64(int fd, off64_t offset, off64_t length)
-{
-    return fails("posix_fallocate", path_of(fd)) ? plan.error : __real_posix_fallocate64(fd, offset, length);
 }
 
 int __wrap_unlink(const char *path)
@@ -271,9 +277,9 @@ protected:
     }
 
     // The editor as the next start finds it: a fresh state, the same folders.
-    void restart()
+    void restart(bool with_faults = false)
     {
-        plan.armed = false;
+        plan.armed = with_faults;
         SDL_Quit();
         reset_editor_state();
         reset_platform_double();
@@ -289,6 +295,19 @@ protected:
     }
 
     std::string fallback_folder() const { return state_.path() + "/quillet"; }
+
+    // The document's folder takes no new file from now on.
+    void refuse_new_files()
+    {
+        plan = fault_plan();
+        plan.armed = true;
+        plan.times = 1 << 30;
+        plan.error = EACCES;
+        const std::string folder = watched_folder;
+        plan.matches = [folder](const file_call &c, const std::string &path) {
+            return c.call == "create" && path.rfind(folder, 0) == 0;
+        };
+    }
 
     // The recovery copy in the fallback folder, whatever its name.
     std::string fallback_copy() const
@@ -382,6 +401,69 @@ TEST_F(safety_test, an_outside_change_is_never_overwritten_unseen)
     press(BTN_SAVE);
     EXPECT_EQ(read_file("menu.txt"), "changed\n");
     EXPECT_EQ(editor_state.save.conflict, 1);
+}
+
+// The second press writes only the file that was loaded: a name that has
+// become a link since (to a file outside, or to nothing yet) or another kind
+// of file is refused, never written through, and the change still stands.
+TEST_F(safety_test, the_second_press_never_writes_through_what_took_the_files_place)
+{
+    const std::string outside = state_.path() + "/outside.txt";
+    struct {
+        const char *what;
+        std::function<void()> replace;
+        const char *notice;
+    } cases[] = {
+        {"a link to a file outside", [&] { write_file(outside, "outside\n"); unlink("menu.txt");
+                                            symlink(outside.c_str(), "menu.txt"); }, "Not written: link"},
+        {"a link to nothing yet", [&] { unlink("menu.txt"); symlink(outside.c_str(), "menu.txt"); },
+         "Not written: link"},
+        {"a folder", [] { unlink("menu.txt"); mkdir("menu.txt", 0755); }, "Not a plain file"},
+        {"a FIFO", [] { unlink("menu.txt"); mkfifo("menu.txt", 0644); }, "Not a plain file"},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        empty_folders();
+        unlink(outside.c_str());
+        write_file("menu.txt", "text\n");
+        restart();
+        insert_text(0, "mine ");
+        // Changed on disk first, so the next press is the one that insists.
+        write_file("menu.txt", "theirs\n");
+        press(BTN_SAVE);
+        ASSERT_EQ(editor_state.save.conflict, 1);
+        c.replace();
+        const std::string theirs = snapshot("menu.txt"), beyond = snapshot(outside);
+        press(BTN_SAVE);
+        EXPECT_STREQ(editor_state.notice, c.notice);
+        EXPECT_EQ(snapshot("menu.txt"), theirs);
+        EXPECT_EQ(snapshot(outside), beyond);
+        EXPECT_EQ(read_file(RECOVERY), "mine text\n");
+        frames(NOTICE_FRAMES);
+        EXPECT_TRUE(notice_line_is("Changed on disk", COLOUR_RED) || notice_line_is("Save failed", COLOUR_RED));
+        EXPECT_EQ(editor_state.save.unsaved, 1);
+    }
+}
+
+// Two editors on one folder: the second to save is told, not the winner.
+TEST_F(safety_test, two_editors_on_one_folder_never_overwrite_each_other)
+{
+    write_file("menu.txt", "shared\n");
+    start();
+    insert_text(0, "first ");
+    child_report other = run_in_child(child_identity::same, [] {
+        reset_editor_state();
+        snprintf(editor_state.doc_name, NAME_SIZE, "menu.txt");
+        load_document();
+        insert_text(0, "second ");
+        try_save_document();
+    });
+    ASSERT_TRUE(other.ran);
+    EXPECT_EQ(read_file("menu.txt"), "second shared\n");
+    press(BTN_SAVE);
+    EXPECT_EQ(read_file("menu.txt"), "second shared\n");
+    EXPECT_EQ(editor_state.save.conflict, 1);
+    EXPECT_EQ(read_file(RECOVERY), "first shared\n");
 }
 
 /* ---------- 2. a document without edits ---------- */
@@ -571,7 +653,8 @@ TEST_F(file_call_test, a_kill_at_any_file_call_leaves_the_old_text_or_the_new)
 // leaves a torn file without its recovery copy: a failed in-place write puts
 // the old text back, and where even that fails the copy stays whatever the
 // user does, the quit pair included, and the screen says why. A folder flush
-// that fails after the rename says the file holds the text, unflushed.
+// that fails after the rename says the file holds the text, unflushed, and
+// keeps the recovery copy, which may be all storage holds of it.
 TEST_F(file_call_test, a_failing_file_call_never_tears_a_file_without_its_recovery_copy)
 {
     int failures = 0, torn_files = 0, in_place_failures = 0;
@@ -615,6 +698,10 @@ TEST_F(file_call_test, a_failing_file_call_never_tears_a_file_without_its_recove
                         EXPECT_EQ(on_disk, *op.new_text) << where;
                         EXPECT_STREQ(editor_state.notice, "Saved, not flushed") << where;
                         EXPECT_EQ(editor_state.save.failed, 0) << where;
+                        // The rename may yet be lost: the copy on storage stays.
+                        if (op.copy_first) {
+                            EXPECT_EQ(read_file(RECOVERY), *op.new_text) << where;
+                        }
                     }
                     // The quit pair: whatever it drops, never the only whole text.
                     plan.armed = false;
@@ -664,6 +751,113 @@ TEST_F(file_call_test, no_room_for_a_second_copy_rewrites_the_file_in_place)
         EXPECT_FALSE(file_exists(RECOVERY));
         // Leaving by a link works again.
         EXPECT_STREQ(editor_state.notice, "Saved");
+    }
+}
+
+/* ---------- private text ---------- */
+
+// A document only its owner may read stays so: its recovery copy, the
+// temporaries of its saves and copies, and the state file are the user's
+// alone from the moment they are made, whatever the document allows.
+TEST_F(safety_test, the_editors_own_files_are_never_readable_by_others)
+{
+    for (mode_t mode : {0600, 0640, 0644}) {
+        SCOPED_TRACE(mode);
+        empty_folders();
+        write_file("menu.txt", "private\n");
+        write_file("edgechar.cfg", "a 14\n");   // a folder the editor works in keeps its state
+        chmod("menu.txt", mode);
+        restart();
+        created_modes.clear();
+        insert_text(0, "x");
+        frames(RECOVERY_DELAY_FRAMES + 1);
+        struct stat st;
+        ASSERT_EQ(stat(RECOVERY.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 077, 0u);
+        press(BTN_SAVE);
+        ASSERT_EQ(stat("menu.txt", &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        editor_state.cursor = 3;   // a place to remember
+        write_state_file();
+        ASSERT_EQ(stat(".quillet-state", &st), 0);
+        EXPECT_EQ(st.st_mode & 077, 0u);
+        EXPECT_EQ(created_modes.size(), 3u);   // the copy's temporary, the save's, the state file's
+        for (int made : created_modes)
+            EXPECT_EQ(made & 077, 0) << std::oct << made;
+    }
+}
+
+// Where the document's folder takes no new file, the copy goes to the
+// fallback folder only when that is a real folder of the user's that no one
+// else may write into; otherwise the notice line says why, then "Not backed
+// up", and nothing is written where the folder leads.
+TEST_F(safety_test, the_fallback_folder_is_used_only_when_it_is_the_users_own)
+{
+    const std::string elsewhere = state_.path() + "/elsewhere";
+    struct {
+        const char *what;
+        std::function<bool()> make;   // false: cannot be made here
+        const char *reason;
+    } cases[] = {
+        {"a link to a folder", [&] { return mkdir(elsewhere.c_str(), 0700) == 0 &&
+                                            symlink(elsewhere.c_str(), fallback_folder().c_str()) == 0; },
+         "Backup dir a link"},
+        {"a file", [&] { write_file(fallback_folder(), ""); return true; }, "Backup dir no dir"},
+        {"writable by others", [&] { return mkdir(fallback_folder().c_str(), 0700) == 0 &&
+                                            chmod(fallback_folder().c_str(), 0777) == 0; },
+         "Backup dir shared"},
+        {"another user's", [&] { return mkdir(fallback_folder().c_str(), 0700) == 0 &&
+                                        chown(fallback_folder().c_str(), 65534, 65534) == 0; },
+         "Backup dir not own"},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        empty_folders();
+        write_file("menu.txt", "text\n");
+        if (!c.make()) {
+            // Only a privileged test may give a folder to another user.
+            EXPECT_NE(geteuid(), 0u);
+            continue;
+        }
+        restart();
+        refuse_new_files();
+        insert_text(0, "typed ");
+        frames(RECOVERY_DELAY_FRAMES + 1);
+        EXPECT_EQ(editor_state.recovery_failed, 1);
+        EXPECT_STREQ(editor_state.notice, c.reason);
+        frames(NOTICE_FRAMES);
+        EXPECT_TRUE(notice_line_is("Not backed up", COLOUR_RED));
+        EXPECT_TRUE(entries_of(elsewhere).empty());
+        struct stat st;
+        if (lstat(fallback_folder().c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            EXPECT_TRUE(entries_of(fallback_folder()).empty());
+        }
+        plan.armed = false;
+    }
+}
+
+/* ---------- a look-up that fails ---------- */
+
+// An error while looking for the recovery copies at opening finds no file:
+// it refuses neither place, and the edits are backed up as ever.
+TEST_F(safety_test, a_failed_look_up_for_a_recovery_copy_refuses_no_place)
+{
+    for (int error : {EIO, ENOSPC, EDQUOT, ENOTDIR, ENAMETOOLONG}) {
+        SCOPED_TRACE(strerror(error));
+        empty_folders();
+        write_file("menu.txt", "text\n");
+        plan = fault_plan();
+        plan.times = 1000;
+        plan.error = error;
+        plan.matches = [](const file_call &c, const std::string &) { return c.call == "open" && c.kind == "recovery"; };
+        restart(true);
+        plan.armed = false;
+        EXPECT_EQ(editor_state.recovery_refused, 0);
+        EXPECT_STRNE(editor_state.notice, "Recovery ignored");
+        insert_text(0, "x");
+        frames(RECOVERY_DELAY_FRAMES + 1);
+        EXPECT_EQ(editor_state.recovery_failed, 0);
+        EXPECT_EQ(read_file(RECOVERY), "xtext\n");
     }
 }
 
@@ -789,13 +983,8 @@ TEST_F(safety_test, a_folder_that_takes_no_new_file_keeps_its_recovery_copy_in_t
 {
     write_file("menu.txt", "text\n");
     start();
-    plan.armed = true;
-    plan.times = 1 << 30;
-    plan.error = EACCES;
+    refuse_new_files();
     const std::string folder = watched_folder;
-    plan.matches = [folder](const file_call &c, const std::string &path) {
-        return c.call == "create" && path.rfind(folder, 0) == 0;
-    };
     insert_text(0, "typed ");
     frames(RECOVERY_DELAY_FRAMES + 12);   // 2.6 seconds after the typing
     EXPECT_FALSE(file_exists(RECOVERY));

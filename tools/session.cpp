@@ -10,8 +10,9 @@
 
 static int usage()
 {
-    fprintf(stderr, "usage: quillet_session [-C <folder>] <script.qs>\n"
-                    "  runs the editor in <folder> (default: here) from the script's steps\n");
+    fprintf(stderr, "usage: quillet_session [-C <folder>] [--replay <folder>] <script.qs>\n"
+                    "  runs the editor in <folder> (default: here) from the script's steps;\n"
+                    "  --replay writes the run down there for tools/card_session to replay\n");
     return SESSION_SCRIPT_ERROR;
 }
 
@@ -19,9 +20,12 @@ int main(int argc, char **argv)
 {
     const char *folder = nullptr;
     const char *script_file = nullptr;
+    const char *replay = nullptr;
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "-C") == 0 && i + 1 < argc)
             folder = argv[++i];
+        else if (strcmp(argv[i], "--replay") == 0 && i + 1 < argc)
+            replay = argv[++i];
         else if (argv[i][0] == '-' || script_file)
             return usage();
         else
@@ -48,7 +52,10 @@ int main(int argc, char **argv)
         return SESSION_SCRIPT_ERROR;
     }
 
-    session_result result = run_session(script, here);
+    session_watch watch;
+    if (replay)
+        watch.replay_folder = replay[0] == '/' ? replay : std::string(here) + "/" + replay;
+    session_result result = run_session(script, here, watch);
     fflush(stdout);
     if (!result.error.empty())
         fprintf(stderr, "%s\n", result.error.c_str());

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <dirent.h>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -377,6 +378,9 @@ struct session_run {
     const session_watch *watch = nullptr;
     int reads = 0;                           // of the script's words in this frame
     int frames_without_input = 0;
+    FILE *trace = nullptr;                   // the replay's, when one is written
+    int observations = 0;                    // screenshots and checked files so far
+    int sleeps_after_wait = 0;               // the double's sleeps when the last frame wait ended
 };
 
 session_run run;
@@ -577,6 +581,108 @@ std::string quote(const std::string &text)
     return out + "\"";
 }
 
+/* ---------- the replay for the card ---------- */
+
+// The trace's lines (tools/card_session reads them):
+//   w WAITS SLEEPS WORD    a button read, made after that many frame waits, and that
+//                          many sleeps since the last one (the mode button's release wait)
+//   f WAITS LENGTH NAME    write-file at the end of that frame wait (0: before
+//                          start-up), its LENGTH bytes on the next line
+//   a WAITS SECONDS NAME   age
+//   q WAITS                quit
+//   s WAITS / c WAITS NAME screenshot / a file checked (expect-file, expect-no-file)
+//   e WAITS                the script ran out
+std::string replay_path(const std::string &name)
+{
+    return run.watch->replay_folder + "/" + name;
+}
+
+void write_bytes(const std::string &path, const void *bytes, size_t size)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(static_cast<const char *>(bytes), static_cast<std::streamsize>(size));
+}
+
+std::string observation_path(const char *kind)
+{
+    char name[32];
+    snprintf(name, sizeof name, "expected/%03d.%s", ++run.observations, kind);
+    return replay_path(name);
+}
+
+// The screen's pixels, row after row without padding: the runner's dump.
+void dump_screen()
+{
+    const SDL_Surface *screen = sdl_screen;
+    std::string pixels;
+    for (int y = 0; y < screen->h; y++)
+        pixels.append(static_cast<const char *>(screen->pixels) + y * screen->pitch,
+                      static_cast<size_t>(screen->w) * screen->format->BytesPerPixel);
+    write_bytes(observation_path("screen"), pixels.data(), pixels.size());
+}
+
+void dump_file(const std::string &name)
+{
+    std::ifstream in(name, std::ios::binary);
+    if (!in) {
+        write_bytes(observation_path("absent"), "", 0);
+        return;
+    }
+    std::ostringstream all;
+    all << in.rdbuf();
+    write_bytes(observation_path("file"), all.str().data(), all.str().size());
+}
+
+// Every regular file of the working folder, as the run left it.
+void dump_working_folder()
+{
+    mkdir(replay_path("expected/end").c_str(), 0755);
+    DIR *folder = opendir(".");
+    if (!folder)
+        return;
+    while (struct dirent *entry = readdir(folder)) {
+        struct stat st;
+        if (stat(entry->d_name, &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        std::ifstream in(entry->d_name, std::ios::binary);
+        std::ostringstream all;
+        all << in.rdbuf();
+        write_bytes(replay_path(std::string("expected/end/") + entry->d_name), all.str().data(), all.str().size());
+    }
+    closedir(folder);
+}
+
+void trace_step(const session_step &step)
+{
+    if (!run.trace)
+        return;
+    const int waits = platform_double.frame_waits;
+    switch (step.kind) {
+    case step_kind::screenshot:
+        fprintf(run.trace, "s %d\n", waits);
+        dump_screen();
+        break;
+    case step_kind::write_file:
+        fprintf(run.trace, "f %d %zu %s\n", waits, step.text.size(), step.name.c_str());
+        fwrite(step.text.data(), 1, step.text.size(), run.trace);
+        fputc('\n', run.trace);
+        break;
+    case step_kind::expect_file:
+    case step_kind::expect_no_file:
+        fprintf(run.trace, "c %d %s\n", waits, step.name.c_str());
+        dump_file(step.name);
+        break;
+    case step_kind::age:
+        fprintf(run.trace, "a %d %d %s\n", waits, step.count, step.name.c_str());
+        break;
+    case step_kind::quit:
+        fprintf(run.trace, "q %d\n", waits);
+        break;
+    default:
+        break;
+    }
+}
+
 void carry_out(const session_step &step)
 {
     switch (step.kind) {
@@ -628,6 +734,7 @@ void carry_out(const session_step &step)
     default:
         break;
     }
+    trace_step(step);
 }
 
 void carry_out_actions()
@@ -653,12 +760,16 @@ bool next_script_word(uint32_t &word)
         word = run.words.front();
         run.words.pop_front();
     }
+    if (run.trace)
+        fprintf(run.trace, "w %d %d %x\n", platform_double.frame_waits,
+                platform_double.sleeps - run.sleeps_after_wait, word);
     return true;
 }
 
 // The screen is drawn: the actions whose inputs have been read run now.
 void end_of_frame()
 {
+    run.sleeps_after_wait = platform_double.sleeps;
     run.frames++;
     if (run.watch->after_frame)
         run.watch->after_frame();
@@ -703,6 +814,11 @@ session_result run_session(const session_script &script, const std::string &scre
     platform_double.on_frame_wait = end_of_frame;
     // On a desktop the quit pair ends the editor: there is no launcher to start.
     platform_double.launcher_present = false;
+    if (!watch.replay_folder.empty()) {
+        mkdir(watch.replay_folder.c_str(), 0755);
+        mkdir(replay_path("expected").c_str(), 0755);
+        run.trace = fopen(replay_path("trace").c_str(), "w");
+    }
 
     session_result result;
     try {
@@ -716,12 +832,19 @@ session_result run_session(const session_script &script, const std::string &scre
         result.ending = ending_of(exit.status);
     } catch (const session_over &over) {
         result.ending = over.ending;
+        if (run.trace)
+            fprintf(run.trace, "e %d\n", platform_double.frame_waits);
     } catch (const session_failure &failure) {
         result.status = failure.status;
         result.ending = "the script stopped";
         result.error = failure.message;
     }
     result.frames = run.frames;
+    if (run.trace) {
+        dump_working_folder();
+        fclose(run.trace);
+        run.trace = nullptr;
+    }
     SDL_Quit();
     platform_double.word_source = nullptr;
     platform_double.on_frame_wait = nullptr;

@@ -70,6 +70,15 @@ struct session_result {
 struct session_watch {
     bool full_redraw = false;            // paint every frame whole instead of what changed
     std::function<void()> after_frame;   // at the end of every frame, once it is drawn
+    // When set (an absolute path): the run is written down there for the
+    // card's session runner (tools/card_session), which replays it on the
+    // console's build. `trace` holds every word read, with the frame waits
+    // before it and the sleeps since the last, and the steps carried out at
+    // each frame's end;
+    // `expected/` what the run showed: each screenshot's pixels and each
+    // checked file, numbered in order, and the working folder's files at the
+    // end (`expected/end/`). The runner writes the same of its own run.
+    std::string replay_folder;
 };
 
 // A run watched at the end of every frame.

@@ -154,7 +154,7 @@ void leave_to_launcher()
     // for as long as it runs.
     release_document();
     platform_close_display();
-    platform_start_launcher(LAUNCHER_DIR, LAUNCHER_PATH, LAUNCHER_ARG);
+    platform_start_launcher(LAUNCHER_DIR, LAUNCHER_PATH, LAUNCHER_ARG, on_console());
     reopen_display();
     if (here >= 0) {
         __attribute__((unused)) int back = fchdir(here);

@@ -58,8 +58,7 @@ void quit_editor()
     write_state_file();
     write_recovery_file();
     release_document();
-    platform_close_display();
-    platform_exit(1);
+    end_editor(1);
 }
 
 // Only what this frame painted goes to the display; a frame that painted

@@ -33,9 +33,21 @@ void progress(const char *format, ...)
 /* ---------- start-up ---------- */
 
 // The console is where the button device is; anywhere else is a desktop.
-static bool on_console()
+bool on_console()
 {
     return editor_state.gpio_fd >= 0;
+}
+
+// On the console every way out goes back to its menu, as the quit pair does:
+// a process that just ends there leaves the screen dead until the batteries
+// come out. Only where the menu does not start does the editor end, with its
+// status. A desktop has no menu to go back to.
+void end_editor(int status)
+{
+    platform_close_display();
+    if (on_console())
+        platform_start_launcher(LAUNCHER_DIR, LAUNCHER_PATH, LAUNCHER_ARG, true);
+    platform_exit(status);
 }
 
 // The frame loop cannot run without a screen, so a display that will not open
@@ -43,7 +55,7 @@ static bool on_console()
 __attribute__((noreturn)) static void fail_display(const char *what)
 {
     fprintf(stderr, "quillet: %s: %s\n", what, platform_display_error());
-    platform_exit(2);
+    end_editor(2);
 }
 
 // Without a character table the editor still starts, for reading and moving

@@ -71,8 +71,16 @@ enum replace_result {
 // Writes bytes to a temporary beside `path` and renames it over `path` once
 // it is flushed, then flushes the folder: the file is the old bytes or the
 // new, whole, at any moment. The new file keeps old_file's permissions and
-// owner when given.
-replace_result replace_file(const char *path, const char *bytes, int32_t size, const struct stat *old_file);
+// owner when given, else it gets `new_mode` (less the umask). The temporary
+// is the user's alone until it takes the old file's permissions, so no one
+// opens it on the way who could not read the file.
+replace_result replace_file(const char *path, const char *bytes, int32_t size, const struct stat *old_file,
+                            int new_mode);
+
+// The editor's own files (recovery copies, the state file) hold a document's
+// text or names: readable by the user alone, whatever the document allows.
+static const int PRIVATE_FILE_MODE = 0600;
+static const int NEW_DOCUMENT_MODE = 0666;
 
 // A file system's longest name, in bytes.
 static const size_t FILE_NAME_MAX = 255;

@@ -173,7 +173,7 @@ void remove_stale_temporaries(const char *folder_path, const char *base)
 // (is_document_name). The hash in it tells, after a kill, whether it was
 // written whole.
 static bool create_temporary(const char *folder, const char *base, uint64_t hash, char *name, size_t size,
-                             int &fd)
+                             int mode, int &fd)
 {
     static unsigned counter = 0;
     char stem[NAME_SIZE];
@@ -185,7 +185,7 @@ static bool create_temporary(const char *folder, const char *base, uint64_t hash
             errno = ENAMETOOLONG;
             return false;
         }
-        fd = open_file(name, O_WRONLY | O_CREAT | O_EXCL, 0666);
+        fd = open_file(name, O_WRONLY | O_CREAT | O_EXCL, mode);
         if (fd >= 0 || errno != EEXIST)
             return fd >= 0;
     }
@@ -260,6 +260,12 @@ static void refuse_document(const char *reason)
         change_save_status(SAVE_LOCKED);
     memcpy(editor_state.doc_name, editor_state.prev_doc_name, NAME_SIZE);
     show_notice(reason, COLOUR_RED);
+}
+
+static int32_t name_is_link()
+{
+    struct stat st;
+    return lstat(editor_state.doc_name, &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 static int32_t rows_needed(const char *bytes, int32_t size)
@@ -384,11 +390,14 @@ bool lay_out_file(const char *bytes, int32_t size)
 // hold exactly is locked, unless a recovery copy of the editor's own brings
 // back a text to save over it (an in-place rewrite cut off leaves such a
 // file behind).
-static void open_document(const char *lock_reason)
+// `file_hash` is the hash of the file's bytes as they are: a recovery copy
+// equal to the grid's view of a file with NUL bytes in it is no text that
+// file holds.
+static void open_document(const char *lock_reason, uint64_t file_hash)
 {
     claim_document();
     int32_t size = gather_content();
-    change_save_status(SAVE_OPENED, content_hash(editor_state.scratch, size < 0 ? 0 : size));
+    change_save_status(SAVE_OPENED, file_hash);
     editor_state.recovery_pending = 0;
     editor_state.document_open = 1;
     editor_state.read_only = 0;
@@ -427,8 +436,9 @@ static void read_document()
         }
         memset(editor_state.text_grid, 0, GRID_SIZE);
         memset(&editor_state.file_seen, 0, sizeof editor_state.file_seen);
+        editor_state.name_was_link = name_is_link();
         editor_state.crlf_file = 0;
-        open_document(NULL);
+        open_document(NULL, content_hash("", 0));
         return;
     }
     progress("found %s\n", editor_state.doc_name);
@@ -446,13 +456,14 @@ static void read_document()
     int32_t crlf = 0;
     const char *fault = line_end_fault(file_bytes, size, crlf);
     note_file_identity(editor_state.file_seen, st, file_bytes, size);
+    editor_state.name_was_link = name_is_link();
     editor_state.crlf_file = crlf;
     bool whole = lay_out_file(file_bytes, size);
     if (size > 0)
         progress("loaded\n");
     // The old document is gone by now; the least harm is to show what came
     // in and never let it be saved over the file that did not fit.
-    open_document(whole ? fault : "Too big to open");
+    open_document(whole ? fault : "Too big to open", content_hash(file_bytes, size));
 }
 
 // Whatever came of it, the grid now shows one document (the new one, or the
@@ -473,7 +484,7 @@ void load_document()
 
 int32_t gather_content()
 {
-    memset(editor_state.scratch, 0, GRID_SIZE);
+    memset(editor_state.scratch, 0, sizeof editor_state.scratch);
     int32_t length = text_length();
     int32_t out = 0;
     // Each row up to and including its '\n', never the fill behind it; a row
@@ -502,11 +513,14 @@ uint64_t content_hash(const char *bytes, int32_t size)
     return hash;
 }
 
-static bool write_all(int fd, const char *bytes, int32_t size)
+// All of the bytes, where the file's offset stands, or from `at` without
+// moving it.
+static bool write_all(int fd, const char *bytes, int32_t size, off_t at = -1)
 {
     int32_t done = 0;
     while (done < size) {
-        ssize_t n = write(fd, bytes + done, static_cast<size_t>(size - done));
+        const size_t left = static_cast<size_t>(size - done);
+        ssize_t n = at < 0 ? write(fd, bytes + done, left) : pwrite(fd, bytes + done, left, at + done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n == 0)
@@ -527,7 +541,8 @@ static bool flush_folder(const char *path)
     return folder.fd >= 0 && (fsync(folder.fd) == 0 || errno == EINVAL);
 }
 
-replace_result replace_file(const char *path, const char *bytes, int32_t size, const struct stat *old_file)
+replace_result replace_file(const char *path, const char *bytes, int32_t size, const struct stat *old_file,
+                            int new_mode)
 {
     char folder[PATH_MAX];
     const char *base = NULL;
@@ -536,14 +551,16 @@ replace_result replace_file(const char *path, const char *bytes, int32_t size, c
 
     char temporary[PATH_MAX + NAME_SIZE + TEMPORARY_SUFFIX + 2];
     int fd = -1;
-    if (!create_temporary(folder, base, content_hash(bytes, size), temporary, sizeof temporary, fd))
+    const int mode = old_file ? PRIVATE_FILE_MODE : new_mode;
+    if (!create_temporary(folder, base, content_hash(bytes, size), temporary, sizeof temporary, mode, fd))
         return REPLACE_FAILED;
     file_descriptor file(fd);
     if (old_file) {
-        // The new file takes the old one's place, so it takes its permissions
-        // and, where allowed, its owner too.
-        __attribute__((unused)) int moded = fchmod(file.fd, old_file->st_mode & 07777);
+        // The new file takes the old one's place, so it takes its owner,
+        // where allowed, and then its permissions: the group that may read
+        // it is the old file's before the bits let any group read.
         __attribute__((unused)) int owned = fchown(file.fd, old_file->st_uid, old_file->st_gid);
+        __attribute__((unused)) int moded = fchmod(file.fd, old_file->st_mode & 07777);
     }
 
     // The old file stays in place until the new one is whole on storage.
@@ -567,6 +584,29 @@ static bool write_at_start(int fd, const char *bytes, int32_t size, off_t length
 {
     return lseek(fd, 0, SEEK_SET) == 0 && write_all(fd, bytes, size) &&
            (size >= length || ftruncate(fd, size) == 0) && fsync(fd) == 0;
+}
+
+// Zeros written from the old end up to the new length, in blocks, and the
+// length checked after: a full storage fails here and not in the middle of
+// the text. posix_fallocate would do it in one call, but the console's C
+// library may be a glibc 2.3.5, whose emulation of it loops forever on some
+// lengths and leaves the file short on others.
+static bool reserve_past_end(int fd, int32_t old_size, int32_t size)
+{
+    static const char zeros[4096] = {0};
+    for (int32_t at = old_size; at < size; at += static_cast<int32_t>(sizeof zeros)) {
+        int32_t block = size - at < static_cast<int32_t>(sizeof zeros) ? size - at : static_cast<int32_t>(sizeof zeros);
+        if (!write_all(fd, zeros, block, at))
+            return false;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0)
+        return false;
+    if (st.st_size != size) {
+        errno = EIO;
+        return false;
+    }
+    return true;
 }
 
 // A failed rewrite changed the file itself: what it holds now is noted as
@@ -606,13 +646,12 @@ static bool rewrite_in_place(const char *path, const char *bytes, int32_t size)
     }
     if (!read_whole(file.fd, file_bytes, static_cast<int32_t>(st.st_size), old_size))
         return false;
-    if (size > old_size) {
-        int reserved = posix_fallocate(file.fd, old_size, size - old_size);
-        if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL) {
-            __attribute__((unused)) int back = ftruncate(file.fd, old_size);
-            errno = reserved;
-            return false;
-        }
+    if (size > old_size && !reserve_past_end(file.fd, old_size, size)) {
+        int error = errno;
+        __attribute__((unused)) int back = ftruncate(file.fd, old_size);
+        note_file_as_left(file.fd);
+        errno = error;
+        return false;
     }
     const off_t length = size > old_size ? size : old_size;
     if (!write_at_start(file.fd, bytes, size, length)) {
@@ -672,6 +711,15 @@ static bool save_failed_because(const char *reason)
     return false;
 }
 
+// A save refused for what now stands in the file's place: said on the
+// notice line, then the lasting state stands.
+static bool refused_because(const char *reason, const char *notice)
+{
+    save_failed_because(reason);
+    show_notice(notice, COLOUR_RED);
+    return false;
+}
+
 // Whether the file at `path` (its status `now`, or null where there is none)
 // is still what the editor last read or wrote. Its times cannot tell: FAT
 // keeps them to two seconds, and through fusefat they do not move on a
@@ -703,15 +751,19 @@ static void saved(const char *path, int32_t size, bool flushed)
     struct stat st;
     if (stat(path, &st) == 0)
         note_file_identity(editor_state.file_seen, st, editor_state.scratch, size);
+    editor_state.name_was_link = name_is_link();
     change_save_status(SAVE_WRITTEN, content_hash(editor_state.scratch, size));
     editor_state.recovery_pending = 0;
-    remove_recovery_file();
     // The rename is done, so the file holds the new text; only its place in
-    // the folder may not be on storage yet.
-    if (flushed)
+    // the folder may not be on storage yet. Until it is, the recovery copy
+    // may be the only text on storage newer than the old file: it stays
+    // (the next start finds it equal to the file and removes it).
+    if (flushed) {
+        remove_recovery_file();
         show_notice("Saved", COLOUR_BLACK);
-    else
+    } else {
         show_notice("Saved, not flushed", COLOUR_RED);
+    }
 }
 
 // Nothing to write: the file holds the grid's text, and no other program's
@@ -729,6 +781,11 @@ static bool save_to_file(bool over_changes)
         return true;
     if (editor_state.save.locked)
         return save_failed_because("the file was not loaded");
+    // The second press writes over another program's change, but only to
+    // the file that was loaded: a name that has become a link since would
+    // lead the text wherever the link points.
+    if (over_changes && name_is_link() && !editor_state.name_was_link)
+        return refused_because("the name is now a symbolic link", "Not written: link");
 
     char path[PATH_MAX];
     if (!resolve_links(editor_state.doc_name, path, sizeof path))
@@ -741,7 +798,7 @@ static bool save_to_file(bool over_changes)
     if (!exists && errno != ENOENT)
         return save_failed_because(strerror(errno));
     if (exists && !S_ISREG(old_file.st_mode))
-        return save_failed_because("not a regular file");
+        return refused_because("not a regular file", "Not a plain file");
     if (exists && access(path, W_OK) != 0)
         return save_failed_because(strerror(errno));
 
@@ -765,7 +822,7 @@ static bool save_to_file(bool over_changes)
     if (exists && old_file.st_nlink > 1) {
         result = rewrite_in_place(path, editor_state.scratch, size) ? REPLACE_DONE : REPLACE_FAILED;
     } else {
-        result = replace_file(path, editor_state.scratch, size, exists ? &old_file : NULL);
+        result = replace_file(path, editor_state.scratch, size, exists ? &old_file : NULL, NEW_DOCUMENT_MODE);
         // A writable file in a folder that takes no new file, or with no room
         // for a second copy, or whose names are shorter than the temporary's:
         // safe in place, with the recovery copy there.

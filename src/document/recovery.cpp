@@ -32,18 +32,24 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace {
 
+// The file system type statfs gives a FAT folder (linux/magic.h).
+const long MSDOS_SUPER_MAGIC = 0x4d44;
+
 const char RECOVERY_SUFFIX[] = ".recovery";
 
 // A folder made is only there after a power cut once the folder it is in
-// has been flushed too: the copy written into it would go with it.
+// has been flushed too: the copy written into it would go with it. One that
+// is there already is flushed into its folder all the same: it may be the
+// one an earlier write made, whose flush failed.
 bool make_folder(const char *path)
 {
-    if (mkdir(path, 0700) != 0)
-        return errno == EEXIST;
+    if (mkdir(path, 0700) != 0 && errno != EEXIST)
+        return false;
     char parent[PATH_MAX];
     const char *name = NULL;
     split_path(path, parent, sizeof parent, &name);
@@ -51,9 +57,9 @@ bool make_folder(const char *path)
     return folder.fd >= 0 && (fsync(folder.fd) == 0 || errno == EINVAL);
 }
 
-// The folder recovery copies fall back to; false when there is none. `make`
-// makes it (and the state folder above it) when it is missing.
-bool fallback_folder(char *folder, size_t size, bool make)
+// Where the fallback folder is; false when there is none. `make` makes it
+// (and the state folder above it) when it is missing.
+bool fallback_place(char *folder, size_t size, bool make)
 {
     char base[PATH_MAX];
     // The console, where the button device is open (never as descriptor 0,
@@ -85,16 +91,53 @@ bool fallback_folder(char *folder, size_t size, bool make)
         if (make) {
             char local[PATH_MAX];
             snprintf(local, sizeof local, "%s/.local", home);
-            make_folder(local);
+            if (!make_folder(local))
+                return false;
         }
     }
     if (snprintf(folder, size, "%s/quillet", base) >= static_cast<int>(size))
         return false;
-    if (make) {
-        make_folder(base);
-        return make_folder(folder);
-    }
+    // Each folder on the way counts only once it is in its own folder on
+    // storage: a copy beneath one that is not would go with it.
+    if (make)
+        return make_folder(base) && make_folder(folder);
     return true;
+}
+
+// Why the fallback folder, which holds copies of documents from anywhere,
+// is not to be used, or null: it must be plainly the user's own, a real
+// folder (a link would lead the text wherever it points) that no one else
+// may write into (to put a copy of theirs, or a link, in a copy's place).
+// FAT keeps no owners or permission bits: everything on it is one user's.
+// A folder not there (yet) has nothing to check.
+const char *unsafe_folder(const char *path)
+{
+    struct stat st;
+    if (lstat(path, &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? NULL : "Backup dir unread";
+    if (S_ISLNK(st.st_mode))
+        return "Backup dir a link";
+    if (!S_ISDIR(st.st_mode))
+        return "Backup dir no dir";
+    struct statfs fs;
+    if (statfs(path, &fs) == 0 && fs.f_type == MSDOS_SUPER_MAGIC)
+        return NULL;
+    if (st.st_uid != geteuid())
+        return "Backup dir not own";
+    if (st.st_mode & (S_IWGRP | S_IWOTH))
+        return "Backup dir shared";
+    return NULL;
+}
+
+// The folder recovery copies fall back to, made when `make` says so; false
+// when there is none, or none to trust.
+bool fallback_folder(char *folder, size_t size, bool make)
+{
+    editor_state.fallback_refusal = NULL;
+    if (!fallback_place(folder, size, make))
+        return false;
+    editor_state.fallback_refusal = unsafe_folder(folder);
+    return editor_state.fallback_refusal == NULL;
 }
 
 } // namespace
@@ -133,6 +176,15 @@ namespace {
 bool recovery_path(int place, char *path, size_t size, bool make = false)
 {
     return place_path(place, RECOVERY_SUFFIX, path, size, make);
+}
+
+// A look-up that failed (EIO, ENOSPC, ENOTDIR, a name too long) found no
+// file: the place is not refused for it, only a file that is there and not
+// trusted is.
+bool nothing_at(const char *path)
+{
+    struct stat st;
+    return lstat(path, &st) != 0;
 }
 
 bool refused_at(int place)
@@ -186,7 +238,7 @@ static bool write_recovery_content(const char *content, int32_t size)
         char path[PATH_MAX];
         if (refused_at(place) || !recovery_path(place, path, sizeof path, true))
             continue;
-        if (replace_file(path, content, size, NULL) == REPLACE_DONE) {
+        if (replace_file(path, content, size, NULL, PRIVATE_FILE_MODE) == REPLACE_DONE) {
             if (editor_state.recovery_failed)
                 progress("recovery copy of %s written\n", editor_state.doc_name);
             editor_state.recovery_failed = 0;
@@ -194,8 +246,15 @@ static bool write_recovery_content(const char *content, int32_t size)
             return true;
         }
     }
-    if (!editor_state.recovery_failed)
-        progress("recovery copy of %s not written\n", editor_state.doc_name);
+    // Said once: the reason the fallback folder was passed over, if it was,
+    // then "Not backed up" stands.
+    if (!editor_state.recovery_failed) {
+        const char *refusal = editor_state.fallback_refusal;
+        progress("recovery copy of %s not written%s%s\n", editor_state.doc_name, refusal ? ": " : "",
+                 refusal ? refusal : "");
+        if (refusal)
+            show_notice(refusal, COLOUR_RED);
+    }
     editor_state.recovery_failed = 1;
     editor_state.recovery_since = editor_state.frame_count;
     return false;
@@ -359,7 +418,7 @@ int32_t take_recovery_file(int32_t file_size)
                 chosen = place;
                 newest = modified;
             }
-        } else if (error != ENOENT) {
+        } else if (error != ENOENT && !nothing_at(path)) {
             // Left where it is, never read again and never removed.
             editor_state.recovery_refused |= 1 << place;
             progress("recovery file of %s ignored: %s\n", editor_state.doc_name,

@@ -86,7 +86,7 @@ void push_step(const undo_step &recorded)
     drop_redo_steps();
     const uint32_t length = static_cast<uint32_t>(recorded.removed_length + recorded.inserted_length);
     while (editor_state.undo_count > 0 &&
-           (editor_state.undo_count == UNDO_STEPS || text_used() + length > UNDO_TEXT_SIZE))
+           (editor_state.undo_count == UNDO_STEPS || text_used() + length > static_cast<uint32_t>(UNDO_TEXT_SIZE)))
         give_up_oldest();
     undo_step &step = step_at(editor_state.undo_count);
     step = recorded;

@@ -60,11 +60,12 @@ bool platform_stick_is_keys();
 // Ends the process with this exit status.
 __attribute__((noreturn)) void platform_exit(int status);
 
-// Moves to the launcher's folder, then replaces the process with the
-// console's launcher. Returns only when that failed, still in the launcher's
-// folder if the move worked; a machine with no launcher at all ends the
-// editor with status 0.
-void platform_start_launcher(const char *folder, const char *path, const char *arg0);
+// Moves to the launcher's folder, flushes the card, then replaces the process
+// with the console's launcher. Returns only when that failed, still in the
+// launcher's folder if the move worked. On a desktop (`console` false) with no
+// launcher at the path, it ends the editor with status 0 instead: there the
+// quit pair just ends it. The console always tries the launcher.
+void platform_start_launcher(const char *folder, const char *path, const char *arg0, bool console);
 
 // Runs the system's sync program as a child and waits for it to end.
 void platform_run_sync(const char *path, const char *arg0);

@@ -200,11 +200,11 @@ void platform_exit(int status)
     exit(status);
 }
 
-void platform_start_launcher(const char *folder, const char *path, const char *arg0)
+void platform_start_launcher(const char *folder, const char *path, const char *arg0, bool console)
 {
     __attribute__((unused)) int moved = chdir(folder);
     // A desktop has no console launcher: the quit pair just ends the editor.
-    if (access(path, X_OK) != 0)
+    if (!console && access(path, X_OK) != 0)
         exit(0);
     // The firmware's own sync program may be missing, and the launcher may
     // power the console off: what the editor wrote goes to the card now.

@@ -75,8 +75,9 @@ bool parse_line(const char *line, size_t length, char_entry &entry)
 }
 
 // The longest line leaves room for its terminator in both halves of an entry.
-typedef char line_fits_entry[MAX_LINE_LENGTH < sizeof(((char_entry *)0)->output_text) &&
-                             MAX_LINE_LENGTH < sizeof(((char_entry *)0)->corner_sequence) ? 1 : -1];
+typedef char line_fits_entry[static_cast<size_t>(MAX_LINE_LENGTH) < sizeof(((char_entry *)0)->output_text) &&
+                             static_cast<size_t>(MAX_LINE_LENGTH) < sizeof(((char_entry *)0)->corner_sequence)
+                             ? 1 : -1];
 
 } // namespace
 

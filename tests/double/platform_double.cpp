@@ -116,7 +116,7 @@ void platform_exit(int status)
     throw platform_exit_request{status};
 }
 
-void platform_start_launcher(const char *folder, const char *path, const char *arg0)
+void platform_start_launcher(const char *folder, const char *path, const char *arg0, bool console)
 {
     __attribute__((unused)) int moved = chdir(platform_double.launcher_folder.empty() ? folder
                                                                           : platform_double.launcher_folder.c_str());
@@ -125,7 +125,8 @@ void platform_start_launcher(const char *folder, const char *path, const char *a
         here[0] = '\0';
     platform_double.launcher_starts.push_back(std::string(path) + " " + arg0 + " " + here);
     platform_double.calls.push_back("launcher");
-    if (!platform_double.launcher_present)
+    platform_double.launches_with_display_held += SDL_WasInit(SDL_INIT_VIDEO) != 0;
+    if (!platform_double.launcher_present && !console)
         platform_exit(0);
 }
 

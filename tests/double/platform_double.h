@@ -35,8 +35,11 @@ struct platform_double_t {
     // The samples are a desktop's key presses rather than a stick's levels.
     bool stick_is_keys = false;
     uint32_t clock_ms = 0;                 // the platform's clock: only the waits move it
-    bool launcher_present = true;          // false: the quit pair ends with status 0, as on a desktop
+    // false: no launcher at its path. On a desktop the quit pair then ends
+    // the editor with status 0; on the console the attempt fails and returns.
+    bool launcher_present = true;
     std::vector<std::string> launcher_starts; // "path arg0 working-folder" of each attempt
+    int launches_with_display_held = 0;    // attempts made before SDL was shut down
     std::string launcher_folder;           // where the launcher is started, when not its own folder
     int sync_runs = 0;
     std::vector<std::string> calls;        // "sync", "launcher", "exit N", in order

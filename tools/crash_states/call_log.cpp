@@ -17,6 +17,19 @@
 // root, whom chmod refuses nothing, and chattr does not work on every file
 // system.
 //
+// Faults of the run, to show what the explorer catches or how the editor
+// takes a failure:
+// - QUILLET_CALL_FSYNC_FAILS=K: the K-th fsync or fdatasync of the run (from
+//   1) is not made and fails with EIO, as a disk that cannot write says.
+// - QUILLET_CALL_FSYNC_HIDDEN=K: the same, but the caller is told it worked:
+//   a program that does not look at what fsync says.
+// - QUILLET_CALL_UNFLUSHED=<folder>: an fsync of that folder is not made, and
+//   not written down, but said to work: a program that forgets to flush it.
+//
+// quillet_call_log_report(kind, bytes, size), found by a program with
+// dlsym, writes a line "report KIND HEX" among the calls: what the program
+// told its user at that moment (the driver: "Saved" with the text saved).
+//
 // What it does not see: calls glibc makes inside itself (stdio's writes,
 // opendir's open), writev and mmap. The explorer checks that the log explains
 // every file the program left, so a missed call shows as an error rather than
@@ -440,18 +453,75 @@ ssize_t pwrite64(int fd, const void *bytes, size_t count, off64_t at)
     return wrote(fd, bytes, offset, next(fd, bytes, count, at));
 }
 
+// The fsync the run asks to go wrong: -1 when none, else whether the caller
+// is told it failed.
+int fsync_fault(int fd, bool &told)
+{
+    static int count = 0;
+    count++;
+    const char *fails = getenv("QUILLET_CALL_FSYNC_FAILS");
+    const char *hidden = getenv("QUILLET_CALL_FSYNC_HIDDEN");
+    if (fails && atoi(fails) == count) {
+        told = true;
+        return 1;
+    }
+    if (hidden && atoi(hidden) == count) {
+        told = false;
+        return 1;
+    }
+    const char *unflushed = getenv("QUILLET_CALL_UNFLUSHED");
+    char where[PATH_MAX] = "", folder[PATH_MAX];
+    fd_path(fd, where, sizeof where);
+    struct stat st;
+    if (unflushed && *unflushed && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && realpath(unflushed, folder) &&
+        strcmp(where, folder) == 0)
+        return 0;
+    return -1;
+}
+
+int flushed(int fd, int (*next)(int))
+{
+    if (!logging())
+        return next(fd);
+    bool told = false;
+    switch (fsync_fault(fd, told)) {
+    case 0:   // forgotten: nothing made, nothing written down
+        return 0;
+    case 1:
+        on_fd("fsync", fd, -1);
+        if (!told)
+            return 0;
+        errno = EIO;
+        return -1;
+    }
+    return on_fd("fsync", fd, next(fd));
+}
+
 int fsync(int fd)
 {
     static auto next = real<int (*)(int)>("fsync");
-    int result = next(fd);
-    return logging() ? on_fd("fsync", fd, result) : result;
+    return flushed(fd, next);
 }
 
 int fdatasync(int fd)
 {
     static auto next = real<int (*)(int)>("fdatasync");
-    int result = next(fd);
-    return logging() ? on_fd("fsync", fd, result) : result;
+    return flushed(fd, next);
+}
+
+// What the program told its user, among the calls that led to it.
+void quillet_call_log_report(const char *kind, const char *bytes, size_t size)
+{
+    if (!logging())
+        return;
+    saved_errno keep;
+    inside = true;
+    {
+        record r("report");
+        r.add(" %s", kind);
+        r.hex(bytes, size);
+    }
+    inside = false;
 }
 
 int syncfs(int fd)

@@ -167,6 +167,10 @@ std::string folder_of(const std::string &path)
 
 /* ---------- the folder on disk ---------- */
 
+// The copy of the driver that runs from the document's folder, as the
+// editor's program does on the console: no part of any state.
+const char *const DRIVER_COPY = "doc/crash_driver";
+
 struct on_disk {
     model m;
     std::map<std::pair<dev_t, ino_t>, int> by_inode;
@@ -218,8 +222,9 @@ on_disk read_tree(const std::string &root)
                 fail("cannot list " + abs);
             while (dirent *entry = readdir(folder)) {
                 std::string name = entry->d_name;
-                if (name != "." && name != "..")
-                    todo.push_back(rel.empty() ? name : rel + "/" + name);
+                std::string path = rel.empty() ? name : rel + "/" + name;
+                if (name != "." && name != ".." && path != DRIVER_COPY)
+                    todo.push_back(path);
             }
             closedir(folder);
         }
@@ -257,13 +262,23 @@ std::string describe_tree(const std::vector<inode> &inodes, const names &tree,
     return out;
 }
 
-void clear_folder(const std::string &root)
+// Everything under folder but `keep` and the folders it is in.
+void clear_but(const std::string &folder, const std::string &keep)
 {
     std::error_code error;
-    for (const auto &entry : fs::directory_iterator(root, error)) {
+    for (const auto &entry : fs::directory_iterator(folder, error)) {
         fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, error);
-        fs::remove_all(entry.path(), error);
+        const std::string path = entry.path().string();
+        if (keep.compare(0, path.size() + 1, path + "/") == 0)
+            clear_but(path, keep);
+        else if (path != keep)
+            fs::remove_all(entry.path(), error);
     }
+}
+
+void clear_folder(const std::string &root)
+{
+    clear_but(root, root + "/" + DRIVER_COPY);
 }
 
 // The state written out under root, which is emptied first.
@@ -281,7 +296,8 @@ void materialise(const std::string &root, const std::vector<inode> &inodes, cons
         auto again = made.find(id);
         bool ok;
         if (node.kind == inode::FOLDER) {
-            ok = mkdir(abs.c_str(), 0755) == 0;
+            // The driver's folder is kept; every other one was removed.
+            ok = mkdir(abs.c_str(), 0755) == 0 || (errno == EEXIST && path + "/" == std::string(DRIVER_COPY).substr(0, path.size() + 1));
         } else if (node.kind == inode::LINK) {
             ok = symlink(node.target.c_str(), abs.c_str()) == 0;
         } else if (again != made.end()) {
@@ -305,6 +321,7 @@ struct options {
     long long block = 512;
     bool keep = false;
     bool list = false;
+    bool fsync_fails = false;
     std::vector<std::string> operation;  // the driver's OPERATION [--shorter]
 };
 
@@ -348,19 +365,39 @@ std::string read_whole(const std::string &path)
 // What the editor shows on opening the folder: its notice line, and the text.
 struct shown {
     std::string says, text;
+    bool unsaved() const { return says.find("unsaved=1") != std::string::npos; }
+    bool locked() const { return says.find("locked=1") != std::string::npos; }
 };
 
-shown open_state(const options &o, const std::string &work, const std::string &root)
+// The environment that puts the call log under the driver. A sanitized
+// driver wants its runtime first; the log library does not need to come
+// after it.
+std::vector<std::string> logged_env(const options &o, const std::string &log)
+{
+    const char *asan = getenv("ASAN_OPTIONS");
+    return {"LD_PRELOAD=" + o.log_library, "QUILLET_CALL_LOG=" + log,
+            std::string("ASAN_OPTIONS=") + (asan ? asan : "") + (asan && *asan ? ":" : "") + "verify_asan_link_order=0"};
+}
+
+// `step` is open, quit or save (crash_driver says what each does); with a
+// log, its calls are written down there.
+shown open_state(const options &o, const std::string &work, const std::string &root, const char *step = "open",
+                 const std::string &log = "")
 {
     const std::string result = work + "/opened";
     unlink(result.c_str());
-    int status = run_driver(o, {"open", root, result}, {}, work + "/open.out");
+    if (!log.empty())
+        unlink(log.c_str());
+    int status = run_driver(o, {step, o.operation[0], root, result}, log.empty() ? std::vector<std::string>()
+                                                                             : logged_env(o, log),
+                            work + "/open.out");
     if (status != 0)
-        fail("crash_driver open failed (status " + std::to_string(status) + "): " + read_whole(work + "/open.out"));
+        fail(std::string("crash_driver ") + step + " failed (status " + std::to_string(status) +
+             "): " + read_whole(work + "/open.out"));
     std::string all = read_whole(result);
     size_t line_end = all.find('\n');
     if (line_end == std::string::npos)
-        fail("crash_driver open wrote no result");
+        fail(std::string("crash_driver ") + step + " wrote no result");
     return {all.substr(0, line_end), all.substr(line_end + 1)};
 }
 
@@ -871,20 +908,259 @@ std::string tell(const std::string &bytes, const references &refs, long long blo
     return out;
 }
 
-int explore(const options &o)
-{
-    char pattern[] = "/tmp/quillet-crash-XXXXXX";
-    if (!mkdtemp(pattern))
-        fail("cannot make a temporary folder");
-    char resolved[PATH_MAX];
-    if (!realpath(pattern, resolved))
-        fail("cannot resolve the temporary folder");
-    const std::string work = resolved;
-    work_folder = work;
-    keep_work = o.keep;
-    const std::string root = work + "/root";
-    const std::string log = work + "/calls.log";
+/* ---------- recording a run ---------- */
 
+// A moment a cut may come, and what the editor had told its user by then.
+struct cut {
+    model m;
+    std::string how;
+    size_t floor;    // the oldest text a state of this cut may show (0: the one shown before the run)
+    size_t newest;   // the newest text the editor held
+};
+
+struct recording {
+    std::vector<cut> cuts;
+    // The texts the editor held, oldest first; [0] stands for the one it
+    // showed before the run, which the caller fills in.
+    std::vector<std::string> texts{""};
+    model final;
+    names final_names;
+    std::map<int, std::string> final_contents;
+    int changes = 0, fsyncs = 0;
+    std::string said;   // what the editor said it had kept, in order
+};
+
+// The calls in `log`, replayed over the folder `before`: a cut before the
+// first, after each one that changes what storage may hold and after each
+// thing the editor said. The folder the calls left under root must be the
+// one they explain, or the states built from them are not the ones storage
+// could hold.
+recording replay_log(const options &o, const std::string &root, const on_disk &before, const std::string &log)
+{
+    recording rec;
+    replayer r;
+    r.root = root;
+    r.block = o.block;
+    r.m = before.m;
+    for (const auto &[key, id] : before.by_inode)
+        r.by_inode[{static_cast<unsigned long long>(key.first), static_cast<unsigned long long>(key.second)}] = id;
+    size_t floor = 0, newest = 0;
+    rec.cuts.push_back({r.m, "a cut before the first call", floor, newest});
+    std::ifstream calls(log);
+    std::string line;
+    while (std::getline(calls, line)) {
+        r.record++;
+        if (line.compare(0, 7, "report ") == 0) {
+            std::istringstream in(line.substr(7));
+            std::string kind, hex;
+            in >> kind >> hex;
+            const std::string text = unhex(hex);
+            size_t at = newest;
+            while (at > 0 && rec.texts[at] != text)
+                at--;
+            if (at == 0) {
+                rec.texts.push_back(text);
+                at = newest = rec.texts.size() - 1;
+            }
+            if (kind == "held") {
+                newest = at;
+                continue;
+            }
+            floor = std::max(floor, at);
+            rec.said += " " + kind;
+            rec.cuts.push_back({r.m, "a cut after the editor's " + kind + " (record " + std::to_string(r.record) + ")",
+                                floor, newest});
+            continue;
+        }
+        if (line.compare(0, 6, "fsync ") == 0)
+            rec.fsyncs++;
+        std::string summary;
+        if (r.replay(line, summary)) {
+            rec.changes++;
+            rec.cuts.push_back({r.m, "a cut after call " + std::to_string(r.record) + ", the " + summary, floor, newest});
+        }
+    }
+    // A copy kept outside the folder would be missing from every state, and
+    // found as it is on disk by every check.
+    if (!r.outside.empty()) {
+        std::string paths;
+        for (const std::string &path : r.outside)
+            paths += " " + path;
+        fail("the run changed files outside the folder explored:" + paths);
+    }
+    on_disk after = read_tree(root);
+    std::map<int, std::string> after_contents;
+    for (size_t id = 0; id < r.m.inodes.size(); id++)
+        rec.final_contents[static_cast<int>(id)] = r.m.inodes[id].current();
+    for (size_t id = 0; id < after.m.inodes.size(); id++)
+        after_contents[static_cast<int>(id)] = after.m.inodes[id].durable;
+    rec.final_names = r.m.current_names();
+    if (describe_tree(r.m.inodes, rec.final_names, rec.final_contents) !=
+        describe_tree(after.m.inodes, after.m.durable_names, after_contents)) {
+        std::string diff;
+        for (const auto &[path, id] : after.m.durable_names)
+            if (!rec.final_names.count(path) || (after.m.inodes[static_cast<size_t>(id)].kind == inode::FILE &&
+                                                  rec.final_contents[rec.final_names.at(path)] != after_contents[id]))
+                diff += " " + path;
+        for (const auto &[path, id] : rec.final_names)
+            if (!after.m.durable_names.count(path))
+                diff += " " + path + "(gone)";
+        fail("the calls recorded do not explain the folder the run left (a call not seen?):" + diff);
+    }
+    rec.final = r.m;
+    return rec;
+}
+
+/* ---------- checking the states ---------- */
+
+// The document's own names: a state that holds nothing else gives the
+// user's next step nothing to keep or to lose.
+bool only_the_document(const model &m, const names &tree)
+{
+    for (const auto &[path, id] : tree)
+        if (m.inodes[static_cast<size_t>(id)].kind != inode::FOLDER && path != "doc/notes.txt" &&
+            path != "doc/copy.txt")
+            return false;
+    return true;
+}
+
+struct checker {
+    const options &o;
+    std::string work, root;
+    references refs;
+    std::vector<std::string> texts;   // every text the editor held, the one before the run first
+
+    // What a start shows on a state, and "" or what then loses it: a second
+    // cut while that start cleans up, or what the user does next.
+    struct start {
+        shown got;
+        std::string fault;
+    };
+    std::map<std::string, start> starts;
+    std::map<std::string, shown> second_starts;
+    std::map<std::string, std::string> next_steps;   // the folder a start left, and what it showed: the fault
+    std::set<std::string> bad_states;
+    std::map<std::string, int> bad_checks;   // the check a bad state failed: how many did
+    int second_cuts = 0, quits = 0, saves = 0;
+    std::map<std::string, int> bad_kinds;
+
+    checker(const options &opts, const std::string &w, const std::string &r) : o(opts), work(w), root(r) {}
+
+    bool held(const std::string &text) const { return std::find(texts.begin(), texts.end(), text) != texts.end(); }
+
+    std::string told(const shown &s) const { return tell(s.text, refs, o.block) + " (" + s.says + ")"; }
+
+    const start &start_on(const model &m, const crash_state &s, const std::string &key)
+    {
+        auto known = starts.find(key);
+        if (known != starts.end())
+            return known->second;
+        start a;
+        materialise(root, m.inodes, s.tree, s.contents);
+        const on_disk base = read_tree(root);
+        const std::string log = work + "/start.log";
+        a.got = open_state(o, work, root, "open", log);
+        // Every state a second cut may leave while this start cleans up
+        // must show what the start shows.
+        recording rec = replay_log(o, root, base, log);
+        for (size_t c = 1; c < rec.cuts.size() && rec.changes > 0 && a.fault.empty(); c++) {
+            std::vector<crash_state> again;
+            states_of_cut(rec.cuts[c].m, rec.cuts[c].how, again);
+            for (const crash_state &t : again) {
+                std::string key2 = describe_tree(rec.cuts[c].m.inodes, t.tree, t.contents);
+                auto seen = second_starts.find(key2);
+                if (seen == second_starts.end()) {
+                    materialise(root, rec.cuts[c].m.inodes, t.tree, t.contents);
+                    seen = second_starts.emplace(key2, open_state(o, work, root)).first;
+                    second_cuts++;
+                }
+                if (seen->second.text != a.got.text) {
+                    a.fault = "a second cut while that start cleans up (" + t.how + ") leaves what shows " +
+                              told(seen->second);
+                    break;
+                }
+            }
+        }
+        // What the user does next: leave by the quit pair, which keeps no
+        // edits but must keep a text whole; or save what was shown, which
+        // must then be the file's own. What comes of either depends on the
+        // folder as the start left it and on what it showed, so states the
+        // start leaves alike are tried once.
+        if (a.fault.empty() && (a.got.unsaved() || a.got.locked() || !only_the_document(m, s.tree))) {
+            const std::string left = describe_tree(rec.final.inodes, rec.final_names, rec.final_contents) + '\0' +
+                                     a.got.says + '\0' + a.got.text;
+            auto tried = next_steps.find(left);
+            if (tried == next_steps.end()) {
+                std::string fault;
+                materialise(root, m.inodes, s.tree, s.contents);
+                const shown q = open_state(o, work, root, "quit");
+                quits++;
+                if (q.locked() || !held(q.text))
+                    fault = "after the quit pair the next start shows " + told(q);
+                materialise(root, m.inodes, s.tree, s.contents);
+                const shown v = open_state(o, work, root, "save");
+                saves++;
+                if (fault.empty() && v.text != a.got.text)
+                    fault = "after a save press the file holds " + told(v);
+                tried = next_steps.emplace(left, fault).first;
+            }
+            a.fault = tried->second;
+        }
+        return starts.emplace(key, a).first->second;
+    }
+
+    // Every state of every cut of a run: each must show a text no older
+    // than what the editor had said it kept, one it held, and survive what
+    // comes next. The count of states checked in it.
+    int check(const recording &rec, bool locked_before)
+    {
+        std::set<std::string> checked;
+        for (const cut &c : rec.cuts) {
+            std::vector<crash_state> states;
+            states_of_cut(c.m, c.how, states);
+            for (const crash_state &s : states) {
+                const std::string key = describe_tree(c.m.inodes, s.tree, s.contents);
+                checked.insert(key);
+                const start &a = start_on(c.m, s, key);
+                bool recent = false;
+                for (size_t t = c.floor; t <= c.newest; t++)
+                    recent = recent || a.got.text == rec.texts[t];
+                std::string why;
+                if (!recent)
+                    why = c.floor > 0 ? "older than what the editor said it kept" : "no text the editor held";
+                else if (a.got.locked() && !locked_before)
+                    why = "locked";
+                else
+                    why = a.fault;
+                if (o.list)
+                    printf("%s: %s, the editor shows %s%s\n", why.empty() ? "good" : "bad", s.how.c_str(),
+                           told(a.got).c_str(), why.empty() ? "" : ("; " + why).c_str());
+                if (why.empty() || !bad_states.insert(key).second)
+                    continue;
+                bad_checks[why.substr(0, std::min({why.find(" ("), why.find(" shows"), why.find(" holds")}))]++;
+                std::string files;
+                for (const auto &[path, id] : s.tree)
+                    if (c.m.inodes[static_cast<size_t>(id)].kind == inode::FILE)
+                        files += "\n    " + path + ": " + tell(s.contents.at(id), refs, o.block);
+                std::string kind = "shows " + told(a.got) + ": " + why;
+                if (bad_kinds[kind]++ < 3)
+                    printf("bad: %s\n  the folder holds:%s\n  the editor %s\n", s.how.c_str(), files.c_str(),
+                           kind.c_str());
+            }
+        }
+        return static_cast<int>(checked.size());
+    }
+};
+
+// One run of the operation recorded and its states checked; `env` is what
+// the run's environment adds (a fault of the call log). The run's count of
+// fsync calls.
+int explore_run(const options &o, checker &ch, const std::vector<std::string> &env, const std::string &title)
+{
+    const std::string &work = ch.work, &root = ch.root;
+    const std::string log = work + "/calls.log";
+    clear_folder(root);
+    unlink(log.c_str());
     std::vector<std::string> prepare_args{"prepare", o.operation[0], root};
     std::vector<std::string> run_args{"run", o.operation[0], root};
     for (size_t i = 1; i < o.operation.size(); i++) {
@@ -894,131 +1170,109 @@ int explore(const options &o)
     if (run_driver(o, prepare_args, {}, work + "/prepare.out") != 0)
         fail("crash_driver prepare failed: " + read_whole(work + "/prepare.out"));
     on_disk before = read_tree(root);
-
-    // A sanitized driver wants its runtime first; the log library does not
-    // need to come after it.
-    const char *asan = getenv("ASAN_OPTIONS");
-    std::string asan_options = std::string("ASAN_OPTIONS=") + (asan ? asan : "") + (asan && *asan ? ":" : "") +
-                               "verify_asan_link_order=0";
-    int status = run_driver(o, run_args, {"LD_PRELOAD=" + o.log_library, "QUILLET_CALL_LOG=" + log, asan_options},
-                            work + "/run.out");
+    std::vector<std::string> run_env = logged_env(o, log);
+    run_env.insert(run_env.end(), env.begin(), env.end());
+    int status = run_driver(o, run_args, run_env, work + "/run.out");
     if (status != 0)
         fail("crash_driver run failed (status " + std::to_string(status) + "): " + read_whole(work + "/run.out"));
-    on_disk after = read_tree(root);
-
-    // Every call replayed, and the model as it stood after each.
-    replayer r;
-    r.root = root;
-    r.block = o.block;
-    r.m = before.m;
-    for (const auto &[key, id] : before.by_inode)
-        r.by_inode[{static_cast<unsigned long long>(key.first), static_cast<unsigned long long>(key.second)}] = id;
-    std::vector<std::pair<model, std::string>> cuts{{r.m, "a cut before the first call"}};
-    std::ifstream calls(log);
-    std::string line;
-    int changes = 0;
-    while (std::getline(calls, line)) {
-        r.record++;
-        std::string summary;
-        if (r.replay(line, summary)) {
-            changes++;
-            cuts.push_back({r.m, "a cut after call " + std::to_string(r.record) + ", the " + summary});
-        }
-    }
-    if (changes == 0)
+    recording rec = replay_log(o, root, before, log);
+    if (rec.changes == 0)
         fail("the log holds no call that changes the folder: was " + o.log_library + " loaded?");
-    // A copy kept outside the folder would be missing from every state, and
-    // found as it is on disk by every check.
-    if (!r.outside.empty()) {
-        std::string paths;
-        for (const std::string &path : r.outside)
-            paths += " " + path;
-        fail("the run changed files outside the folder explored:" + paths);
-    }
 
-    // The log must explain the folder the run left, or the states built from
-    // it are not the ones storage could hold.
-    std::map<int, std::string> final_contents, after_contents;
-    for (size_t id = 0; id < r.m.inodes.size(); id++)
-        final_contents[static_cast<int>(id)] = r.m.inodes[id].current();
-    for (size_t id = 0; id < after.m.inodes.size(); id++)
-        after_contents[static_cast<int>(id)] = after.m.inodes[id].durable;
-    const names final_names = r.m.current_names();
-    if (describe_tree(r.m.inodes, final_names, final_contents) !=
-        describe_tree(after.m.inodes, after.m.durable_names, after_contents)) {
-        std::string diff;
-        for (const auto &[path, id] : after.m.durable_names)
-            if (!final_names.count(path) || (after.m.inodes[static_cast<size_t>(id)].kind == inode::FILE &&
-                                              final_contents[final_names.at(path)] != after_contents[id]))
-                diff += " " + path;
-        for (const auto &[path, id] : final_names)
-            if (!after.m.durable_names.count(path))
-                diff += " " + path + "(gone)";
-        fail("the calls recorded do not explain the folder the run left (a call not seen?):" + diff);
-    }
-
-    // The two texts a restart may show: the one before, the one after.
+    // The two texts a restart may show without a cut: the one before, the one after.
     std::map<int, std::string> before_contents;
     for (size_t id = 0; id < before.m.inodes.size(); id++)
         before_contents[static_cast<int>(id)] = before.m.inodes[id].durable;
     materialise(root, before.m.inodes, before.m.durable_names, before_contents);
     const shown old_shown = open_state(o, work, root);
-    materialise(root, r.m.inodes, final_names, final_contents);
+    materialise(root, rec.final.inodes, rec.final_names, rec.final_contents);
     const shown new_shown = open_state(o, work, root);
-    printf("%s: %d calls change the folder; before it the editor shows %zu bytes (%s), after it %zu bytes (%s)\n",
-           o.operation[0].c_str(), changes, old_shown.text.size(), old_shown.says.c_str(), new_shown.text.size(),
-           new_shown.says.c_str());
-    if (old_shown.text == new_shown.text)
-        printf("(the editor shows the same text before and after)\n");
+    rec.texts[0] = old_shown.text;
+    printf("%s%s: %d calls change the folder; before it the editor shows %zu bytes (%s), after it %zu bytes (%s); "
+           "it said it kept:%s\n",
+           o.operation[0].c_str(), title.c_str(), rec.changes, old_shown.text.size(), old_shown.says.c_str(),
+           new_shown.text.size(), new_shown.says.c_str(), rec.said.empty() ? " nothing" : rec.said.c_str());
 
-    // The texts a bad state's files are told in terms of.
-    references refs{{"the old text", old_shown.text}, {"the new text", new_shown.text}};
+    // The texts a next start may show after the quit pair: the file the
+    // editor opened before the run, and every one it held.
+    auto document = before.m.durable_names.find("doc/notes.txt");
+    if (document != before.m.durable_names.end())
+        ch.texts.push_back(before_contents[document->second]);
+    for (size_t t = 0; t < rec.texts.size(); t++)
+        if (std::find(ch.texts.begin(), ch.texts.end(), rec.texts[t]) == ch.texts.end())
+            ch.texts.push_back(rec.texts[t]);
     auto add_reference = [&](const std::string &name, const std::string &text) {
-        for (const auto &known : refs)
+        for (const auto &known : ch.refs)
             if (known.second == text)
                 return;
-        refs.push_back({name, text});
+        ch.refs.push_back({name, text});
     };
+    add_reference("the old text", old_shown.text);
+    add_reference("the new text", new_shown.text);
+    for (size_t t = 1; t < rec.texts.size(); t++)
+        add_reference("text " + std::to_string(t) + " the editor held", rec.texts[t]);
     for (const auto &[path, id] : before.m.durable_names)
         if (before.m.inodes[static_cast<size_t>(id)].kind == inode::FILE)
             add_reference(path + " as it was", before_contents[id]);
-    for (const auto &[path, id] : final_names)
-        if (r.m.inodes[static_cast<size_t>(id)].kind == inode::FILE)
-            add_reference(path + " as it is after", final_contents[id]);
+    for (const auto &[path, id] : rec.final_names)
+        if (rec.final.inodes[static_cast<size_t>(id)].kind == inode::FILE)
+            add_reference(path + " as it is after", rec.final_contents[id]);
 
-    std::set<std::string> seen;
-    int checked = 0, bad = 0;
-    std::map<std::string, int> bad_kinds;
-    for (const auto &[m, cut] : cuts) {
-        std::vector<crash_state> states;
-        states_of_cut(m, cut, states);
-        for (const crash_state &s : states) {
-            std::string key = describe_tree(m.inodes, s.tree, s.contents);
-            if (!seen.insert(key).second)
-                continue;
-            materialise(root, m.inodes, s.tree, s.contents);
-            shown got = open_state(o, work, root);
-            checked++;
-            const bool good = got.text == old_shown.text || got.text == new_shown.text;
-            if (o.list)
-                printf("%s: %s, the editor shows %s\n", good ? "good" : "bad", s.how.c_str(),
-                       tell(got.text, refs, o.block).c_str());
-            if (good)
-                continue;
-            bad++;
-            std::string files;
-            for (const auto &[path, id] : s.tree)
-                if (m.inodes[static_cast<size_t>(id)].kind == inode::FILE)
-                    files += "\n    " + path + ": " + tell(s.contents.at(id), refs, o.block);
-            std::string kind = "shows " + tell(got.text, refs, o.block) + " (" + got.says + ")";
-            if (bad_kinds[kind]++ < 3)
-                printf("bad: %s\n  the folder holds:%s\n  the editor %s\n", s.how.c_str(), files.c_str(),
-                       kind.c_str());
-        }
-    }
-    for (const auto &[kind, count] : bad_kinds)
+    int states = ch.check(rec, old_shown.locked());
+    printf("%s%s: %d states\n", o.operation[0].c_str(), title.c_str(), states);
+    return rec.fsyncs;
+}
+
+int explore(const options &o)
+{
+    // In memory where the machine has such a folder: the driver's saves
+    // flush for real, and thousands of flushes to a disk take their time.
+    std::string folder = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    std::vector<char> pattern(folder.begin(), folder.end());
+    const char suffix[] = "/quillet-crash-XXXXXX";
+    pattern.insert(pattern.end(), suffix, suffix + sizeof suffix);
+    if (!mkdtemp(pattern.data()))
+        fail("cannot make a temporary folder");
+    char resolved[PATH_MAX];
+    if (!realpath(pattern.data(), resolved))
+        fail("cannot resolve the temporary folder");
+    const std::string work = resolved;
+    work_folder = work;
+    keep_work = o.keep;
+    const std::string root = work + "/root";
+
+    // The driver runs from the document's folder, as the editor does on the
+    // console, where its fallback folder is named after the program's place.
+    std::error_code error;
+    fs::create_directories(root + "/doc", error);
+    fs::copy_file(o.driver, root + "/" + DRIVER_COPY, error);
+    if (error)
+        fail("cannot copy " + o.driver + ": " + error.message());
+    options here = o;
+    here.driver = root + "/" + DRIVER_COPY;
+
+    checker ch(here, work, root);
+    const int fsyncs = explore_run(here, ch, {}, "");
+    // Each fsync failing in turn: the editor must then never say it kept
+    // what is not on storage. What a write may leave in part is the first
+    // run's to show; here a file's pieces are its pages, or the failed
+    // writes' files, each in every state with the others', number thousands.
+    options failing = here;
+    failing.block = 4096;
+    for (int k = 1; o.fsync_fails && k <= fsyncs; k++)
+        explore_run(failing, ch, {"QUILLET_CALL_FSYNC_FAILS=" + std::to_string(k)},
+                    " (fsync " + std::to_string(k) + " of " + std::to_string(fsyncs) + " failing)");
+
+    for (const auto &[kind, count] : ch.bad_kinds)
         if (count > 3)
             printf("bad: %d more states where the editor %s\n", count - 3, kind.c_str());
+    printf("next steps tried: %d states a second cut leaves while a start cleans up, %d quit pairs, "
+           "%d saves after reopening\n",
+           ch.second_cuts, ch.quits, ch.saves);
+    const int checked = static_cast<int>(ch.starts.size()) + ch.second_cuts;
+    const int bad = static_cast<int>(ch.bad_states.size());
+    for (const auto &[check, count] : ch.bad_checks)
+        printf("bad, %s: %d\n", check.c_str(), count);
     printf("%d crash states checked, %d bad\n", checked, bad);
 
     if (o.keep)
@@ -1053,6 +1307,8 @@ int main(int argc, char **argv)
             o.keep = true;
         else if (arg == "--list")
             o.list = true;
+        else if (arg == "--fsync-fails")
+            o.fsync_fails = true;
         else if (arg == "--driver" && i + 1 < argc)
             o.driver = argv[++i];
         else if (arg == "--log-library" && i + 1 < argc)
