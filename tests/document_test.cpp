@@ -294,7 +294,7 @@ TEST_F(document_test, a_grid_of_crlf_lines_typed_on_is_saved_backed_up_and_loade
     write_recovery_file();
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(editor_state.recovery_failed, 0);
-    EXPECT_TRUE(read_file(".crlf.txt.recovery") == expected);
+    EXPECT_TRUE(copy_text(".crlf.txt.recovery") == expected);
     save_printing();
     EXPECT_EQ(editor_state.save.failed, 0);
     EXPECT_TRUE(read_file("crlf.txt") == expected);
@@ -507,7 +507,7 @@ void check_failed_save(const failed_save &c)
     // Nothing new but the recovery copy of the edits, where the folder takes it.
     std::vector<std::string> now = folder_listing();
     if (std::count(now.begin(), now.end(), ".doc.txt.recovery")) {
-        EXPECT_EQ(read_file(".doc.txt.recovery"), lines_of(10, "a new line that is longer than the limit"));
+        EXPECT_EQ(copy_text(".doc.txt.recovery"), lines_of(10, "a new line that is longer than the limit"));
         now.erase(std::find(now.begin(), now.end(), ".doc.txt.recovery"));
     }
     EXPECT_EQ(now, listing);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utime.h>
 
 namespace {
 
@@ -66,7 +67,7 @@ TEST_F(recovery_test, edits_reach_the_recovery_file_after_the_delay_and_a_save_r
     frames(RECOVERY_DELAY_FRAMES - 1);
     EXPECT_FALSE(file_exists(RECOVERY));
     frames(1);
-    EXPECT_EQ(read_file(RECOVERY), "xhello\n");
+    EXPECT_EQ(copy_text(RECOVERY), "xhello\n");
     EXPECT_EQ(read_file("menu.txt"), "hello\n");
 
     // Typing on: one write per delay, never one per edit.
@@ -74,9 +75,9 @@ TEST_F(recovery_test, edits_reach_the_recovery_file_after_the_delay_and_a_save_r
         insert_text(1, "y");
         frames(1);
     }
-    EXPECT_EQ(read_file(RECOVERY), "xhello\n");
+    EXPECT_EQ(copy_text(RECOVERY), "xhello\n");
     frames(1);
-    EXPECT_EQ(read_file(RECOVERY), "x" + std::string(RECOVERY_DELAY_FRAMES - 1, 'y') + "hello\n");
+    EXPECT_EQ(copy_text(RECOVERY), "x" + std::string(RECOVERY_DELAY_FRAMES - 1, 'y') + "hello\n");
 
     frames(1, BTN_SAVE);
     EXPECT_FALSE(file_exists(RECOVERY));
@@ -142,7 +143,7 @@ TEST_F(recovery_test, the_next_start_shows_the_recovered_text_unsaved_and_leaves
     EXPECT_EQ(editor_state.cursor, 6);   // where the writing stopped
     // It stays until the user saves.
     frames(2 * RECOVERY_DELAY_FRAMES);
-    EXPECT_EQ(read_file(RECOVERY), "lost? hello\n");
+    EXPECT_EQ(copy_text(RECOVERY), "lost? hello\n");
     frames(1, BTN_SAVE);
     EXPECT_EQ(read_file("menu.txt"), "lost? hello\n");
     EXPECT_FALSE(file_exists(RECOVERY));
@@ -179,7 +180,7 @@ TEST_F(recovery_test, a_quit_request_keeps_the_edits_and_the_quit_pair_drops_the
     platform_double.events.push_back(EVENT_QUIT);
     EXPECT_EQ(exit_status_of_frame(0), 1);
     EXPECT_EQ(read_file("menu.txt"), "hello\n");
-    EXPECT_EQ(read_file(RECOVERY), "xhello\n");
+    EXPECT_EQ(copy_text(RECOVERY), "xhello\n");
 
     restart();
     EXPECT_EQ(grid_content(), "xhello\n");
@@ -341,10 +342,82 @@ TEST_F(recovery_test, a_copy_equal_to_a_file_but_for_its_nul_bytes_stays_until_a
     EXPECT_EQ(editor_state.save.locked, 0);
     platform_double.launcher_present = false;
     EXPECT_EQ(exit_status_of_frame(BTN_QUIT_A | BTN_QUIT_B), 0);
-    EXPECT_EQ(read_file(RECOVERY), "hi\n");
+    EXPECT_EQ(copy_text(RECOVERY), "hi\n");
 
     restart();
     frames(1, BTN_SAVE);
     EXPECT_EQ(read_file("menu.txt"), "hi\n");
     EXPECT_FALSE(file_exists(RECOVERY));
+}
+
+// A copy knows the file text it extends. When another program changed the
+// file after the copy was made (the editor then killed, or refused with
+// "Changed on disk" and then ended), the restart brings the edits back with
+// "Changed on disk" standing: one press never writes over the newer file,
+// the second does.
+TEST_F(recovery_test, a_copy_over_a_changed_file_keeps_changed_on_disk_standing)
+{
+    auto append = [] {
+        FILE *other = fopen("menu.txt", "a");
+        fputs("theirs\n", other);
+        fclose(other);
+    };
+    struct {
+        const char *what;
+        std::function<void()> before_restart;
+    } cases[] = {
+        {"killed, then another program appends", [&] {
+             insert_text(0, "mine ");
+             frames(RECOVERY_DELAY_FRAMES);
+             append();
+         }},
+        {"refused as changed on disk, then a quit request", [&] {
+             insert_text(0, "mine ");
+             append();
+             press(BTN_SAVE);
+             ASSERT_EQ(editor_state.save.conflict, 1);
+             platform_double.events.push_back(EVENT_QUIT);
+             EXPECT_EQ(exit_status_of_frame(0), 1);
+         }},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        empty_folders();
+        write_file("menu.txt", "hello\n");
+        restart();
+        c.before_restart();
+        const std::string theirs = read_file("menu.txt");
+        ASSERT_EQ(theirs, "hello\ntheirs\n");
+
+        restart();
+        EXPECT_EQ(grid_content(), "mine hello\n");
+        EXPECT_STREQ(editor_state.notice, "Recovered");
+        EXPECT_EQ(editor_state.save.conflict, 1);
+        press(BTN_SAVE);
+        EXPECT_EQ(read_file("menu.txt"), theirs);
+        EXPECT_EQ(editor_state.save.conflict, 1);
+        press(BTN_SAVE);
+        EXPECT_EQ(read_file("menu.txt"), "mine hello\n");
+    }
+
+    // An older editor's copy says nothing of what it extends: over a file
+    // changed since it was written, "Changed on disk" stands; over one that
+    // was not, it is offered as any copy.
+    for (bool changed : {true, false}) {
+        SCOPED_TRACE(changed ? "an older copy, the file changed since" : "an older copy, the file as it was");
+        empty_folders();
+        write_file("menu.txt", "hello\n");
+        write_file(RECOVERY, "older copy hello\n");
+        struct utimbuf copy_time = {1000000000, 1000000000}, file_time = {1000000100, 1000000100};
+        utime(RECOVERY.c_str(), &copy_time);
+        if (changed)
+            utime("menu.txt", &file_time);
+        else
+            utime("menu.txt", &copy_time);
+        restart();
+        EXPECT_EQ(grid_content(), "older copy hello\n");
+        EXPECT_EQ(editor_state.save.conflict, changed ? 1 : 0);
+        press(BTN_SAVE);
+        EXPECT_EQ(read_file("menu.txt"), changed ? "hello\n" : "older copy hello\n");
+    }
 }

@@ -845,7 +845,7 @@ session_result run_session(const session_script &script, const std::string &scre
         fclose(run.trace);
         run.trace = nullptr;
     }
-    SDL_Quit();
+    platform_close_display();
     platform_double.word_source = nullptr;
     platform_double.on_frame_wait = nullptr;
     return result;

@@ -245,7 +245,8 @@ enum save_event {
     SAVE_FAILED,
     SAVE_REFUSED,                 // not written over another program's change
     SAVE_TORN,
-    SAVE_LOCKED
+    SAVE_LOCKED,
+    SAVE_OVER_CHANGE              // recovered edits of a text the file no longer holds: as refused, a first press next
 };
 
 /* ---------- the window, the way back, the held stick ---------- */

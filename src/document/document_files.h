@@ -31,10 +31,16 @@ private:
     file_descriptor &operator=(const file_descriptor &);
 };
 
-// The bytes of a file being loaded (a document or its recovery file). It is
-// read whole before the grid is touched, so that a file refused halfway
-// leaves the open document intact.
-extern char file_bytes[MAX_DOC_BYTES];
+// A recovery copy's head, before the text it keeps (recovery.cpp).
+static const int RECOVERY_HEAD_SIZE = 256;
+
+// The bytes of a file being loaded (a document, or its recovery file with its
+// head). It is read whole before the grid is touched, so that a file refused
+// halfway leaves the open document intact.
+extern char file_bytes[MAX_DOC_BYTES + RECOVERY_HEAD_SIZE];
+
+// Whether the grid has the rows for these bytes, every line in rows of its own.
+bool fits_grid(const char *bytes, int32_t size);
 
 // The document's content as its file holds it, gathered in scratch, line
 // ends as the file had them; its length, or -1 when it would be larger than
@@ -51,8 +57,10 @@ void note_file_identity(file_identity &seen, const struct stat &st, const char *
 // Reads up to `size` bytes; false on a read error.
 bool read_whole(int fd, char *into, int32_t size, int32_t &got);
 
-// A 64-bit FNV-1a hash of content, to tell one text from another cheaply.
+// A 64-bit FNV-1a hash of content, to tell one text from another cheaply;
+// content_hash_on goes on from the hash of what came before.
 uint64_t content_hash(const char *bytes, int32_t size);
+uint64_t content_hash_on(uint64_t hash, const char *bytes, int32_t size);
 
 // Reads the open regular file whole into `into` (MAX_DOC_BYTES bytes) when
 // it fits the grid, saying "loading" with the name `loading` unless that is
@@ -70,12 +78,13 @@ enum replace_result {
 
 // Writes bytes to a temporary beside `path` and renames it over `path` once
 // it is flushed, then flushes the folder: the file is the old bytes or the
-// new, whole, at any moment. The new file keeps old_file's permissions and
-// owner when given, else it gets `new_mode` (less the umask). The temporary
-// is the user's alone until it takes the old file's permissions, so no one
-// opens it on the way who could not read the file.
-replace_result replace_file(const char *path, const char *bytes, int32_t size, const struct stat *old_file,
-                            int new_mode);
+// new, whole, at any moment. A head (a string, or null) goes before the
+// bytes. The new file keeps old_file's permissions and owner when given,
+// else it gets `new_mode` (less the umask). The temporary is the user's
+// alone until it takes the old file's permissions, so no one opens it on
+// the way who could not read the file.
+replace_result replace_file(const char *path, const char *head, const char *bytes, int32_t size,
+                            const struct stat *old_file, int new_mode);
 
 // The editor's own files (recovery copies, the state file) hold a document's
 // text or names: readable by the user alone, whatever the document allows.
@@ -126,6 +135,11 @@ bool place_path(int place, const char *suffix, char *path, size_t size, bool mak
 // gather_content gave it, when edits are due for it. True when a recovery
 // copy of it is on storage (or none is needed: no edits).
 bool bring_recovery_file_up_to_date(const char *content, int32_t size);
+
+// The recovery copy of this content written now, whether due or not; its
+// head says the file may be torn when an in-place rewrite is about to begin
+// (`may_tear`) or the file may be torn already. True when it is on storage.
+bool keep_recovery_copy(const char *content, int32_t size, bool may_tear);
 
 // Opening a document whose file's content is in scratch (`size` bytes): a
 // recovery file beside it replaces the grid's text with the edits it holds,

@@ -26,7 +26,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-char file_bytes[MAX_DOC_BYTES];
+char file_bytes[MAX_DOC_BYTES + RECOVERY_HEAD_SIZE];
 
 namespace {
 
@@ -245,6 +245,10 @@ void change_save_status(save_event event, uint64_t file_hash)
     case SAVE_LOCKED:
         s.locked = 1;
         break;
+    case SAVE_OVER_CHANGE:
+        s.conflict = 1;
+        s.conflict_frame = editor_state.frame_count - CONFLICT_FRAMES - 1;
+        break;
     }
 }
 
@@ -314,9 +318,14 @@ const char *read_document_file(int fd, char *into, int32_t &size, const char *lo
         progress("loading %s\n", loading);
     if (!read_whole(fd, into, static_cast<int32_t>(st.st_size), size))
         return "Cannot read file";
-    if (rows_needed(into, size) > MAX_LOADED_ROWS)
+    if (!fits_grid(into, size))
         return "Too big to open";
     return NULL;
+}
+
+bool fits_grid(const char *bytes, int32_t size)
+{
+    return rows_needed(bytes, size) <= MAX_LOADED_ROWS;
 }
 
 const char *line_end_fault(const char *bytes, int32_t size, int32_t &crlf)
@@ -507,7 +516,11 @@ int32_t gather_content()
 
 uint64_t content_hash(const char *bytes, int32_t size)
 {
-    uint64_t hash = 14695981039346656037ull;
+    return content_hash_on(14695981039346656037ull, bytes, size);
+}
+
+uint64_t content_hash_on(uint64_t hash, const char *bytes, int32_t size)
+{
     for (int32_t i = 0; i < size; i++)
         hash = (hash ^ static_cast<unsigned char>(bytes[i])) * 1099511628211ull;
     return hash;
@@ -541,9 +554,10 @@ static bool flush_folder(const char *path)
     return folder.fd >= 0 && (fsync(folder.fd) == 0 || errno == EINVAL);
 }
 
-replace_result replace_file(const char *path, const char *bytes, int32_t size, const struct stat *old_file,
-                            int new_mode)
+replace_result replace_file(const char *path, const char *head, const char *bytes, int32_t size,
+                            const struct stat *old_file, int new_mode)
 {
+    const int32_t head_size = head ? static_cast<int32_t>(strlen(head)) : 0;
     char folder[PATH_MAX];
     const char *base = NULL;
     split_path(path, folder, sizeof folder, &base);
@@ -552,7 +566,8 @@ replace_result replace_file(const char *path, const char *bytes, int32_t size, c
     char temporary[PATH_MAX + NAME_SIZE + TEMPORARY_SUFFIX + 2];
     int fd = -1;
     const int mode = old_file ? PRIVATE_FILE_MODE : new_mode;
-    if (!create_temporary(folder, base, content_hash(bytes, size), temporary, sizeof temporary, mode, fd))
+    const uint64_t hash = content_hash_on(content_hash(head, head_size), bytes, size);
+    if (!create_temporary(folder, base, hash, temporary, sizeof temporary, mode, fd))
         return REPLACE_FAILED;
     file_descriptor file(fd);
     if (old_file) {
@@ -564,7 +579,7 @@ replace_result replace_file(const char *path, const char *bytes, int32_t size, c
     }
 
     // The old file stays in place until the new one is whole on storage.
-    bool written = write_all(file.fd, bytes, size) && fsync(file.fd) == 0;
+    bool written = write_all(file.fd, head, head_size) && write_all(file.fd, bytes, size) && fsync(file.fd) == 0;
     int error = errno;
     if (file.close_now() != 0 && written) {
         written = false;
@@ -629,12 +644,8 @@ static void note_file_as_left(int fd)
 // storage stops the save while the old text is still whole. A write that
 // fails halfway puts the old text back; when even that fails, the file may
 // be torn, and the recovery copy is kept whatever the user does.
-static bool rewrite_in_place(const char *path, const char *bytes, int32_t size)
+static bool rewrite_file_in_place(const char *path, const char *bytes, int32_t size)
 {
-    if (!bring_recovery_file_up_to_date(bytes, size)) {
-        errno = EIO;
-        return false;
-    }
     file_descriptor file(open_file(path, O_RDWR));
     struct stat st;
     if (file.fd < 0 || fstat(file.fd, &st) != 0)
@@ -663,6 +674,25 @@ static bool rewrite_in_place(const char *path, const char *bytes, int32_t size)
         return false;
     }
     return file.close_now() == 0;
+}
+
+// Until the rewrite is done the file may be torn, and the recovery copy on
+// storage says so before the first byte is written: a restart after a kill
+// in the middle knows it. A rewrite that fails but leaves the file whole
+// (untouched, or the old text put back) has the copy say so again.
+static bool rewrite_in_place(const char *path, const char *bytes, int32_t size)
+{
+    if (!keep_recovery_copy(bytes, size, true)) {
+        errno = EIO;
+        return false;
+    }
+    const bool rewritten = rewrite_file_in_place(path, bytes, size);
+    if (!rewritten && !editor_state.save.torn) {
+        const int error = errno;
+        keep_recovery_copy(bytes, size, false);
+        errno = error;
+    }
+    return rewritten;
 }
 
 // The file a save writes: the document's own name, or the file that name's
@@ -822,7 +852,7 @@ static bool save_to_file(bool over_changes)
     if (exists && old_file.st_nlink > 1) {
         result = rewrite_in_place(path, editor_state.scratch, size) ? REPLACE_DONE : REPLACE_FAILED;
     } else {
-        result = replace_file(path, editor_state.scratch, size, exists ? &old_file : NULL, NEW_DOCUMENT_MODE);
+        result = replace_file(path, NULL, editor_state.scratch, size, exists ? &old_file : NULL, NEW_DOCUMENT_MODE);
         // A writable file in a folder that takes no new file, or with no room
         // for a second copy, or whose names are shorter than the temporary's:
         // safe in place, with the recovery copy there.

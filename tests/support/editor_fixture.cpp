@@ -106,8 +106,14 @@ std::string claim_of(const std::string &document)
 bool is_claim(const std::string &name)
 {
     const std::string kind = ".editor";
-    return name.size() > kind.size() && name[0] == '.' &&
-           name.compare(name.size() - kind.size(), kind.size(), kind) == 0;
+    return name.size() > kind.size() && name.compare(name.size() - kind.size(), kind.size(), kind) == 0;
+}
+
+std::string copy_text(const std::string &name)
+{
+    const std::string copy = read_file(name);
+    const size_t text = copy.find("\n\n");
+    return copy.rfind("quillet-recovery ", 0) == 0 && text != std::string::npos ? copy.substr(text + 2) : copy;
 }
 
 bool file_exists(const std::string &name)

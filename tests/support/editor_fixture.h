@@ -36,10 +36,15 @@ bool file_exists(const std::string &name);
 void note_document_file();
 
 // The claim an editor holds on a document while it has it open, beside it:
-// ".name.editor". A test that drops the editor as a kill would leaves it,
-// stale, until the document is opened again; it holds no text.
+// ".name.editor" (in the fallback folder, the escaped path and ".editor"). A
+// test that drops the editor as a kill would leaves it, stale, until the
+// document is opened again; it holds no text.
 std::string claim_of(const std::string &document);
 bool is_claim(const std::string &name);
+
+// The text a recovery copy keeps, behind the head that says what it extends
+// (the whole file for a copy without one, an older editor's).
+std::string copy_text(const std::string &name);
 
 // The screen's pixel as stored, and an SDL_gfx colour (0xRRGGBBAA) as the
 // screen stores it, so that the two can be compared.
