@@ -25,6 +25,7 @@
 // for a before and after.
 #include "app/editor.h"
 #include "platform_double.h"
+#include "quietly.h"
 #include "stick_moves.h"
 
 #include <SDL.h>
@@ -307,7 +308,8 @@ void read_between_frames(D &, bool (*)(uint32_t &), long)
 
 // Where the double's sleeps can end on the console kernel's ticks, they do
 // when WRITER_BENCH_CLOCK says so: "select" (the first tick at or after the
-// time asked) or "nanosleep" (a tick later); otherwise as asked.
+// time asked), "nanosleep" (a tick later) or "select-from-tick" (the time
+// asked in whole ticks from the last one); otherwise as asked.
 template <class D>
 auto sleep_on_clock(D &d, const char *clock, int) -> decltype(d.sleeps_end = D::kernel::desktop, void())
 {
@@ -315,6 +317,8 @@ auto sleep_on_clock(D &d, const char *clock, int) -> decltype(d.sleeps_end = D::
         d.sleeps_end = D::kernel::console_select;
     else if (clock && strcmp(clock, "nanosleep") == 0)
         d.sleeps_end = D::kernel::console_nanosleep;
+    else if (clock && strcmp(clock, "select-from-tick") == 0)
+        d.sleeps_end = D::kernel::console_select_from_tick;
 }
 template <class D>
 void sleep_on_clock(D &, const char *, long)
@@ -369,19 +373,6 @@ size_t edit_distance(const std::string &a, const std::string &b)
         std::swap(row, next);
     }
     return row[b.size()];
-}
-
-// Start-up's progress lines would mix with the table.
-void quietly(void (*step)())
-{
-    fflush(stdout);
-    int saved = dup(1), nothing = open("/dev/null", O_WRONLY);
-    dup2(nothing, 1);
-    step();
-    fflush(stdout);
-    dup2(saved, 1);
-    close(nothing);
-    close(saved);
 }
 
 std::string typed_by(const writer &w, const std::string &prose, const std::string &table, double &minutes)

@@ -1,6 +1,6 @@
 // The wait between frames on a desktop's clock and on the console's, whose
-// kernel ends every sleep on a 10 ms tick (select) or a tick later
-// (nanosleep): corners held for less than a tick are read at their times,
+// kernel ends every sleep on a 10 ms tick (select), a tick later
+// (nanosleep), or on the tick its count of whole ticks comes to: corners held for less than a tick are read at their times,
 // frames keep their 50 ms, and the wait sleeps when nobody writes.
 #include "support/editor_fixture.h"
 #include "../bench/stick_moves.h"
@@ -23,6 +23,7 @@ const clock_case CLOCKS[] = {
     {"desktop", kernel::desktop},
     {"select", kernel::console_select},
     {"nanosleep", kernel::console_nanosleep},
+    {"select from the last tick", kernel::console_select_from_tick},
 };
 
 class frame_wait_test : public editor_test {
@@ -189,24 +190,30 @@ TEST_F(frame_wait_test, a_slow_frame_shortens_the_next_wait_and_a_very_slow_one_
         uint32_t work_ms;   // what the frame took before its wait
         uint32_t frame_ms;  // from this frame's read to the next one's
     } rows[] = {{0, 50}, {30, 50}, {49, 50}, {70, 70}, {130, 180}};
+    // Outside the loop: the source set in one row still answers the next
+    // row's settling frame.
+    bool slowed = true;
+    uint32_t work_ms = 0;
     for (const auto &r : rows) {
         SCOPED_TRACE(r.work_ms);
         uint32_t buttons = 0;
         run_frame(buttons);   // settles on the schedule
         const uint32_t began = platform_double.clock_ms;
         platform_double.on_frame_wait = nullptr;
-        bool slowed = false;
+        slowed = false;
+        work_ms = r.work_ms;
         platform_double.word_source = [&](uint32_t &word) {
             frame_reads_.push_back(platform_double.clock_ms);
             word = STICK_UP_LEFT;
             if (!slowed)
-                platform_double.clock_ms += r.work_ms;
+                platform_double.clock_ms += work_ms;
             slowed = true;
             return true;
         };
         run_frame(buttons);
         EXPECT_EQ(platform_double.clock_ms - began, r.frame_ms);
     }
+    platform_double.word_source = nullptr;
 }
 
 TEST_F(frame_wait_test, at_rest_the_wait_sleeps_and_writing_keeps_it_awake_only_on_a_console)

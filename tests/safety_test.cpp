@@ -736,8 +736,15 @@ TEST_F(file_call_test, a_failing_file_call_never_tears_a_file_without_its_recove
 // the recovery copy on disk the file is rewritten in place.
 TEST_F(file_call_test, no_room_for_a_second_copy_rewrites_the_file_in_place)
 {
-    for (const char *call : {"create", "write"}) {
-        SCOPED_TRACE(call);
+    // A folder whose names are shorter than the temporary's is no place for
+    // one either.
+    struct refusal {
+        const char *call;
+        int error;
+    } refusals[] = {{"create", ENOSPC}, {"write", ENOSPC}, {"create", ENAMETOOLONG}};
+    for (const refusal &r : refusals) {
+        const char *call = r.call;
+        SCOPED_TRACE(std::string(call) + " " + strerror(r.error));
         empty_folders();
         write_file("menu.txt", OLD_TEXT);
         restart();
@@ -748,7 +755,7 @@ TEST_F(file_call_test, no_room_for_a_second_copy_rewrites_the_file_in_place)
         plan = fault_plan();
         plan.armed = true;
         plan.times = 1000;
-        plan.error = ENOSPC;
+        plan.error = r.error;
         const std::string what = call;
         plan.matches = [what](const file_call &c, const std::string &) {
             return c.call == what && c.kind == "save temporary";

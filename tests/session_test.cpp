@@ -426,6 +426,42 @@ TEST_F(session_test, a_held_stick_speeds_up_with_the_cursor_cell_kept_on_screen)
     EXPECT_EQ(read_file("menu.txt").find("end"), std::string::npos);   // nothing saved
 }
 
+// The notice line's cells, counted from x = 0, in a colour: 16 cells of
+// margin, then the notice's characters.
+int notice_cells(const screenshot &shot, uint32_t colour)
+{
+    return cells_reached(shot, NOTICE_Y, colour, 272);
+}
+
+constexpr int NOTICE_CELL = NOTICE_X / 8;
+constexpr int UNSAVED_MARK_END = (UNSAVED_MARK_X + 8) / 8 + 7;  // "Unsaved", right of the title
+
+TEST_F(session_test, a_torn_file_is_shown_whole_and_repaired_by_one_save)
+{
+    session_result result = run_story("torn_repair");
+    expect_ran_out(result);
+    screenshot recovered = load_png("recovered.png"), torn = load_png("torn.png"), undone = load_png("undone.png"),
+               repaired = load_png("repaired.png");
+    EXPECT_EQ(notice_cells(recovered, RGB_BLACK), NOTICE_CELL + 9);   // "Recovered"
+    EXPECT_EQ(title_cells(recovered), UNSAVED_MARK_END);
+    // "File may be torn" in red stands, whatever the undo did, and so does
+    // the unsaved mark.
+    for (const screenshot *shot : {&torn, &undone}) {
+        uint32_t colour = RGB_WHITE;
+        for (int x = NOTICE_X; x < 272 && colour == RGB_WHITE; x++)
+            for (int y = NOTICE_Y; y < NOTICE_Y + 8 && colour == RGB_WHITE; y++)
+                colour = shot->at(x, y);
+        EXPECT_GE(colour >> 16, 0xF0u);
+        EXPECT_EQ(colour & 0xFFFF, 0u);
+        EXPECT_EQ(notice_cells(*shot, colour), NOTICE_CELL + 16);
+        EXPECT_EQ(title_cells(*shot), UNSAVED_MARK_END);
+    }
+    EXPECT_EQ(notice_cells(torn, RGB_BLACK), CURSOR_MODE_CELLS);   // the mode line alone
+    EXPECT_EQ(notice_cells(undone, RGB_BLACK), EDGEWRITE_MODE_CELLS);
+    EXPECT_EQ(notice_cells(repaired, RGB_BLACK), NOTICE_CELL + 5);   // "Saved"
+    EXPECT_LT(title_cells(repaired), UNSAVED_MARK_END);
+}
+
 TEST_F(session_test, the_quit_pair_leaves_for_the_launcher_without_saving)
 {
     session_result result = run_story("quit_pair");

@@ -141,6 +141,8 @@ TEST_F(state_file_test, a_start_opens_menu_txt_unless_the_state_names_a_document
          "notes.txt", 1007, 1000, 0},
         {"the list of documents", "quillet-state 1\ndocument Documents 0 0\nback menu.txt 6 0\n",
          DOCUMENT_LIST_NAME, 0, 0, 1},
+        {"the list as earlier editors wrote it", "quillet-state 1\ndocument documents 0 0\n",
+         DOCUMENT_LIST_NAME, 0, 0, 0},
     };
     editor_folder();
     ASSERT_EQ(mkdir("folder.txt", 0700), 0);

@@ -158,10 +158,10 @@ TEST_F(writing_test, the_rest_follows_the_writer_and_never_cuts_a_stroke_short)
 {
     frames("22211 1.... ..... ..... ..... .....");
     ASSERT_EQ(grid_content(), "i");
-    EXPECT_EQ(editor_state.learnt_rest_ms, STROKE_REST_MS) << "no pause seen yet";
+    EXPECT_EQ(editor_state.stick_rest.rest_ms, STROKE_REST_MS) << "no pause seen yet";
     for (int i = 0; i < 10; i++)
         frames("22444 11133 3....  .....");   // x, which ends at once, then 100 ms
-    EXPECT_EQ(editor_state.learnt_rest_ms, STROKE_REST_MIN_MS);
+    EXPECT_EQ(editor_state.stick_rest.rest_ms, STROKE_REST_MIN_MS);
     frames("..... ..... ..... 22211 1.... ..... ..... .");
     EXPECT_EQ(grid_content(), "ixxxxxxxxxxi") << "an i ended by the shorter rest";
     frames("22244 4.... ..... ..... .3334 44... ..... ..... ..... .....");
@@ -175,14 +175,14 @@ TEST_F(writing_test, the_learnt_rest_is_kept_for_the_next_start)
 {
     for (int i = 0; i < REST_WINDOW + 5; i++)
         frames("22444 11133 3....  .....");
-    ASSERT_EQ(editor_state.learnt_rest_ms, STROKE_REST_MIN_MS);
+    ASSERT_EQ(editor_state.stick_rest.rest_ms, STROKE_REST_MIN_MS);
     platform_double.events.push_back(EVENT_QUIT);
     EXPECT_EQ(exit_status_of_frame(0), 1);
     reset_editor_state();
     start();
-    EXPECT_EQ(editor_state.learnt_rest_ms, STROKE_REST_MIN_MS);
-    EXPECT_EQ(editor_state.rest_sample_count, REST_WINDOW);
-    EXPECT_GT(editor_state.rest_samples[0].away, 0) << "the corners' line, beside the rest's";
+    EXPECT_EQ(editor_state.stick_rest.rest_ms, STROKE_REST_MIN_MS);
+    EXPECT_EQ(editor_state.stick_rest.count, REST_WINDOW);
+    EXPECT_GT(editor_state.stick_rest.samples[0].away, 0) << "the corners' line, beside the rest's";
 
     // Corners of other strokes than the rest's teach nothing of them.
     for (const char *line : {"corners 50 90", "corners 50 90 50 90 50 90", "corners 50 x"}) {
@@ -190,27 +190,27 @@ TEST_F(writing_test, the_learnt_rest_is_kept_for_the_next_start)
                                          line + "\n");
         reset_editor_state();
         start();
-        EXPECT_EQ(editor_state.rest_sample_count, 2) << line;
-        EXPECT_EQ(editor_state.rest_samples[0].hold, 0) << line;
+        EXPECT_EQ(editor_state.stick_rest.count, 2) << line;
+        EXPECT_EQ(editor_state.stick_rest.samples[0].hold, 0) << line;
     }
 
     for (const char *line : {"rest 40 nonsense", "rest 40", "rest 40 70000", "rest -5 100"}) {
         write_file(".quillet-state", std::string("quillet-state 1\ndocument menu.txt 0 0\n") + line + "\n");
         reset_editor_state();
         start();
-        EXPECT_EQ(editor_state.learnt_rest_ms, 0u) << line;
-        EXPECT_EQ(editor_state.rest_sample_count, 0) << line;
+        EXPECT_EQ(editor_state.stick_rest.rest_ms, 0u) << line;
+        EXPECT_EQ(editor_state.stick_rest.count, 0) << line;
     }
 
     // A start with no state file learns nothing from one an earlier start read.
     write_file(".quillet-state", "quillet-state 1\ndocument menu.txt 0 0\nrest 40 250 40 250\n");
     reset_editor_state();
     start();
-    ASSERT_EQ(editor_state.rest_sample_count, 2);
+    ASSERT_EQ(editor_state.stick_rest.count, 2);
     remove(".quillet-state");
     reset_editor_state();
     start();
-    EXPECT_EQ(editor_state.rest_sample_count, 0);
+    EXPECT_EQ(editor_state.stick_rest.count, 0);
 }
 
 // On a desktop the corners are keys, seen at each frame's read: between two

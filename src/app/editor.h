@@ -137,8 +137,8 @@ static const int STICK_QUEUE_SIZE = 128;  // samples not yet seen by the recogni
 // is open and for this long after it was last seen away from the centre:
 // longer than even a careful writer's pause between two strokes.
 static const uint32_t WATCH_AFTER_MOVE_MS = 1000;
-// A sleep that ends later than this after the time asked ended on a tick.
-static const uint32_t SLEEP_LATE_MS = 1;
+// A sleep that ends further than this from the time asked ended on a tick.
+static const uint32_t SLEEP_SLACK_MS = 1;
 
 struct stick_sample {
     uint32_t word;   // the button word of that read
@@ -172,11 +172,27 @@ static const uint32_t BRIEF_AWAY_PERCENT = 80;
 static const int BRIEF_RANK_PERCENT = 15;
 static const int BRIEF_SAMPLES = 20;
 
+// One visit of the stroke to a corner: when it came and was last held, and
+// the longest rest at the centre after it, before the next corner.
+struct corner_visit {
+    uint32_t came_ms;
+    uint32_t went_ms;
+    uint32_t centre_after_ms;
+};
+
 struct rest_sample {
     uint16_t crossing;  // the longest rest at the centre inside a stroke, ms
     uint16_t pause;     // the rest at the centre before it, ms; 0: none seen
     uint16_t hold;      // the shortest hold of a corner left for the next, ms; 0: none
     uint16_t away;      // the shortest time away from a corner, ms, out to the next and back again; 0: none
+};
+
+// The writer's last REST_WINDOW strokes, and the rest they give.
+struct rest_ring {
+    rest_sample samples[REST_WINDOW];  // the oldest at `next` once full
+    int32_t count;
+    int32_t next;
+    uint32_t rest_ms;                  // 0: nothing learnt, the start's rest
 };
 
 /* ---------- word completion ---------- */
@@ -318,23 +334,16 @@ struct editor_state_t {
     char stroke[STROKE_SIZE];     // corner digits of the stroke being written
     uint32_t stick_moved_ms;      // when the stick was last seen away from rest
     int32_t stick_resting;        // the last read taken was at the centre
-    // When each corner of the stroke came and was last held, and the longest
-    // rest at the centre after it, before the next corner.
-    uint32_t corner_came_ms[STROKE_SIZE];
-    uint32_t corner_went_ms[STROKE_SIZE];
-    uint32_t centre_after_ms[STROKE_SIZE];
+    corner_visit visits[STROKE_SIZE];  // the times of each corner of the stroke, one a digit
     uint32_t pause_ms;            // the longest rest at the centre before the open stroke's first corner
     int32_t pause_open;           // a stroke has ended and the next has no corner yet: a rest now is a pause
     int32_t stroke_whole;         // the stroke needs no more corners: the next look ends it (a split's second half)
-    rest_sample rest_samples[REST_WINDOW]; // the writer's last strokes, a ring
-    int32_t rest_sample_count;
-    int32_t rest_sample_next;
-    uint32_t learnt_rest_ms;      // the rest that ends a stroke some entry goes on from
+    rest_ring stick_rest;         // what the stick's rest learnt from the writer's strokes
     stick_sample stick_queue[STICK_QUEUE_SIZE]; // reads since the recognizer last looked, oldest first
     int32_t stick_queue_count;
     int32_t stick_to_centre;      // a stroke was dropped: the stick counts again once it has been at rest
     uint32_t frame_started_ms;    // when the running frame began: frames keep a fixed 50 ms schedule
-    uint32_t late_sleeps;         // the wait's last 8 sleeps, a bit each, set when it ended on a tick
+    uint32_t tick_sleeps;         // the wait's last 8 sleeps, a bit each, set when it ended on a tick
     uint32_t token_ms;            // when the stroke of the last token ended, on the platform's clock
     int32_t punct_shift;          // the next stroke is looked up in the punctuation set
     int32_t extended_shift;       // the next stroke is looked up in the extended set
@@ -414,7 +423,7 @@ void progress(const char *format, ...)     // a progress line on standard output
 void startup();
 void reopen_display();                     // after the launcher did not start: the display back
 bool on_console();                         // the button device is open: the console, not a desktop
-__attribute__((noreturn)) void end_editor(int status);  // SDL_Quit, the console's menu, else this exit status
+__attribute__((noreturn)) void end_editor(int status);  // the display handed back, the console's menu, else this exit status
 __attribute__((noreturn)) void frame_loop();
 void run_frame(uint32_t &buttons);         // one frame, steps 1 to 9
 void draw_screen();                        // the whole frame, painted whole
@@ -511,7 +520,6 @@ void end_stroke_before_command(uint32_t buttons); // a command just pressed acts
 void drop_open_stroke();                   // the mode or the document changed under it
 void sample_stick();                       // reads the stick once during the frame wait
 void queue_stick_presses();                // the platform's stick words of a desktop's key presses
-void take_learnt_rest(const rest_sample *samples, int32_t count);  // from the state file
 // What the open stroke would give if it ended now: the text it types in
 // quotes, a command by its name, "..." while it only begins some entry, or
 // "no match"; empty when no stroke is open. Its colour goes in `colour`.

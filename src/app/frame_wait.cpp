@@ -18,27 +18,28 @@ static bool before(uint32_t a, uint32_t b)
 
 /* ---------- sleeping ---------- */
 
-// Sleeps to `until_ms`, and keeps whether the kernel ended the sleep late.
+// Sleeps to `until_ms`, and keeps whether the kernel ended the sleep off
+// the time asked: late, or early, as Linux 2.4's select() may end at the
+// next tick when it counts the time asked in whole ticks from the last one.
 static void sleep_until(uint32_t until_ms)
 {
     uint32_t now = platform_clock_ms();
     if (!before(now, until_ms))
         return;
     platform_sleep(static_cast<int>(until_ms - now));
-    // A signal may end a sleep early; that is no tick.
     uint32_t woke = platform_clock_ms();
-    bool on_tick = !before(woke, until_ms) && woke - until_ms > SLEEP_LATE_MS;
-    editor_state.late_sleeps = ((editor_state.late_sleeps << 1) | (on_tick ? 1u : 0u)) & 0xFFu;
+    uint32_t off = before(woke, until_ms) ? until_ms - woke : woke - until_ms;
+    editor_state.tick_sleeps = ((editor_state.tick_sleeps << 1) | (off > SLEEP_SLACK_MS ? 1u : 0u)) & 0xFFu;
 }
 
-// Two late sleeps among the last eight are the kernel's ticks; one alone is
-// a busy desktop.
+// Two sleeps off their time among the last eight are the kernel's ticks;
+// one alone is a busy desktop.
 static bool sleeps_end_on_ticks()
 {
-    int late = 0;
-    for (uint32_t bits = editor_state.late_sleeps; bits; bits >>= 1)
-        late += static_cast<int>(bits & 1u);
-    return late >= 2;
+    int off = 0;
+    for (uint32_t bits = editor_state.tick_sleeps; bits; bits >>= 1)
+        off += static_cast<int>(bits & 1u);
+    return off >= 2;
 }
 
 /* ---------- whether the stick is being written with ---------- */
@@ -93,7 +94,8 @@ void wait_out_frame(int milliseconds, void (*sample)())
             platform_watch_clock(until);
         else
             sleep_until(until);
-        if (until != end)
+        // A sleep that ended at the frame's end leaves the read to the frame.
+        if (until != end && before(platform_clock_ms(), end))
             sample();
     }
 }

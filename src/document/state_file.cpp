@@ -11,13 +11,8 @@
 //                                  the name as the folder spells it, a space
 //                                  and a '%' as %20 and %25
 //   back menu.txt 97 0             the way back, the oldest step first
-//   rest 40 230 38 210 ...         the writer's strokes the rest learns from,
-//                                  the rest inside and the pause before each,
-//                                  in ms, the oldest first
-//   corners 52 140 0 0 ...         for the same strokes, each one's shortest
-//                                  hold of a corner and shortest time away
-//                                  from one, in ms (0: none), which tell a
-//                                  slide brief for this writer
+//   rest 40 230 38 210 ...         what the recognizer learnt of the writer
+//   corners 52 140 0 0 ...         (stroke/learning.cpp reads and writes them)
 //
 // A line whose key this editor does not know is skipped, so a file a later
 // editor wrote still opens; a setting more is a key more, read in
@@ -29,6 +24,7 @@
 // costs storage nothing.
 #include "app/editor.h"
 #include "document/document_files.h"
+#include "stroke/learning.h"
 
 #include <cctype>
 #include <cerrno>
@@ -36,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -55,10 +52,7 @@ struct left_off {
     back_step open;                        // the document, its cursor and view
     back_step trail[BACK_TRAIL_SIZE];
     int32_t trail_count;
-    rest_sample rest[REST_WINDOW];         // what the stroke's rest learnt
-    int32_t rest_count;
-    uint16_t corners[REST_WINDOW][2];      // the same strokes' shortest hold and time away
-    int32_t corner_count;
+    learnt_lines learnt;                   // what the recognizer learnt
 };
 
 // A name goes into the file as the folder spells it, case and all, with
@@ -72,7 +66,9 @@ void write_name(const char *name, char *text)
 }
 
 // The name a word of the file spells, when it is one the editor may open
-// (is_document_name: the list's own name is one too).
+// (is_document_name: the list's own name is one too). Earlier editors wrote
+// the list's name in lower case, which no file of the folder can have: no
+// link makes a name without an extension, and the list shows only .txt.
 bool read_name(const char *word, size_t length, char *name)
 {
     size_t out = 0, i = 0;
@@ -89,6 +85,8 @@ bool read_name(const char *word, size_t length, char *name)
             return false;
     }
     name[out] = '\0';
+    if (strcasecmp(name, DOCUMENT_LIST_NAME) == 0)
+        memcpy(name, DOCUMENT_LIST_NAME, strlen(DOCUMENT_LIST_NAME) + 1);
     return i == length && is_document_name(name);
 }
 
@@ -125,43 +123,6 @@ bool read_step(const char *value, back_step &step)
            place_number(view, step.view_top);
 }
 
-// Pairs of numbers of milliseconds, as many as fit the window: how many, or
-// -1 for a line with anything else in it, which teaches nothing.
-int32_t read_pairs(const char *value, uint16_t (&pairs)[REST_WINDOW][2])
-{
-    int32_t count = 0;
-    const char *at = value;
-    for (;;) {
-        char *end = NULL;
-        long first = strtol(at, &end, 10);
-        if (end == at)
-            break;
-        at = end;
-        long second = strtol(at, &end, 10);
-        if (end == at || first < 0 || second < 0 || first > 60000 || second > 60000 || count >= REST_WINDOW)
-            return -1;
-        at = end;
-        pairs[count][0] = static_cast<uint16_t>(first);
-        pairs[count][1] = static_cast<uint16_t>(second);
-        count++;
-    }
-    while (*at == ' ')
-        at++;
-    return *at == '\0' ? count : -1;
-}
-
-void read_rest(const char *value, left_off &state)
-{
-    uint16_t pairs[REST_WINDOW][2];
-    int32_t count = read_pairs(value, pairs);
-    for (int32_t i = 0; i < count; i++) {
-        state.rest[i].crossing = pairs[i][0];
-        state.rest[i].pause = pairs[i][1];
-    }
-    if (count >= 0)
-        state.rest_count = count;
-}
-
 void take_state_line(const char *key, const char *value, left_off &state)
 {
     if (strcmp(key, "document") == 0) {
@@ -171,11 +132,8 @@ void take_state_line(const char *key, const char *value, left_off &state)
     } else if (strcmp(key, "back") == 0 && state.trail_count < BACK_TRAIL_SIZE) {
         if (read_step(value, state.trail[state.trail_count]))
             state.trail_count++;
-    } else if (strcmp(key, "rest") == 0) {
-        read_rest(value, state);
-    } else if (strcmp(key, "corners") == 0) {
-        int32_t count = read_pairs(value, state.corners);
-        state.corner_count = count > 0 ? count : 0;
+    } else {
+        read_learnt_line(key, value, state.learnt);
     }
 }
 
@@ -258,23 +216,7 @@ void write_state_file()
         state_line(text, used, "back %s %ld %ld\n", name, static_cast<long>(step.cursor),
                    static_cast<long>(step.view_top));
     }
-    const int32_t count = editor_state.rest_sample_count;
-    if (count > 0) {
-        state_line(text, used, "rest");
-        const int32_t oldest = count < REST_WINDOW ? 0 : editor_state.rest_sample_next;
-        for (int32_t i = 0; i < count; i++) {
-            const rest_sample &sample = editor_state.rest_samples[(oldest + i) % REST_WINDOW];
-            state_line(text, used, " %u %u", static_cast<unsigned>(sample.crossing),
-                       static_cast<unsigned>(sample.pause));
-        }
-        state_line(text, used, "\n");
-        state_line(text, used, "corners");
-        for (int32_t i = 0; i < count; i++) {
-            const rest_sample &sample = editor_state.rest_samples[(oldest + i) % REST_WINDOW];
-            state_line(text, used, " %u %u", static_cast<unsigned>(sample.hold), static_cast<unsigned>(sample.away));
-        }
-        state_line(text, used, "\n");
-    }
+    write_learnt_lines(text, STATE_SIZE, used);
 
     static char old_text[STATE_SIZE + 1];
     file_descriptor old_file(open_file(STATE_FILE, O_RDONLY | O_NONBLOCK));
@@ -305,13 +247,7 @@ void open_first_document()
 {
     static left_off state;
     bool remembered = read_state_file(state) && !taken_by_other_than_a_file(state.open.doc_name);
-    // Corners that are not of the same strokes tell nothing of them.
-    if (state.corner_count == state.rest_count)
-        for (int32_t i = 0; i < state.rest_count; i++) {
-            state.rest[i].hold = state.corners[i][0];
-            state.rest[i].away = state.corners[i][1];
-        }
-    take_learnt_rest(state.rest, state.rest_count);
+    take_learnt_lines(state.learnt);
     if (remembered) {
         memcpy(editor_state.doc_name, state.open.doc_name, NAME_SIZE);
         memcpy(editor_state.prev_doc_name, state.open.doc_name, NAME_SIZE);

@@ -4,9 +4,9 @@
 // corners visited, each written once per visit. A stroke that no longer entry
 // of the table goes on from ends as soon as the stick is back at the centre;
 // any other ends when the stick has rested there for the writer's rest,
-// learnt from the writer's own strokes. It is then looked up in the table,
-// and a stroke that matches nothing is read again as a thumb slip would have
-// made it before it is refused.
+// learnt from the writer's own strokes (stroke/learning.cpp). It is then
+// looked up in the table, and a stroke that matches nothing is read again as
+// a thumb slip would have made it before it is refused.
 //
 // The stick is read at every frame and, between frames, by the frame wait;
 // all those reads meet in one queue, oldest first, so a corner held for less
@@ -14,6 +14,7 @@
 // stroke is measured on the reads' clock rather than counted in frames.
 #include "app/editor.h"
 #include "platform/platform.h"
+#include "stroke/learning.h"
 
 #include <cstdio>
 #include <cstring>
@@ -63,7 +64,7 @@ static void record_corner_at(uint32_t buttons, uint32_t at_ms)
             continue;
         size_t length = strlen(editor_state.stroke);
         if (last_corner() == corners[i].digit) {
-            editor_state.corner_went_ms[length - 1] = at_ms;
+            editor_state.visits[length - 1].went_ms = at_ms;
             continue;
         }
         if (length == 0 && unmatched_notice_up())
@@ -71,9 +72,10 @@ static void record_corner_at(uint32_t buttons, uint32_t at_ms)
         append_to_stroke(corners[i].digit);
         if (strlen(editor_state.stroke) == length)
             continue;
-        editor_state.corner_came_ms[length] = at_ms;
-        editor_state.corner_went_ms[length] = at_ms;
-        editor_state.centre_after_ms[length] = 0;
+        corner_visit &visit = editor_state.visits[length];
+        visit.came_ms = at_ms;
+        visit.went_ms = at_ms;
+        visit.centre_after_ms = 0;
     }
 }
 
@@ -172,126 +174,18 @@ static char suffix_after(const char *output)
     return 0;
 }
 
-/* ---------- the writer's rest ---------- */
-
-// The rest sits between the longest rest at the centre inside the writer's
-// strokes and the shortest between them. When the two overlap, a cut stroke
-// is lost for good while two joined ones can still be split again, so the
-// rest keeps above the strokes' own rests.
-static uint32_t rest_from_samples()
-{
-    if (editor_state.rest_sample_count == 0)
-        return STROKE_REST_MS;
-    uint32_t crossing = 0, pause = STROKE_REST_MAX_MS * 2;
-    for (int i = 0; i < editor_state.rest_sample_count; i++) {
-        const rest_sample &sample = editor_state.rest_samples[i];
-        if (sample.crossing > crossing)
-            crossing = sample.crossing;
-        if (sample.pause > 0 && sample.pause < pause)
-            pause = sample.pause;
-    }
-    // Strokes written with no rest between them tell nothing of the pauses.
-    uint32_t rest = pause > STROKE_REST_MAX_MS * 2 - 1 ? STROKE_REST_MS : (crossing + pause) / 2;
-    if (rest < crossing + REST_MARGIN_MS)
-        rest = crossing + REST_MARGIN_MS;
-    if (rest < STROKE_REST_MIN_MS)
-        rest = STROKE_REST_MIN_MS;
-    if (rest > STROKE_REST_MAX_MS)
-        rest = STROKE_REST_MAX_MS;
-    return rest;
-}
-
-static bool stick_is_keys()
-{
-    return editor_state.gpio_fd < 0 && platform_stick_is_keys();
-}
-
-static uint16_t as_sample(uint32_t ms)
-{
-    return static_cast<uint16_t>(ms < 60000 ? ms : 60000);
-}
-
-// The shortest hold of a corner the stroke left for another (its last may
-// have been let go early), and the shortest time away from a corner out to
-// the next and back, among the first `length` corners; 0: none.
-static void shortest_turns(size_t length, uint32_t &hold, uint32_t &away)
-{
-    hold = 0;
-    away = 0;
-    for (size_t i = 0; i + 1 < length; i++) {
-        uint32_t held = editor_state.corner_went_ms[i] - editor_state.corner_came_ms[i];
-        if (hold == 0 || held < hold)
-            hold = held ? held : 1;
-        if (i == 0)
-            continue;
-        uint32_t gone = editor_state.corner_came_ms[i + 1] - editor_state.corner_went_ms[i - 1];
-        if (away == 0 || gone < away)
-            away = gone ? gone : 1;
-    }
-}
-
-// Keys have a rest of their own, and teach the stick's nothing.
-static void learn_stroke(uint32_t crossing, uint32_t pause, size_t length)
-{
-    if (stick_is_keys())
-        return;
-    rest_sample &sample = editor_state.rest_samples[editor_state.rest_sample_next];
-    sample.crossing = as_sample(crossing);
-    sample.pause = as_sample(pause);
-    uint32_t hold, away;
-    shortest_turns(length, hold, away);
-    sample.hold = as_sample(hold);
-    sample.away = as_sample(away);
-    editor_state.rest_sample_next = (editor_state.rest_sample_next + 1) % REST_WINDOW;
-    if (editor_state.rest_sample_count < REST_WINDOW)
-        editor_state.rest_sample_count++;
-    editor_state.learnt_rest_ms = rest_from_samples();
-}
-
-// The longest rest at the centre between two of the first `length` corners.
-static uint32_t longest_crossing(size_t length)
-{
-    uint32_t longest = 0;
-    for (size_t i = 0; i + 1 < length; i++)
-        if (editor_state.centre_after_ms[i] > longest)
-            longest = editor_state.centre_after_ms[i];
-    return longest;
-}
-
-// How long the stick must rest before this stroke ends. A stroke that
-// matches nothing yet is still on its way, and a writer who slows down
-// keeps the longer rest for it.
+// How long the stick must rest before this stroke ends.
 static uint32_t rest_for_stroke()
 {
-    if (stick_is_keys())
-        return KEY_REST_MS;
-    uint32_t learnt = editor_state.learnt_rest_ms ? editor_state.learnt_rest_ms : STROKE_REST_MS;
     char capital[2];
-    if (learnt < STROKE_REST_MS && !output_for(editor_state.stroke, pending_suffix(), capital))
-        return STROKE_REST_MS;
-    return learnt;
+    return stroke_rest(output_for(editor_state.stroke, pending_suffix(), capital) != NULL);
 }
 
 /* ---------- a slip read again ---------- */
 
-// Of the last strokes' shortest holds (or times away), the
-// BRIEF_RANK_PERCENT shortest: how quick this writer's deliberate turns are.
-// 0 while too few strokes have shown one.
-static uint32_t quick_turn(bool hold)
+static uint32_t held_ms(size_t i)
 {
-    uint16_t sorted[REST_WINDOW];
-    int count = 0;
-    for (int i = 0; i < editor_state.rest_sample_count; i++) {
-        const rest_sample &sample = editor_state.rest_samples[i];
-        uint16_t value = hold ? sample.hold : sample.away;
-        if (value == 0)
-            continue;
-        int at = count++;
-        for (; at > 0 && sorted[at - 1] > value; at--)
-            sorted[at] = sorted[at - 1];
-        sorted[at] = value;
-    }
-    return count < BRIEF_SAMPLES ? 0 : sorted[count * BRIEF_RANK_PERCENT / 100];
+    return editor_state.visits[i].went_ms - editor_state.visits[i].came_ms;
 }
 
 // Whether corner i lies between two visits to one corner with no rest at
@@ -300,7 +194,7 @@ static bool between_visits(size_t i)
 {
     const char *stroke = editor_state.stroke;
     return i > 0 && stroke[i + 1] != '\0' && stroke[i - 1] == stroke[i + 1] &&
-           editor_state.centre_after_ms[i - 1] == 0 && editor_state.centre_after_ms[i] == 0;
+           editor_state.visits[i - 1].centre_after_ms == 0 && editor_state.visits[i].centre_after_ms == 0;
 }
 
 static void without_corner(size_t i, char (&reading)[STROKE_SIZE])
@@ -321,7 +215,7 @@ static bool brief_slide_reading(char suffix, const char *output, char (&slid)[ST
     size_t at = 0;
     uint32_t briefest = 0;
     for (size_t i = 1; i + 1 < length; i++) {
-        uint32_t held = editor_state.corner_went_ms[i] - editor_state.corner_came_ms[i];
+        uint32_t held = held_ms(i);
         if (!between_visits(i) || (at != 0 && held >= briefest))
             continue;
         char reading[STROKE_SIZE], capital[2];
@@ -336,7 +230,7 @@ static bool brief_slide_reading(char suffix, const char *output, char (&slid)[ST
     if (at == 0)
         return false;
     uint32_t quick_hold = quick_turn(true), quick_away = quick_turn(false);
-    uint32_t away = editor_state.corner_came_ms[at + 1] - editor_state.corner_went_ms[at - 1];
+    uint32_t away = editor_state.visits[at + 1].came_ms - editor_state.visits[at - 1].went_ms;
     return quick_hold && quick_away && briefest * 100 < BRIEF_HOLD_PERCENT * quick_hold &&
            away * 100 < BRIEF_AWAY_PERCENT * quick_away;
 }
@@ -351,7 +245,7 @@ static int slip_readings(char suffix, char (&first)[STROKE_SIZE])
     int found = 0;
     for (size_t i = 1; i + 1 < length; i++) {
         // A slide along an edge and back, not a rest at the centre between two strokes.
-        if (!between_visits(i) || editor_state.corner_went_ms[i] - editor_state.corner_came_ms[i] >= SLIP_MS)
+        if (!between_visits(i) || held_ms(i) >= SLIP_MS)
             continue;
         char reading[STROKE_SIZE];
         without_corner(i, reading);
@@ -374,8 +268,8 @@ static size_t split_reading(char suffix)
     size_t at = 0;
     uint32_t longest = 0;
     for (size_t i = 0; i + 1 < length; i++)
-        if (editor_state.centre_after_ms[i] > longest) {
-            longest = editor_state.centre_after_ms[i];
+        if (editor_state.visits[i].centre_after_ms > longest) {
+            longest = editor_state.visits[i].centre_after_ms;
             at = i + 1;
         }
     if (at == 0)
@@ -399,80 +293,98 @@ static void take_output(token &result, const char *output, uint32_t at_ms)
     editor_state.token_ms = at_ms;
 }
 
-// A shift applies to this one stroke. A stroke that matches nothing is read
-// again, as if the thumb had not slid into a corner, and as two strokes run
-// together by a rest cut short; a reading is taken only when exactly one of
-// them gives an entry. A stroke refused says so, with its corners, and
-// leaves the shift for the writer's next try. A token is stamped with the
-// read that ended its stroke, which may lie a frame before the frame that
-// hands it on.
+// What an ended stroke gives: its text (null: nothing), how many of its
+// corners that takes (those behind stay as the next stroke), and whether
+// the writer's rest and turns learn from it.
+struct stroke_reading {
+    const char *output;
+    size_t corners;
+    bool teaches;
+    char capital[2];
+};
+
+// A stroke that matches is read without a brief slide. One that matches
+// nothing is read again, as if the thumb had not slid into a corner, and as
+// two strokes run together by a rest cut short; a reading is taken only
+// when exactly one of them gives an entry. Readings that guessed teach
+// nothing; the first half of a split is as the writer wrote it.
+static stroke_reading read_stroke(char suffix)
+{
+    stroke_reading reading;
+    reading.output = NULL;
+    reading.corners = strlen(editor_state.stroke);
+    reading.teaches = false;
+    if (reading.corners >= static_cast<size_t>(STROKE_SIZE - 1))
+        return reading;
+    const char *output = output_for(editor_state.stroke, suffix, reading.capital);
+    if (output) {
+        char slid[STROKE_SIZE];
+        if (brief_slide_reading(suffix, output, slid)) {
+            reading.output = output_for(slid, suffix, reading.capital);
+        } else {
+            reading.output = output;
+            reading.teaches = true;
+        }
+        return reading;
+    }
+    char slip[STROKE_SIZE];
+    int slips = slip_readings(suffix, slip);
+    size_t split = split_reading(suffix);
+    if (slips + (split ? 1 : 0) != 1)
+        return reading;
+    if (slips)
+        reading.output = output_for(slip, suffix, reading.capital);
+    else {
+        char first[STROKE_SIZE];
+        memcpy(first, editor_state.stroke, split);
+        first[split] = '\0';
+        reading.output = output_for(first, suffix, reading.capital);
+        reading.corners = split;
+        reading.teaches = true;
+    }
+    return reading;
+}
+
+// The one way a stroke ends. A shift applies to this one stroke; a stroke
+// refused says so, with its corners, and leaves the shift for the writer's
+// next try. A token is stamped with the read that ended its stroke, which
+// may lie a frame before the frame that hands it on. The second half of a
+// split stays as a stroke that needs nothing more, for the next frame, in
+// the set the first leaves; the rest cut short before it was its pause.
 static void end_stroke(token &result, uint32_t at_ms)
 {
-    char suffix = pending_suffix();
-    char capital[2];
-    size_t length = strlen(editor_state.stroke);
-    const char *output = length < static_cast<size_t>(STROKE_SIZE - 1)
-                             ? output_for(editor_state.stroke, suffix, capital)
-                             : NULL;
+    stroke_reading reading = read_stroke(pending_suffix());
     uint32_t pause = editor_state.pause_ms;
     editor_state.pause_ms = 0;
     editor_state.pause_open = 1;
     editor_state.stroke_whole = 0;
-    char slid[STROKE_SIZE];
-    if (output && brief_slide_reading(suffix, output, slid)) {
-        take_output(result, output_for(slid, suffix, capital), at_ms);
-        editor_state.punct_shift = 0;
-        editor_state.extended_shift = 0;
+    size_t length = strlen(editor_state.stroke);
+    if (!reading.output) {
+        // Corners past the notice's width end in a '~', so the cut shows.
+        char notice[NOTICE_CHARS + 1];
+        const int room = NOTICE_CHARS - 2;
+        if (length > static_cast<size_t>(room))
+            snprintf(notice, sizeof notice, "? %.*s~", room - 1, editor_state.stroke);
+        else
+            snprintf(notice, sizeof notice, "? %.*s", room, editor_state.stroke);
+        show_notice(notice, COLOUR_RED);
         editor_state.stroke[0] = '\0';
         return;
     }
-    if (output) {
-        take_output(result, output, at_ms);
-        learn_stroke(longest_crossing(length), pause, length);
-        editor_state.punct_shift = 0;
-        editor_state.extended_shift = 0;
+    take_output(result, reading.output, at_ms);
+    editor_state.punct_shift = 0;
+    editor_state.extended_shift = 0;
+    if (reading.teaches)
+        learn_stroke(reading.corners, pause);
+    if (reading.corners >= length) {
         editor_state.stroke[0] = '\0';
         return;
     }
-
-    char slip[STROKE_SIZE];
-    int slips = length < static_cast<size_t>(STROKE_SIZE - 1) ? slip_readings(suffix, slip) : 0;
-    size_t split = length < static_cast<size_t>(STROKE_SIZE - 1) ? split_reading(suffix) : 0;
-    if (slips + (split ? 1 : 0) == 1) {
-        editor_state.punct_shift = 0;
-        editor_state.extended_shift = 0;
-        if (slips) {
-            take_output(result, output_for(slip, suffix, capital), at_ms);
-            editor_state.stroke[0] = '\0';
-            return;
-        }
-        // The first half goes now; the second stays as a stroke that needs
-        // nothing more, for the next frame, in the set the first leaves.
-        char first[STROKE_SIZE];
-        memcpy(first, editor_state.stroke, split);
-        first[split] = '\0';
-        take_output(result, output_for(first, suffix, capital), at_ms);
-        learn_stroke(longest_crossing(split), pause, split);
-        uint32_t cut_rest = editor_state.centre_after_ms[split - 1];
-        memmove(editor_state.stroke, editor_state.stroke + split, length - split + 1);
-        memmove(editor_state.corner_came_ms, editor_state.corner_came_ms + split, (length - split) * sizeof(uint32_t));
-        memmove(editor_state.corner_went_ms, editor_state.corner_went_ms + split, (length - split) * sizeof(uint32_t));
-        memmove(editor_state.centre_after_ms, editor_state.centre_after_ms + split,
-                (length - split) * sizeof(uint32_t));
-        editor_state.pause_ms = cut_rest;
-        editor_state.stroke_whole = 1;
-        return;
-    }
-
-    // Corners past the notice's width end in a '~', so the cut shows.
-    char notice[NOTICE_CHARS + 1];
-    const int room = NOTICE_CHARS - 2;
-    if (length > static_cast<size_t>(room))
-        snprintf(notice, sizeof notice, "? %.*s~", room - 1, editor_state.stroke);
-    else
-        snprintf(notice, sizeof notice, "? %.*s", room, editor_state.stroke);
-    show_notice(notice, COLOUR_RED);
-    editor_state.stroke[0] = '\0';
+    size_t left = length - reading.corners;
+    editor_state.pause_ms = editor_state.visits[reading.corners - 1].centre_after_ms;
+    memmove(editor_state.stroke, editor_state.stroke + reading.corners, left + 1);
+    memmove(editor_state.visits, editor_state.visits + reading.corners, left * sizeof(corner_visit));
+    editor_state.stroke_whole = 1;
 }
 
 /* ---------- the reads of the stick ---------- */
@@ -499,8 +411,8 @@ static void take_moving_read(const stick_sample &read)
         if (length == 0) {
             if (editor_state.pause_open && rest > editor_state.pause_ms)
                 editor_state.pause_ms = rest;
-        } else if (rest > editor_state.centre_after_ms[length - 1]) {
-            editor_state.centre_after_ms[length - 1] = rest;
+        } else if (rest > editor_state.visits[length - 1].centre_after_ms) {
+            editor_state.visits[length - 1].centre_after_ms = rest;
         }
     }
     editor_state.stick_resting = 0;
@@ -635,16 +547,4 @@ void stroke_preview(char *text, int size, uint32_t &colour)
         snprintf(text, static_cast<size_t>(size), "no match");
         colour = COLOUR_RED;
     }
-}
-
-/* ---------- the learnt rest, as the state file kept it ---------- */
-
-void take_learnt_rest(const rest_sample *samples, int32_t count)
-{
-    if (count <= 0 || count > REST_WINDOW)
-        return;
-    memcpy(editor_state.rest_samples, samples, static_cast<size_t>(count) * sizeof(rest_sample));
-    editor_state.rest_sample_count = count;
-    editor_state.rest_sample_next = count % REST_WINDOW;
-    editor_state.learnt_rest_ms = rest_from_samples();
 }

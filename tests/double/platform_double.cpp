@@ -66,11 +66,14 @@ void platform_sleep(int milliseconds)
     const uint32_t tick = 10;
     platform_double_t &d = platform_double;
     d.sleeps++;
-    uint32_t end = d.clock_ms + static_cast<uint32_t>(milliseconds);
+    const uint32_t asked = static_cast<uint32_t>(milliseconds);
+    uint32_t end = d.clock_ms + asked;
     if (d.sleeps_end != platform_double_t::kernel::desktop)
         end = (end + tick - 1) / tick * tick;
     if (d.sleeps_end == platform_double_t::kernel::console_nanosleep)
         end += tick;
+    if (d.sleeps_end == platform_double_t::kernel::console_select_from_tick)
+        end = d.clock_ms / tick * tick + (asked + tick - 1) / tick * tick;
     d.slept_ms += end - d.clock_ms;
     d.clock_ms = end;
 }
@@ -94,6 +97,7 @@ bool platform_quit_requested()
 
 uint32_t platform_clock_ms()
 {
+    platform_double.clock_reads++;
     return platform_double.clock_ms;
 }
 

@@ -23,11 +23,14 @@ struct platform_double_t {
     int sleeps = 0;                        // platform_sleep calls, which move the clock too
     // When a sleep ends: as asked (a desktop), or on the console's kernel,
     // whose timer ticks every 10 ms of this clock, at the first tick at or
-    // after the time asked (select) or at the tick after that (nanosleep).
-    enum class kernel { desktop, console_select, console_nanosleep };
+    // after the time asked (select) or at the tick after that (nanosleep);
+    // or as Linux 2.4's select() counts it, the time asked in whole ticks
+    // from the last tick, so that it may end up to a tick before the time.
+    enum class kernel { desktop, console_select, console_nanosleep, console_select_from_tick };
     kernel sleeps_end = kernel::desktop;
     uint32_t slept_ms = 0;                 // time spent in sleeps
     uint32_t watched_ms = 0;               // time spent awake, watching the clock
+    long clock_reads = 0;                  // platform_clock_ms calls, each a system call on the console
     std::function<void()> on_frame_wait;   // called at every frame's end
     // The stick between frames: when set, asked once at every sample of the
     // frame wait, as a button device would be read there.

@@ -1,0 +1,52 @@
+// gpio_feeder: a FIFO standing for the console's button device, kept as the
+// device is, a level: every read of it gives the buttons held now. The FIFO
+// holds exactly one copy of the current word, written again whenever a read
+// has taken it; a copy of the word before is taken back when the buttons
+// change.
+//
+//   gpio_feeder FIFO < steps      each line of steps: WORD MILLISECONDS
+//
+// Each word (0x... or decimal) is held that long, then the next; after the
+// last, the feeder ends. scripts/card-test starts the card on such a FIFO
+// under qemu-arm.
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <thread>
+#include <unistd.h>
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        fprintf(stderr, "usage: gpio_feeder FIFO < steps   (lines: WORD MILLISECONDS)\n");
+        return 2;
+    }
+    int fd = open(argv[1], O_RDWR | O_NONBLOCK);
+    if (fd < 0) {
+        perror(argv[1]);
+        return 1;
+    }
+    char line[128];
+    while (fgets(line, sizeof line, stdin)) {
+        char *end = nullptr;
+        uint32_t word = static_cast<uint32_t>(strtoul(line, &end, 0));
+        long milliseconds = strtol(end, nullptr, 10);
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        uint32_t stale;
+        while (read(fd, &stale, sizeof stale) > 0) {
+        }
+        do {
+            int waiting = 0;
+            if (ioctl(fd, FIONREAD, &waiting) == 0 && waiting == 0 &&
+                write(fd, &word, sizeof word) != static_cast<ssize_t>(sizeof word)) {
+                perror("gpio_feeder: write");
+                return 1;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        } while (std::chrono::steady_clock::now() < until);
+    }
+    return 0;
+}
