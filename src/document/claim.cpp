@@ -88,10 +88,13 @@ claim_holder holder_of(const char *path, char *text)
         if (sscanf(text, "quillet-editor %ld %llu", &pid, &started) == 2 && pid > 0) {
             if (pid == static_cast<long>(getpid()))
                 return CLAIM_OURS;
-            if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
-                return CLAIM_GONE;
+            // The start time first: a process that ends between a look at
+            // it and a read of its start would otherwise count as alive.
             const unsigned long long now = start_time_of(pid);
-            return started != 0 && now != 0 && now != started ? CLAIM_GONE : CLAIM_LIVE;
+            if (now != 0)
+                return started != 0 && now != started ? CLAIM_GONE : CLAIM_LIVE;
+            // None to read: the process is gone, or there is no /proc.
+            return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH ? CLAIM_GONE : CLAIM_LIVE;
         }
         if (look == 0)
             usleep(CLAIM_WRITE_WAIT_US);
