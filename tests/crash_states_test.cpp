@@ -58,26 +58,12 @@ exploration explore(const std::string &arguments)
 // that is not there yet.
 class editor_operation : public ::testing::TestWithParam<const char *> {};
 
-// Known: after a restart the editor cannot tell a file torn by an in-place
-// rewrite from an old one, so the quit pair removes the recovery copy that
-// is its only whole text. Until the copy itself says the file may be torn,
-// the in-place rewrites' states may fail that check, and that check alone.
-bool rewrites_in_place(const std::string &operation)
-{
-    return operation.compare(0, 7, "rewrite") == 0;
-}
-
-const char *const QUIT_AFTER_TORN = "after the quit pair the next start";
-
 TEST_P(editor_operation, leaves_no_bad_state)
 {
     for (const char *length : {"", " --shorter"}) {
         exploration e = explore(std::string("--fsync-fails ") + GetParam() + length);
-        int known = rewrites_in_place(GetParam()) ? e.bad_by_check[QUIT_AFTER_TORN] : 0;
-        if (known > 0)
-            printf("%s%s: %d states a quit pair loses while torn files go unmarked\n", GetParam(), length, known);
-        EXPECT_EQ(e.status, known > 0 ? 1 : 0) << length << "\n" << e.output;
-        EXPECT_EQ(e.bad, known) << length << "\n" << e.output;
+        EXPECT_EQ(e.status, 0) << length << "\n" << e.output;
+        EXPECT_EQ(e.bad, 0) << length << "\n" << e.output;
         // A cut before each call and at least the file's pieces: far more
         // than one state, or nothing was explored.
         EXPECT_GT(e.checked, 10) << length << "\n" << e.output;

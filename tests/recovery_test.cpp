@@ -266,21 +266,15 @@ TEST_F(recovery_test, a_claim_holds_while_its_editor_lives_and_goes_with_it)
     if (dead == 0)
         _exit(0);
     waitpid(dead, nullptr, 0);
-    const std::string init_started = [] {
-        std::string stat = read_file("/proc/1/stat");
-        size_t at = stat.rfind(')');
-        for (int field = 3; field <= 22 && at != std::string::npos; field++)
-            at = stat.find(' ', at + 1);
-        return at == std::string::npos ? std::string("0") : stat.substr(at + 1, stat.find(' ', at + 1) - at - 1);
-    }();
+
     struct {
         const char *what;
         std::string claim;
         bool held;
     } claims[] = {
         {"its editor is gone", "quillet-editor " + std::to_string(dead) + " 12345\n", false},
-        {"its process id is another program's", "quillet-editor 1 " + init_started + "7\n", false},
-        {"its editor still runs", "quillet-editor 1 " + init_started + "\n", true},
+        {"its process id is another program's", claim_by(1, true), false},
+        {"its editor still runs", claim_by(1), true},
         {"cut off before it was written", "", false},
         {"cut off halfway", "quillet-edi", false},
     };

@@ -1237,13 +1237,24 @@ TEST_F(safety_test, leftover_temporaries_go_and_a_whole_newer_one_is_offered)
         EXPECT_EQ(read_file("menu.txt"), "text\n");
     }
 
-    // A writer that still runs (process 1) keeps its temporaries.
+    // A writer that still runs (process 1, which holds the document's claim)
+    // keeps its temporaries.
     empty_folders();
     write_file("menu.txt", "text\n");
+    write_file(claim_of("menu.txt"), claim_by(1));
     const std::string running = temporary(RECOVERY, "its text\n", true, 1);
     restart();
     EXPECT_EQ(grid_content(), "text\n");
     EXPECT_TRUE(file_exists(running));
+
+    // Whatever process has the id in a temporary's name, once this editor
+    // holds the claim no other editor writes the document's temporaries: a
+    // whole one is a leftover, taken.
+    empty_folders();
+    write_file("menu.txt", "text\n");
+    temporary(RECOVERY, "typed text\n", true, 1);
+    restart();
+    EXPECT_EQ(grid_content(), "typed text\n");
 }
 
 /* ---------- 10, 11. signals ---------- */

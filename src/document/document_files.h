@@ -118,9 +118,12 @@ bool temporary_of(const char *name, const char *base, long &pid, uint64_t &hash)
 void remove_stale_temporaries(const char *folder_path, const char *base);
 
 // Calls `visit` with the path and the hash of every temporary of `base` in
-// the folder whose writer is gone.
+// the folder whose writer is gone. With `claimed`, the document is this
+// editor's by its claim, so no other editor writes these temporaries: every
+// one is a leftover, whatever process now has the id in its name.
 typedef void (*leftover_visit)(const char *path, uint64_t hash, void *context);
-void for_each_leftover(const char *folder_path, const char *base, leftover_visit visit, void *context);
+void for_each_leftover(const char *folder_path, const char *base, leftover_visit visit, void *context,
+                       bool claimed);
 
 // The places where a document's recovery copy and its writer's claim are
 // kept: beside it, or in the fallback folder where its folder takes no new

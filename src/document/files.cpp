@@ -136,7 +136,8 @@ static bool writer_gone(long pid)
     return pid == static_cast<long>(getpid()) || (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH);
 }
 
-void for_each_leftover(const char *folder_path, const char *base, leftover_visit visit, void *context)
+void for_each_leftover(const char *folder_path, const char *base, leftover_visit visit, void *context,
+                       bool claimed)
 {
     DIR *folder = opendir(folder_path);
     if (!folder)
@@ -146,7 +147,7 @@ void for_each_leftover(const char *folder_path, const char *base, leftover_visit
     while (dirent *entry = readdir(folder)) {
         long pid = 0;
         uint64_t hash = 0;
-        if (!temporary_of(entry->d_name, base, pid, hash) || !writer_gone(pid))
+        if (!temporary_of(entry->d_name, base, pid, hash) || !(claimed || writer_gone(pid)))
             continue;
         char path[PATH_MAX];
         if (snprintf(path, sizeof path, "%s/%s", folder_path, entry->d_name) < static_cast<int>(sizeof path))
@@ -166,7 +167,7 @@ static void remove_leftover(const char *path, uint64_t, void *)
 // document looks at them first, and offers one written whole as recovery.)
 void remove_stale_temporaries(const char *folder_path, const char *base)
 {
-    for_each_leftover(folder_path, base, remove_leftover, NULL);
+    for_each_leftover(folder_path, base, remove_leftover, NULL, false);
 }
 
 // A name beside the file that no document can have: none begins with '.'

@@ -506,7 +506,7 @@ static void take_leftover_temporaries()
         char folder[PATH_MAX];
         const char *base = NULL;
         split_path(targets[t], folder, sizeof folder, &base);
-        for_each_leftover(folder, base, take_leftover, recovery[place]);
+        for_each_leftover(folder, base, take_leftover, recovery[place], editor_state.claim_path[0] != '\0');
     }
 }
 

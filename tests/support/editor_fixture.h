@@ -41,6 +41,9 @@ void note_document_file();
 // document is opened again; it holds no text.
 std::string claim_of(const std::string &document);
 bool is_claim(const std::string &name);
+// A claim as a running process `pid` would write it (its start time from
+// /proc), or with another start time when `started_later`.
+std::string claim_by(long pid, bool started_later = false);
 
 // The text a recovery copy keeps, behind the head that says what it extends
 // (the whole file for a copy without one, an older editor's).
