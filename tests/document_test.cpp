@@ -613,7 +613,10 @@ TEST_F(document_test, temporaries_of_a_save_that_died_are_cleared_and_nothing_el
     struct { std::string name; bool stays; } entries[] = {
         {".doc.txt." + gone + ".3.0123456789abcdef.tmp", false},
         {".doc.txt." + std::to_string(getpid()) + ".0.0123456789abcdef.tmp", false},
-        {".doc.txt.1.7.0123456789abcdef.tmp", true},                  // its writer is still running
+        // Its writer (process 1) is still running: a save leaves it; an opening
+        // that claims the document knows no other editor writes it, whatever
+        // process has the id now.
+        {".doc.txt.1.7.0123456789abcdef.tmp", true},
         {".other.txt." + gone + ".3.0123456789abcdef.tmp", true},     // another document's
         {".doc.txt." + gone + ".3.0123456789abcdef.tmp.keep", true},
         {".doc.txt." + gone + ".3.tmp", true},       // not of this editor's making
@@ -631,7 +634,8 @@ TEST_F(document_test, temporaries_of_a_save_that_died_are_cleared_and_nothing_el
         else
             save_printing();
         for (auto &e : entries) {
-            EXPECT_EQ(file_exists(e.name), e.stays) << e.name;
+            const bool claimed_away = std::string(step) == "load" && e.name.rfind(".doc.txt.1.", 0) == 0;
+            EXPECT_EQ(file_exists(e.name), e.stays && !claimed_away) << e.name;
             remove(e.name.c_str());
         }
     }

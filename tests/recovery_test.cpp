@@ -226,13 +226,7 @@ TEST_F(recovery_test, a_second_editor_never_touches_the_first_ones_edits)
         SCOPED_TRACE(c.what);
         empty_folders();
         write_file("menu.txt", "shared\n");
-        live_child first([] {
-            reset_editor_state();
-            snprintf(editor_state.doc_name, NAME_SIZE, "menu.txt");
-            load_document();
-            insert_text(0, "first ");
-            write_recovery_file();
-        });
+        live_child first([] { edit_into_recovery_copy("menu.txt", "first "); });
         ASSERT_TRUE(first.ready());
         const std::string copy = read_file(RECOVERY);
         ASSERT_TRUE(file_exists(RECOVERY));

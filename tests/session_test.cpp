@@ -502,13 +502,7 @@ TEST_F(session_test, a_quit_request_ends_the_editor_mid_stroke_without_saving_bu
 TEST_F(session_test, a_second_editor_shows_the_document_read_only_and_leaves_the_first_ones_edits)
 {
     write_file("menu.txt", "shared\n");
-    live_child first([] {
-        reset_editor_state();
-        snprintf(editor_state.doc_name, NAME_SIZE, "menu.txt");
-        load_document();
-        insert_text(0, "first ");
-        write_recovery_file();
-    });
+    live_child first([] { edit_into_recovery_copy("menu.txt", "first "); });
     ASSERT_TRUE(first.ready());
     const std::string copy = read_file(".menu.txt.recovery");
     session_result result = run_story("with_others/two_editors");

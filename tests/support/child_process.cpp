@@ -92,6 +92,15 @@ child_report run_in_child(child_identity who, const std::function<void()> &body)
     return report;
 }
 
+void edit_into_recovery_copy(const char *document, const char *typed)
+{
+    reset_editor_state();
+    snprintf(editor_state.doc_name, NAME_SIZE, "%s", document);
+    load_document();
+    insert_text(0, typed);
+    write_recovery_file();
+}
+
 live_child::live_child(const std::function<void()> &body)
 {
     int ends[2];

@@ -27,6 +27,10 @@ enum class child_identity {
 
 child_report run_in_child(child_identity who, const std::function<void()> &body);
 
+// An editor's start on `document` (of the working folder), `typed` at its
+// start and kept in its recovery copy: the body of another editor.
+void edit_into_recovery_copy(const char *document, const char *typed);
+
 // Another editor in a process of its own: `body` runs there (it opens a
 // document, types, ...), and the process then stays, holding what it opened,
 // until it is killed (SIGKILL, as a power cut would: it writes nothing more).
