@@ -345,11 +345,8 @@ TEST_F(recovery_test, a_copy_equal_to_a_file_but_for_its_nul_bytes_stays_until_a
 // the second does.
 TEST_F(recovery_test, a_copy_over_a_changed_file_keeps_changed_on_disk_standing)
 {
-    auto append = [] {
-        FILE *other = fopen("menu.txt", "a");
-        fputs("theirs\n", other);
-        fclose(other);
-    };
+    // Another program adds a line (written whole: fusefat takes no O_APPEND).
+    auto append = [] { write_file("menu.txt", "hello\ntheirs\n"); };
     struct {
         const char *what;
         std::function<void()> before_restart;
