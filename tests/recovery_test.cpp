@@ -123,7 +123,7 @@ TEST_F(recovery_test, the_recovered_text_opens_where_the_writing_stopped)
         write_file("menu.txt", r.file);
         write_file(RECOVERY, r.recovered);
         restart();
-        ASSERT_STREQ(editor_state.notice, "Recovered");
+        ASSERT_STREQ(editor_state.notice.text, "Recovered");
         EXPECT_EQ(editor_state.cursor, r.cursor);
         EXPECT_GE(editor_state.cursor, editor_state.view_top);
         EXPECT_LT(editor_state.cursor, editor_state.view_top + VIEW_BYTES);
@@ -138,7 +138,7 @@ TEST_F(recovery_test, the_next_start_shows_the_recovered_text_unsaved_and_leaves
     restart();
     EXPECT_EQ(grid_content(), "lost? hello\n");
     EXPECT_EQ(editor_state.save.unsaved, 1);
-    EXPECT_STREQ(editor_state.notice, "Recovered");
+    EXPECT_STREQ(editor_state.notice.text, "Recovered");
     EXPECT_EQ(read_file("menu.txt"), "hello\n");
     EXPECT_EQ(editor_state.cursor, 6);   // where the writing stopped
     // It stays until the user saves.
@@ -153,7 +153,7 @@ TEST_F(recovery_test, the_next_start_shows_the_recovered_text_unsaved_and_leaves
     write_file(RECOVERY, "lost? hello\n");
     restart();
     EXPECT_EQ(editor_state.save.unsaved, 0);
-    EXPECT_STREQ(editor_state.notice, "");
+    EXPECT_STREQ(editor_state.notice.text, "");
     EXPECT_FALSE(file_exists(RECOVERY));
 }
 
@@ -205,7 +205,7 @@ TEST_F(recovery_test, a_second_editor_never_touches_the_first_ones_edits)
              first.kill_now();
              frames(RECOVERY_DELAY_FRAMES);
              press(BTN_SAVE);
-             EXPECT_STREQ(editor_state.notice, "In another editor");
+             EXPECT_STREQ(editor_state.notice.text, "In another editor");
          }},
         {"the second, without edits, leaves by the quit pair", [](live_child &) {
              platform_double.launcher_present = false;
@@ -233,7 +233,7 @@ TEST_F(recovery_test, a_second_editor_never_touches_the_first_ones_edits)
 
         restart();
         EXPECT_EQ(editor_state.other_writer, 1);
-        EXPECT_STREQ(editor_state.notice, "In another editor");
+        EXPECT_STREQ(editor_state.notice.text, "In another editor");
         EXPECT_EQ(grid_content(), "shared\n");   // the file, not the other's copy
         c.second(first);
         EXPECT_EQ(grid_content(), "shared\n");
@@ -246,7 +246,7 @@ TEST_F(recovery_test, a_second_editor_never_touches_the_first_ones_edits)
         EXPECT_EQ(editor_state.other_writer, 0);
         EXPECT_EQ(grid_content(), "first shared\n");
         EXPECT_EQ(editor_state.save.unsaved, 1);
-        EXPECT_STREQ(editor_state.notice, "Recovered");
+        EXPECT_STREQ(editor_state.notice.text, "Recovered");
     }
 }
 
@@ -376,7 +376,7 @@ TEST_F(recovery_test, a_copy_over_a_changed_file_keeps_changed_on_disk_standing)
 
         restart();
         EXPECT_EQ(grid_content(), "mine hello\n");
-        EXPECT_STREQ(editor_state.notice, "Recovered");
+        EXPECT_STREQ(editor_state.notice.text, "Recovered");
         EXPECT_EQ(editor_state.save.conflict, 1);
         press(BTN_SAVE);
         EXPECT_EQ(read_file("menu.txt"), theirs);

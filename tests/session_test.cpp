@@ -517,7 +517,7 @@ TEST_F(session_test, a_second_editor_shows_the_document_read_only_and_leaves_the
     first.kill_now();
     expect_ran_out(run_text("rest 1\n"));
     EXPECT_EQ(grid_content(), "first shared\n");
-    EXPECT_STREQ(editor_state.notice, "Recovered");
+    EXPECT_STREQ(editor_state.notice.text, "Recovered");
 }
 
 // Restarts after another program changed the file, once after a kill (the
@@ -648,8 +648,27 @@ TEST_F(session_test, a_session_whose_editor_reads_no_input_is_stopped)
             editor_state.gpio_fd = open("silent", O_RDONLY | O_NONBLOCK);
     }));
     ::testing::internal::GetCapturedStdout();
-    close(editor_state.gpio_fd);
     EXPECT_EQ(result.status, SESSION_SCRIPT_ERROR);
     EXPECT_NE(result.error.find("the editor read no input for 100 frames"), std::string::npos) << result.error;
     EXPECT_EQ(result.frames, 101);
+}
+
+TEST_F(session_test, find_goes_to_the_term_then_on_past_the_end_and_says_when_it_is_nowhere)
+{
+    expect_ran_out(run_story("find"));
+    // The term's place, and the cursor cell on the screen with it.
+    const expected_screen screens[] = {
+        {"prompt.png", {19}, {0, 0}},
+        {"found.png", {19}, {0, 16}},
+        {"found-again.png", {7}, {5, 2}},            // "line 19" on top, line 24 in the sixth row
+        {"from-the-top.png", {19}, {0, 16}},
+        {"not-found.png", {19}, {0, 16}},
+    };
+    expect_screens(screens);
+    EXPECT_EQ(notice_cells(load_png("prompt.png"), RGB_BLACK), NOTICE_CELL + 9);      // "Find:fox_"
+    EXPECT_EQ(notice_cells(load_png("found.png"), RGB_BLACK), EDGEWRITE_MODE_CELLS);  // the prompt is gone
+    EXPECT_EQ(notice_cells(load_png("not-found.png"), RGB_BLACK), NOTICE_CELL + 9);   // "Not found"
+    EXPECT_EQ(mode_line_cells(load_png("cursor-mode.png")), CURSOR_MODE_CELLS);
+    EXPECT_STREQ(editor_state.find.sought, "zebra");
+    EXPECT_EQ(read_file("menu.txt").rfind("the quick brown fox\n", 0), 0u);   // nothing typed into it
 }

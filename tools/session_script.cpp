@@ -804,7 +804,7 @@ session_result run_session(const session_script &script, const std::string &scre
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     reset_editor_state();
-    editor_state.redraw_all = watch.full_redraw;
+    editor_state.paint.redraw_all = watch.full_redraw;
     reset_platform_double();
     run = session_run{};
     run.script = &script;
@@ -845,6 +845,8 @@ session_result run_session(const session_script &script, const std::string &scre
         fclose(run.trace);
         run.trace = nullptr;
     }
+    // Through the platform, which forgets the screen too: a later session's
+    // "screenshot" before its first frame must find none, not this one's freed.
     platform_close_display();
     platform_double.word_source = nullptr;
     platform_double.on_frame_wait = nullptr;

@@ -87,9 +87,15 @@ void handle_buttons(uint32_t buttons)
         end_stroke_before_command(buttons);
     if (!(buttons & BTN_MODE))
         editor_state.mode_held = 0;
+    // The mode button ends an open find prompt instead of switching: the
+    // writer is still writing, in the prompt.
     if ((buttons & BTN_MODE) && !editor_state.mode_held) {
-        editor_state.cursor_mode = 1 - editor_state.cursor_mode;
-        editor_state.stick_held_frames = 0;
+        if (editor_state.find.prompt_open) {
+            end_find_prompt();
+        } else {
+            editor_state.cursor_mode = 1 - editor_state.cursor_mode;
+            editor_state.stick_held_frames = 0;
+        }
         drop_open_stroke();
         wait_for_mode_release();
     }
@@ -118,10 +124,10 @@ void handle_buttons(uint32_t buttons)
 void undo_buttons(uint32_t buttons)
 {
     const uint32_t bits = buttons & (BTN_UNDO | BTN_REDO);
-    if (bits == 0 || bits != editor_state.undo_held)
-        editor_state.undo_held_frames = 0;
-    editor_state.undo_held = bits;
-    if (bits == 0 || !repeat_due(++editor_state.undo_held_frames))
+    if (bits == 0 || bits != editor_state.undo.held)
+        editor_state.undo.held_frames = 0;
+    editor_state.undo.held = bits;
+    if (bits == 0 || !repeat_due(++editor_state.undo.held_frames))
         return;
     drop_open_stroke();
     if (bits & BTN_UNDO)
@@ -145,8 +151,8 @@ void leave_to_launcher()
     write_state_file();
     remove_recovery_file();
     int here = open_file(".", O_RDONLY | O_DIRECTORY);
-    static char here_path[4096];
-    if (here < 0 && !getcwd(here_path, sizeof here_path))
+    char *here_path = editor_state.here_path;
+    if (here < 0 && !getcwd(here_path, sizeof editor_state.here_path))
         here_path[0] = '\0';
     // Every program of the console hands the display back before the launcher
     // takes it; the launcher cannot draw on a display still held.

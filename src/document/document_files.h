@@ -31,14 +31,6 @@ private:
     file_descriptor &operator=(const file_descriptor &);
 };
 
-// A recovery copy's head, before the text it keeps (recovery.cpp).
-static const int RECOVERY_HEAD_SIZE = 256;
-
-// The bytes of a file being loaded (a document, or its recovery file with its
-// head). It is read whole before the grid is touched, so that a file refused
-// halfway leaves the open document intact.
-extern char file_bytes[MAX_DOC_BYTES + RECOVERY_HEAD_SIZE];
-
 // Whether the grid has the rows for these bytes, every line in rows of its own.
 bool fits_grid(const char *bytes, int32_t size);
 

@@ -62,10 +62,9 @@ bool make_folder(const char *path)
 bool fallback_place(char *folder, size_t size, bool make)
 {
     char base[PATH_MAX];
-    // The console, where the button device is open (never as descriptor 0,
-    // standard input, which a record reset to zero would claim): the folder
-    // above the program's own.
-    if (editor_state.gpio_fd > 0) {
+    // The console, where the button device is open: the folder above the
+    // program's own.
+    if (on_console()) {
         ssize_t n = readlink("/proc/self/exe", base, sizeof base - 1);
         if (n <= 0)
             return false;
@@ -432,7 +431,7 @@ void remove_recovery_file()
 // A file to take text from only when it is plainly the editor's own: a
 // regular file of this user, reached without a symbolic link, with a head
 // that holds together and a text the grid holds exactly. Its bytes go to
-// file_bytes (`size` of them, the head's included). ENOENT when there is none.
+// editor_state.file_bytes (`size` of them, the head's included). ENOENT when there is none.
 static bool read_trusted(const char *path, int32_t &size, time_t &modified, copy_record &copy, int &error)
 {
     file_descriptor file(open_file(path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW));
@@ -445,13 +444,13 @@ static bool read_trusted(const char *path, int32_t &size, time_t &modified, copy
     error = EPERM;
     if (!S_ISREG(st.st_mode) || st.st_uid != geteuid() || st.st_size > MAX_DOC_BYTES + RECOVERY_HEAD_SIZE)
         return false;
-    if (!read_whole(file.fd, file_bytes, static_cast<int32_t>(st.st_size), size)) {
+    if (!read_whole(file.fd, editor_state.file_bytes, static_cast<int32_t>(st.st_size), size)) {
         error = errno;
         return false;
     }
-    if (!read_head(file_bytes, size, copy) || copy.text_size > MAX_DOC_BYTES ||
-        !fits_grid(file_bytes + copy.text_at, copy.text_size) ||
-        line_end_fault(file_bytes + copy.text_at, copy.text_size, crlf) != NULL)
+    if (!read_head(editor_state.file_bytes, size, copy) || copy.text_size > MAX_DOC_BYTES ||
+        !fits_grid(editor_state.file_bytes + copy.text_at, copy.text_size) ||
+        line_end_fault(editor_state.file_bytes + copy.text_at, copy.text_size, crlf) != NULL)
         return false;
     modified = st.st_mtime;
     return true;
@@ -484,7 +483,7 @@ static void take_leftover(const char *path, uint64_t hash, void *recovery_file)
     time_t made = 0, kept = 0;
     copy_record copy;
     int error = 0;
-    bool whole = read_trusted(path, size, made, copy, error) && content_hash(file_bytes, size) == hash;
+    bool whole = read_trusted(path, size, made, copy, error) && content_hash(editor_state.file_bytes, size) == hash;
     bool newer = whole && (!read_trusted(recovery, ignored_size, kept, copy, error) || made >= kept);
     if (!newer || rename(path, recovery) != 0)
         unlink(path);
@@ -545,7 +544,7 @@ int32_t take_recovery_file(int32_t file_size)
     editor_state.recovery_refused = 0;
     editor_state.recovery_failed = 0;
     // The document's content is in scratch; the candidates are read into
-    // file_bytes one after the other, so the chosen one is read last.
+    // editor_state.file_bytes one after the other, so the chosen one is read last.
     take_leftover_temporaries();
     int chosen = -1;
     time_t newest = 0;
@@ -581,7 +580,7 @@ int32_t take_recovery_file(int32_t file_size)
     int error = 0;
     if (!recovery_path(chosen, path, sizeof path) || !read_trusted(path, size, modified, copy, error))
         return -1;
-    const char *text = file_bytes + copy.text_at;
+    const char *text = editor_state.file_bytes + copy.text_at;
     const int32_t text_size = copy.text_size;
     const int32_t edited_to = end_of_difference(editor_state.scratch, file_size, text, text_size);
     int32_t crlf = 0;

@@ -39,6 +39,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// No folder the driver opens holds a live editor: a claim on the document
+// still empty is one a cut left, and waiting for its writer to fill it in
+// would only slow every start the explorer makes on it.
+extern "C" int usleep(useconds_t)
+{
+    return 0;
+}
+
 namespace {
 
 const char *const DOCUMENT = "notes.txt";
@@ -96,7 +104,6 @@ enum place_t {
 };
 
 place_t place = DESKTOP;
-int console_fd = -1;   // stands for the button device: the editor then knows it is on the console
 
 // The editor's folders for this root, as the process's environment says.
 void use_root(const std::string &root)
@@ -118,11 +125,10 @@ void open_document_named()
 {
     reset_editor_state();
     reset_platform_double();
-    if (place == CONSOLE) {
-        if (console_fd < 0)
-            console_fd = open("/dev/null", O_RDONLY);
-        editor_state.gpio_fd = console_fd;
-    }
+    // /dev/null stands for the button device: the editor then knows it is
+    // on the console. The record owns it, and the next reset closes it.
+    if (place == CONSOLE)
+        editor_state.gpio_fd = open("/dev/null", O_RDONLY);
     snprintf(editor_state.doc_name, NAME_SIZE, "%s", DOCUMENT);
     snprintf(editor_state.prev_doc_name, NAME_SIZE, "%s", DOCUMENT);
     load_document();
@@ -144,7 +150,7 @@ void report(const char *kind)
 // recovery copy: the text is on storage, the editor says.
 void report_what_the_editor_says()
 {
-    if (editor_state.notice_frames > 0 && strcmp(editor_state.notice, "Saved") == 0) {
+    if (editor_state.notice.frames > 0 && strcmp(editor_state.notice.text, "Saved") == 0) {
         report("saved");
         clear_notice();
     } else if (editor_state.save.unsaved && !editor_state.recovery_pending && !editor_state.recovery_failed) {
@@ -408,7 +414,7 @@ void start_on(const operation &op, const std::string &root)
 std::string says()
 {
     return "unsaved=" + std::to_string(editor_state.save.unsaved) + " locked=" + std::to_string(editor_state.save.locked) +
-           " notice=" + (editor_state.notice_frames > 0 ? editor_state.notice : "") + "\n";
+           " notice=" + (editor_state.notice.frames > 0 ? editor_state.notice.text : "") + "\n";
 }
 
 bool write_result(const std::string &result)

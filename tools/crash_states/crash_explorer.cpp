@@ -232,16 +232,34 @@ on_disk read_tree(const std::string &root)
     return d;
 }
 
+// An editor's claim on a document (".name.editor", or one moved aside with
+// its taker's process id in the name), whose holder is gone in every state:
+// an editor opening it sees only whether it holds anything.
+bool claim_name(const std::string &path)
+{
+    return path.find(".editor", path.rfind('/') + 1) != std::string::npos;
+}
+
 // A state as one string: every path, what it is, its bytes, and which paths
-// share an inode. Equal strings are the same state.
+// share an inode. Equal strings are the same state; `as_seen` makes equal
+// those an editor cannot tell apart (claims of editors gone).
 std::string describe_tree(const std::vector<inode> &inodes, const names &tree,
-                          const std::map<int, std::string> &contents)
+                          const std::map<int, std::string> &contents, bool as_seen = false)
 {
     std::string out;
     std::map<int, std::string> first_path;
     for (const auto &[path, id] : tree) {
         if (path.empty())
             continue;
+        const bool claim = as_seen && claim_name(path);
+        if (claim) {
+            for (char c : path)
+                out += c >= '0' && c <= '9' ? '#' : c;
+            out += '\0';
+            out += contents.count(id) && contents.at(id).empty() ? "claim, empty" : "claim";
+            out += '\0';
+            continue;
+        }
         out += path;
         out += '\0';
         const inode &node = inodes[static_cast<size_t>(id)];
@@ -421,6 +439,7 @@ struct replayer {
     int record = 0;
     std::string pending_link_target;
     std::set<std::string> outside;   // names changed outside the folder, which no state holds
+    bool skip_claims = false;        // claims on the document left as they were
 
     // The path under root, or false for one outside it.
     bool inside(const std::string &abs, std::string &rel) const
@@ -558,6 +577,8 @@ struct replayer {
                     outside.insert(rel);
                 return false;
             }
+            if (skip_claims && claim_name(rel))
+                return false;
             if (created) {
                 int id = new_inode(inode::FILE);
                 by_inode[{dev, ino}] = id;
@@ -644,6 +665,8 @@ struct replayer {
             outside.insert(from);
             return false;
         }
+        if (skip_claims && (claim_name(from) || (two && claim_name(to))))
+            return false;
         summary = call + " of " + from + (two ? " to " + to : "");
         if (call == "unlink" || call == "rmdir") {
             change_names(call, {{from, -1}});
@@ -935,10 +958,24 @@ struct recording {
 // thing the editor said. The folder the calls left under root must be the
 // one they explain, or the states built from them are not the ones storage
 // could hold.
-recording replay_log(const options &o, const std::string &root, const on_disk &before, const std::string &log)
+// Names without the claims on the document among them.
+names without_claims(const names &tree)
+{
+    names out;
+    for (const auto &[path, id] : tree)
+        if (!claim_name(path))
+            out[path] = id;
+    return out;
+}
+
+// `skip_claims` leaves the claims on the document out: a start's own claim
+// holds no text, is never flushed, and each start's is another.
+recording replay_log(const options &o, const std::string &root, const on_disk &before, const std::string &log,
+                     bool skip_claims = false)
 {
     recording rec;
     replayer r;
+    r.skip_claims = skip_claims;
     r.root = root;
     r.block = o.block;
     r.m = before.m;
@@ -995,15 +1032,16 @@ recording replay_log(const options &o, const std::string &root, const on_disk &b
     for (size_t id = 0; id < after.m.inodes.size(); id++)
         after_contents[static_cast<int>(id)] = after.m.inodes[id].durable;
     rec.final_names = r.m.current_names();
-    if (describe_tree(r.m.inodes, rec.final_names, rec.final_contents) !=
-        describe_tree(after.m.inodes, after.m.durable_names, after_contents)) {
+    const names explained = skip_claims ? without_claims(rec.final_names) : rec.final_names;
+    const names found = skip_claims ? without_claims(after.m.durable_names) : after.m.durable_names;
+    if (describe_tree(r.m.inodes, explained, rec.final_contents) != describe_tree(after.m.inodes, found, after_contents)) {
         std::string diff;
-        for (const auto &[path, id] : after.m.durable_names)
-            if (!rec.final_names.count(path) || (after.m.inodes[static_cast<size_t>(id)].kind == inode::FILE &&
-                                                  rec.final_contents[rec.final_names.at(path)] != after_contents[id]))
+        for (const auto &[path, id] : found)
+            if (!explained.count(path) || (after.m.inodes[static_cast<size_t>(id)].kind == inode::FILE &&
+                                           rec.final_contents[explained.at(path)] != after_contents[id]))
                 diff += " " + path;
-        for (const auto &[path, id] : rec.final_names)
-            if (!after.m.durable_names.count(path))
+        for (const auto &[path, id] : explained)
+            if (!found.count(path))
                 diff += " " + path + "(gone)";
         fail("the calls recorded do not explain the folder the run left (a call not seen?):" + diff);
     }
@@ -1013,13 +1051,13 @@ recording replay_log(const options &o, const std::string &root, const on_disk &b
 
 /* ---------- checking the states ---------- */
 
-// The document's own names: a state that holds nothing else gives the
-// user's next step nothing to keep or to lose.
+// The document's own names, and claims on it: a state that holds nothing
+// else gives the user's next step nothing to keep or to lose.
 bool only_the_document(const model &m, const names &tree)
 {
     for (const auto &[path, id] : tree)
         if (m.inodes[static_cast<size_t>(id)].kind != inode::FOLDER && path != "doc/notes.txt" &&
-            path != "doc/copy.txt")
+            path != "doc/copy.txt" && !claim_name(path))
             return false;
     return true;
 }
@@ -1062,21 +1100,27 @@ struct checker {
         a.got = open_state(o, work, root, "open", log);
         // Every state a second cut may leave while this start cleans up
         // must show what the start shows.
-        recording rec = replay_log(o, root, base, log);
+        recording rec = replay_log(o, root, base, log, true);
         for (size_t c = 1; c < rec.cuts.size() && rec.changes > 0 && a.fault.empty(); c++) {
             std::vector<crash_state> again;
             states_of_cut(rec.cuts[c].m, rec.cuts[c].how, again);
             for (const crash_state &t : again) {
-                std::string key2 = describe_tree(rec.cuts[c].m.inodes, t.tree, t.contents);
+                std::string key2 = describe_tree(rec.cuts[c].m.inodes, t.tree, t.contents, true);
+                // The start's own state again (the cut lost all it did), or
+                // one opened already.
+                if (key2 == key)
+                    continue;
+                auto first = starts.find(key2);
                 auto seen = second_starts.find(key2);
-                if (seen == second_starts.end()) {
+                if (first == starts.end() && seen == second_starts.end()) {
                     materialise(root, rec.cuts[c].m.inodes, t.tree, t.contents);
                     seen = second_starts.emplace(key2, open_state(o, work, root)).first;
                     second_cuts++;
                 }
-                if (seen->second.text != a.got.text) {
+                const shown &second_shown = first != starts.end() ? first->second.got : seen->second;
+                if (second_shown.text != a.got.text) {
                     a.fault = "a second cut while that start cleans up (" + t.how + ") leaves what shows " +
-                              told(seen->second);
+                              told(second_shown);
                     break;
                 }
             }
@@ -1087,7 +1131,7 @@ struct checker {
         // folder as the start left it and on what it showed, so states the
         // start leaves alike are tried once.
         if (a.fault.empty() && (a.got.unsaved() || a.got.locked() || !only_the_document(m, s.tree))) {
-            const std::string left = describe_tree(rec.final.inodes, rec.final_names, rec.final_contents) + '\0' +
+            const std::string left = describe_tree(rec.final.inodes, rec.final_names, rec.final_contents, true) + '\0' +
                                      a.got.says + '\0' + a.got.text;
             auto tried = next_steps.find(left);
             if (tried == next_steps.end()) {
@@ -1119,7 +1163,7 @@ struct checker {
             std::vector<crash_state> states;
             states_of_cut(c.m, c.how, states);
             for (const crash_state &s : states) {
-                const std::string key = describe_tree(c.m.inodes, s.tree, s.contents);
+                const std::string key = describe_tree(c.m.inodes, s.tree, s.contents, true);
                 checked.insert(key);
                 const start &a = start_on(c.m, s, key);
                 bool recent = false;
@@ -1155,7 +1199,8 @@ struct checker {
 // One run of the operation recorded and its states checked; `env` is what
 // the run's environment adds (a fault of the call log). The run's count of
 // fsync calls.
-int explore_run(const options &o, checker &ch, const std::vector<std::string> &env, const std::string &title)
+int explore_run(const options &o, checker &ch, const std::vector<std::string> &env, const std::string &title,
+                bool skip_claims = false)
 {
     const std::string &work = ch.work, &root = ch.root;
     const std::string log = work + "/calls.log";
@@ -1175,7 +1220,7 @@ int explore_run(const options &o, checker &ch, const std::vector<std::string> &e
     int status = run_driver(o, run_args, run_env, work + "/run.out");
     if (status != 0)
         fail("crash_driver run failed (status " + std::to_string(status) + "): " + read_whole(work + "/run.out"));
-    recording rec = replay_log(o, root, before, log);
+    recording rec = replay_log(o, root, before, log, skip_claims);
     if (rec.changes == 0)
         fail("the log holds no call that changes the folder: was " + o.log_library + " loaded?");
 
@@ -1252,16 +1297,20 @@ int explore(const options &o)
     here.driver = root + "/" + DRIVER_COPY;
 
     checker ch(here, work, root);
-    const int fsyncs = explore_run(here, ch, {}, "");
+    // A planted fault is about the text: the claims on the document are the
+    // editor's operations' to show.
+    const bool planted = o.operation[0].compare(0, 8, "planted-") == 0;
+    const int fsyncs = explore_run(here, ch, {}, "", planted);
     // Each fsync failing in turn: the editor must then never say it kept
-    // what is not on storage. What a write may leave in part is the first
-    // run's to show; here a file's pieces are its pages, or the failed
-    // writes' files, each in every state with the others', number thousands.
+    // what is not on storage. What a write may leave in part, and the claims
+    // on the document a cut may leave, are the first run's to show; here a
+    // file's pieces are its pages, or the failed writes' files, each in
+    // every state with the others', number thousands.
     options failing = here;
     failing.block = 4096;
     for (int k = 1; o.fsync_fails && k <= fsyncs; k++)
         explore_run(failing, ch, {"QUILLET_CALL_FSYNC_FAILS=" + std::to_string(k)},
-                    " (fsync " + std::to_string(k) + " of " + std::to_string(fsyncs) + " failing)");
+                    " (fsync " + std::to_string(k) + " of " + std::to_string(fsyncs) + " failing)", true);
 
     for (const auto &[kind, count] : ch.bad_kinds)
         if (count > 3)
