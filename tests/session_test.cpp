@@ -528,6 +528,11 @@ TEST_F(session_test, a_restart_after_an_outside_change_brings_the_edits_back_but
 {
     for (const char *before : {"with_others/killed_with_edits", "with_others/refused_then_quit"}) {
         SCOPED_TRACE(before);
+        // Each pair from a folder without the last one's document, copy and
+        // claim: fusefat hangs on a rename after a file that a rename put in
+        // place is cut.
+        for (const char *left : {"menu.txt", ".menu.txt.recovery", ".menu.txt.editor"})
+            unlink(left);
         session_result ended = run_story(before);
         EXPECT_EQ(ended.error, "");
         expect_ran_out(run_story("with_others/after_outside_change"));

@@ -186,7 +186,9 @@ void claim_document()
             continue;
         const claim_result result = make_claim(paths[place]);
         if (result == CLAIMED) {
-            memcpy(editor_state.claim_path, paths[place], sizeof editor_state.claim_path);
+            // Zeros behind the name: the record holds nothing of the stack.
+            memset(editor_state.claim_path, 0, sizeof editor_state.claim_path);
+            memcpy(editor_state.claim_path, paths[place], strlen(paths[place]) + 1);
             return;
         }
         if (result == HELD) {
@@ -204,5 +206,5 @@ void release_document()
     char seen[CLAIM_SIZE];
     if (holder_of(editor_state.claim_path, seen) == CLAIM_OURS)
         unlink(editor_state.claim_path);
-    editor_state.claim_path[0] = '\0';
+    memset(editor_state.claim_path, 0, sizeof editor_state.claim_path);
 }
