@@ -419,6 +419,35 @@ struct find_state {
 
 /* ---------- the state record ---------- */
 
+// What the recognizer knows of the open stroke (its corner digits are
+// editor_state.stroke) and of the stick between frames.
+struct recognizer_state {
+    uint32_t stick_moved_ms;      // when the stick was last seen away from rest
+    int32_t stick_resting;        // the last read taken was at the centre
+    corner_visit visits[STROKE_SIZE];  // the times of each corner of the stroke, one a digit
+    uint32_t pause_ms;            // the longest rest at the centre before the open stroke's first corner
+    int32_t pause_open;           // a stroke has ended and the next has no corner yet: a rest now is a pause
+    int32_t stroke_whole;         // the stroke needs no more corners: the next look ends it (a split's second half)
+    stick_sample stick_queue[STICK_QUEUE_SIZE]; // reads since the recognizer last looked, oldest first
+    int32_t stick_queue_count;
+    int32_t stick_to_centre;      // a stroke was dropped: the stick counts again once it has been at rest
+    uint32_t token_ms;            // when the stroke of the last token ended, on the platform's clock
+};
+
+// What the recognizer learnt of the writer: the rests that end a stroke, and
+// the last stroke that a rest may have cut short.
+struct learnt_rest {
+    rest_ring stick_rest;         // what the stick's rest learnt from the writer's strokes
+    rest_ring key_rest;           // and the corner keys' rest, from strokes written on keys
+    // The corners of the last stroke typed when a longer entry goes on from
+    // them, and the set they were read in: a rest after them, cut short of
+    // the start's, may have been inside one stroke.
+    char ended_corners[STROKE_SIZE];
+    int32_t ended_suffix;
+    char cut_joined[STROKE_SIZE];   // the entry last cut so, as corners
+    int32_t cut_strokes_ago;        // strokes learnt since, up to CUT_AGAIN_STROKES
+};
+
 // A document a link was followed from, and where its cursor and view stood.
 struct back_step {
     char doc_name[NAME_SIZE];
@@ -451,27 +480,10 @@ struct editor_state_t {
     char doc_name[NAME_SIZE];     // the open document's file name
     char prev_doc_name[NAME_SIZE];// the document shown before it, to fall back to
     char stroke[STROKE_SIZE];     // corner digits of the stroke being written
-    uint32_t stick_moved_ms;      // when the stick was last seen away from rest
-    int32_t stick_resting;        // the last read taken was at the centre
-    corner_visit visits[STROKE_SIZE];  // the times of each corner of the stroke, one a digit
-    uint32_t pause_ms;            // the longest rest at the centre before the open stroke's first corner
-    int32_t pause_open;           // a stroke has ended and the next has no corner yet: a rest now is a pause
-    int32_t stroke_whole;         // the stroke needs no more corners: the next look ends it (a split's second half)
-    rest_ring stick_rest;         // what the stick's rest learnt from the writer's strokes
-    rest_ring key_rest;           // and the corner keys' rest, from strokes written on keys
-    // The corners of the last stroke typed when a longer entry goes on from
-    // them, and the set they were read in: a rest after them, cut short of
-    // the start's, may have been inside one stroke.
-    char ended_corners[STROKE_SIZE];
-    int32_t ended_suffix;
-    char cut_joined[STROKE_SIZE];   // the entry last cut so, as corners
-    int32_t cut_strokes_ago;        // strokes learnt since, up to CUT_AGAIN_STROKES
-    stick_sample stick_queue[STICK_QUEUE_SIZE]; // reads since the recognizer last looked, oldest first
-    int32_t stick_queue_count;
-    int32_t stick_to_centre;      // a stroke was dropped: the stick counts again once it has been at rest
+    recognizer_state recognizer;  // the open stroke's corners in time, and the stick's reads
+    learnt_rest learnt;           // what the recognizer learnt of the writer's pace
     uint32_t frame_started_ms;    // when the running frame began: frames keep a fixed 50 ms schedule
     uint32_t tick_sleeps;         // the wait's last 8 sleeps, a bit each, set when it ended on a tick
-    uint32_t token_ms;            // when the stroke of the last token ended, on the platform's clock
     int32_t punct_shift;          // the next stroke is looked up in the punctuation set
     int32_t extended_shift;       // the next stroke is looked up in the extended set
     char_entry char_table[MAX_CHAR_ENTRIES];
