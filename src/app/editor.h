@@ -348,7 +348,10 @@ static const int32_t HOLD_MAX_STEP = 1024;     // up to this many places a frame
 
 static const int UNDO_STEPS = 4096;       // steps the history keeps, the oldest given up first
 static const int UNDO_TEXT_SIZE = 65536;  // bytes of their characters, the same way
-static const int UNDO_PENDING_SIZE = 2 * TOKEN_SIZE; // of each side of the step being recorded
+// What a cut or copy takes; a step that cuts or pastes it holds it whole,
+// and the history's ring holds several such steps.
+static const int CLIP_SIZE = 16384;
+static const int UNDO_PENDING_SIZE = CLIP_SIZE;  // of each side of the step being recorded
 
 // One step as the document's content sees it: at grid offset `at`,
 // `removed_length` characters gave way to `inserted_length` others. A line
@@ -379,6 +382,7 @@ struct undo_history {
     undo_step open;               // the step being recorded, its characters below
     char removed[UNDO_PENDING_SIZE];
     char inserted[UNDO_PENDING_SIZE];
+    char replayed[2][UNDO_PENDING_SIZE]; // a step's two sides as undo or redo reads them back
     uint32_t held;                // the undo and redo bits of the last frame
     int32_t held_frames;
 };
@@ -403,6 +407,17 @@ struct listed_document {
 // pairs of two numbers up to 5 digits.
 static const int STEP_LINE_SIZE = 8 + 3 * (NAME_SIZE - 1) + 2 * 8;
 static const int STATE_SIZE = 64 + (BACK_TRAIL_SIZE + 1) * STEP_LINE_SIZE + REST_WINDOW * 36;
+
+/* ---------- marking, copying and pasting ---------- */
+
+// The mark and the text taken; the selection is the text between the mark
+// and the cursor. What was taken stays for the whole run, across documents.
+struct clip_state {
+    int32_t marked;               // a mark is set
+    int32_t mark;                 // its grid offset
+    char text[CLIP_SIZE];         // what #copy or #cut took, line breaks as '\n'
+    int32_t length;
+};
 
 /* ---------- finding text ---------- */
 
@@ -522,6 +537,7 @@ struct editor_state_t {
     listed_document listed[MAX_LISTED_DOCUMENTS]; // the list's files while it is made
 
     find_state find;              // the find prompt and the term last looked for
+    clip_state clip;              // the mark, and the text copy and cut took for paste
 
     // Working buffers of files and folders.
     char state_text[STATE_SIZE + 1];     // the state file as read or written
@@ -590,6 +606,9 @@ void backspace();
 // One edit that undo and redo make: the `length` characters at `offset`
 // (a line break counts as one) give way to `text`. False: refused.
 bool replace_text(int32_t offset, int32_t length, const char *text);
+int32_t offset_after(int32_t offset, int32_t characters);  // of the content from `offset` on; -1: past the text
+void record_replacement(int32_t at, const char *removed, int32_t removed_length, const char *inserted,
+                        int32_t inserted_length);  // an edit's whole step, made without recording
 void move_cursor(int direction);
 void cursor_to_line_start();
 void cursor_to_line_end();
@@ -645,6 +664,15 @@ void draw_stroke_preview();                // into paint.frame
 const char *command_name(const char *word);  // "#linebreak" -> "line break"
 void dispatch_token(const char *token_text);
 void draw_stroke_pad();                    // into paint.frame
+
+/* ---------- marking, copying and pasting (src/document/clip.cpp) ---------- */
+
+void set_mark();                           // at the cursor; a second one drops it
+void drop_mark();                          // the text changed, or another document opened
+bool selection(int32_t &from, int32_t &to);// the selected grid offsets; false: none
+void copy_selection();
+void cut_selection();
+void paste_clip();
 
 /* ---------- finding text (src/app/find.cpp) ---------- */
 

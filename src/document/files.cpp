@@ -409,6 +409,7 @@ static void open_document(const char *lock_reason, uint64_t file_hash)
     editor_state.document_open = 1;
     editor_state.read_only = 0;
     forget_undo_history();
+    drop_mark();
     // Another editor's recovery copy is its own: not taken, not touched.
     const int32_t edited_to = editor_state.other_writer ? -1 : take_recovery_file(size < 0 ? 0 : size);
     editor_state.cursor = edited_to < 0 ? 0 : edited_to;

@@ -309,6 +309,7 @@ void void_copy(const char *path)
 void note_edit()
 {
     change_save_status(SAVE_EDITED);
+    drop_mark();
     if (!editor_state.recovery_pending) {
         editor_state.recovery_pending = 1;
         editor_state.recovery_since = editor_state.frame_count;
