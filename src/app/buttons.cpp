@@ -110,8 +110,12 @@ void handle_buttons(uint32_t buttons)
     // held, going back would land on the link it came by and follow it
     // again, and a link would lead on through the new document's first link.
     const uint32_t link_bits = BTN_LINK | BTN_LINK_ALT;
-    if ((buttons & link_bits) && !(held & link_bits) && !follow_link())
-        go_back();
+    if ((buttons & link_bits) && !(held & link_bits)) {
+        if (editor_state.find.prompt_open)
+            find_in_every_document();
+        else if (!follow_link())
+            go_back();
+    }
     accept_buttons(buttons & ~held);
     undo_buttons(buttons);
 }

@@ -430,6 +430,7 @@ struct find_state {
     int32_t prompt_open;          // strokes write the term in the notice line, not the document
     char term[FIND_TERM_SIZE];    // what the open prompt holds
     char sought[FIND_TERM_SIZE];  // the term last looked for, which #findnext looks for again
+    int32_t narrowed;             // the list of documents shows only those that hold `sought`
 };
 
 /* ---------- the state record ---------- */
@@ -630,7 +631,8 @@ void release_document();                   // the claim given up: the document i
 void lowercase_name(char *name);
 bool is_document_name(const char *name);   // a file of the working folder the editor may open
 bool follow_link();                        // false: the cursor is on no link
-void go_back();                            // to the document the last link was followed from, or the list
+void go_back();
+void open_found_list();                    // the list narrowed to the documents holding the sought term                            // to the document the last link was followed from, or the list
 void place_cursor(int32_t cursor, int32_t view_top);  // both kept in the text, the cursor in view
 void open_first_document();                // where the writer left off, else menu.txt
 void write_state_file();                   // where the writer is, for the next start
@@ -688,6 +690,9 @@ void open_find_prompt();
 bool find_prompt_takes(const char *token_text);  // true: the open prompt took the token
 void end_find_prompt();                    // the term is complete: find it
 void find_next();
+void find_in_every_document();             // the open prompt's term, in the list of documents
+// Where the term first stands in `size` bytes of a file, letters in either case; -1: nowhere.
+int32_t find_in_bytes(const char *bytes, int32_t size, const char *term);
 void draw_find_prompt();                   // into frame_paint, in the notice line
 
 /* ---------- word completion (src/words) ---------- */
