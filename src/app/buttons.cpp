@@ -65,7 +65,7 @@ void sample_stick()
 static void wait_for_mode_release()
 {
     uint32_t held = 0;
-    editor_state.mode_held = 1;
+    editor_state.held.mode = 1;
     for (;;) {
         if (!try_read_button_word(held))
             return;
@@ -75,26 +75,26 @@ static void wait_for_mode_release()
             quit_editor();
         platform_sleep(MODE_RELEASE_SLEEP_MS);
     }
-    editor_state.mode_held = 0;
+    editor_state.held.mode = 0;
 }
 
 void handle_buttons(uint32_t buttons)
 {
-    const uint32_t held = editor_state.last_buttons;   // down in the last frame too
-    editor_state.last_buttons = buttons;
+    const uint32_t held = editor_state.held.last_buttons;   // down in the last frame too
+    editor_state.held.last_buttons = buttons;
     const uint32_t command_bits = BTN_SAVE | BTN_MODE | BTN_LINK | BTN_LINK_ALT | ACCEPT_MASK;
     if (buttons & ~held & command_bits)
         end_stroke_before_command(buttons);
     if (!(buttons & BTN_MODE))
-        editor_state.mode_held = 0;
+        editor_state.held.mode = 0;
     // The mode button ends an open find prompt instead of switching: the
     // writer is still writing, in the prompt.
-    if ((buttons & BTN_MODE) && !editor_state.mode_held) {
+    if ((buttons & BTN_MODE) && !editor_state.held.mode) {
         if (editor_state.find.prompt_open) {
             end_find_prompt();
         } else {
             editor_state.cursor_mode = 1 - editor_state.cursor_mode;
-            editor_state.stick_held_frames = 0;
+            editor_state.held.stick_frames = 0;
         }
         drop_open_stroke();
         wait_for_mode_release();
@@ -175,9 +175,9 @@ void leave_to_launcher()
     if (!editor_state.read_only)
         claim_document();
     // Still here: the edits are still unsaved, and due for recovery again.
-    if (editor_state.save.unsaved && !editor_state.recovery_pending) {
-        editor_state.recovery_pending = 1;
-        editor_state.recovery_since = editor_state.frame_count;
+    if (editor_state.save.unsaved && !editor_state.recovery.pending) {
+        editor_state.recovery.pending = 1;
+        editor_state.recovery.since = editor_state.frame_count;
     }
 }
 
@@ -218,13 +218,13 @@ static void move_cursor_by(int direction, int32_t places)
 void cursor_mode_step(uint32_t buttons)
 {
     uint32_t held = buttons & STICK_MASK;
-    if (held == 0 || held != editor_state.stick_held)
-        editor_state.stick_held_frames = 0;
-    editor_state.stick_held = held;
+    if (held == 0 || held != editor_state.held.stick)
+        editor_state.held.stick_frames = 0;
+    editor_state.held.stick = held;
     if (held == 0)
         return;
-    editor_state.stick_held_frames++;
-    int32_t places = cursor_step(editor_state.stick_held_frames);
+    editor_state.held.stick_frames++;
+    int32_t places = cursor_step(editor_state.held.stick_frames);
     if (places == 0)
         return;
 

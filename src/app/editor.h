@@ -287,6 +287,16 @@ static const int32_t RECOVERY_DELAY_FRAMES = 40;
 static const int32_t CONFLICT_FRAMES = 40;
 static const int MODE_RELEASE_SLEEP_MS = 10;   // between reads while the mode button is held
 static const char *const STATE_HOME_VARIABLE = "XDG_STATE_HOME";
+
+// The recovery copies of the open document's edits.
+struct recovery_state {
+    int32_t pending;              // edits not yet in the recovery file
+    int32_t since;                // frame of the oldest of them
+    int32_t failed;               // the last recovery write failed: "Not backed up"
+    const char *fallback_refusal; // why the recovery copies' fallback folder is not used, or null
+    int32_t refused;              // places (1 beside, 2 fallback) whose recovery file was not trusted: left alone
+};
+
 static const int CLAIM_PATH_SIZE = 4096;       // a path, as PATH_MAX allows
 static const int RECOVERY_HEAD_SIZE = 256;     // a recovery copy's head, before the text it keeps
 
@@ -435,6 +445,14 @@ struct find_state {
 
 /* ---------- the state record ---------- */
 
+// Buttons held from one frame to the next: a held button is no new press.
+struct button_hold {
+    uint32_t last_buttons;        // the button word of the last frame
+    int32_t mode;                 // this press of the mode button has flipped the mode already
+    uint32_t stick;               // cursor mode: the stick bits of the last frame
+    int32_t stick_frames;         // frames in a row they have been held, this one included
+};
+
 // What the recognizer knows of the open stroke (its corner digits are
 // editor_state.stroke) and of the stick between frames.
 struct recognizer_state {
@@ -508,9 +526,7 @@ struct editor_state_t {
     int32_t gpio_fd;              // the button device; -1: none, a desktop
     save_status save;             // what the document's file holds, and what stands against a save
     int32_t crlf_file;            // the document's lines end in CR LF, and are saved so
-    int32_t recovery_failed;      // the last recovery write failed: "Not backed up"
-    const char *fallback_refusal; // why the recovery copies' fallback folder is not used, or null
-    int32_t recovery_refused;     // places (1 beside, 2 fallback) whose recovery file was not trusted: left alone
+    recovery_state recovery;      // the recovery copies: what is due, what failed, what is not trusted
     file_identity file_seen;      // the document's file as last read or written
     int32_t name_was_link;        // the document's name was a symbolic link then
     passing_notice notice;        // drawn right of the mode line
@@ -518,16 +534,11 @@ struct editor_state_t {
     word_completion words;        // the word list, the document's words and the suggestions
 
     // What keeps typed text from being lost, and tells the user about it.
-    int32_t mode_held;            // this press of the mode button has flipped the mode already
     int32_t document_open;        // a document has been opened (or begun) into the grid
     int32_t frame_count;          // frames run: the recovery file's clock
-    int32_t recovery_pending;     // edits not yet in the recovery file
-    int32_t recovery_since;       // frame of the oldest of them
     back_step back_trail[BACK_TRAIL_SIZE]; // the documents links were followed from, latest last
     int32_t back_trail_count;
-    uint32_t last_buttons;        // the button word of the last frame: a button held is no new press
-    uint32_t stick_held;          // cursor mode: the stick bits of the last frame
-    int32_t stick_held_frames;    // frames in a row they have been held, this one included
+    button_hold held;             // what the last frames held down
 
     undo_history undo;            // the open document's history, for undo and redo
     int32_t read_only;            // the open page is the list of documents: no edit, no save

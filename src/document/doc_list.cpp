@@ -240,7 +240,7 @@ void open_document_list()
     drop_mark();
     editor_state.read_only = 1;
     change_save_status(SAVE_OPENED, content_hash(editor_state.file_bytes, size));
-    editor_state.recovery_pending = 0;
+    editor_state.recovery.pending = 0;
     editor_state.document_open = 1;
     editor_state.words.suggestion_count = 0;
     editor_state.cursor = line_offset(heading_lines() - 1);
