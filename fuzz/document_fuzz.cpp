@@ -118,7 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fuzz_fault("the save %s", exact ? "failed" : "went over a locked file");
     if (read_bytes(DOCUMENT) != file)
         fuzz_fault("saved %zu bytes, the file had %zu", read_bytes(DOCUMENT).size(), file.size());
-    if (folder_names() != DOCUMENT)
+    // The document, and this editor's claim on it: no temporary left.
+    if (folder_names() != std::string(".") + DOCUMENT + ".editor " + DOCUMENT)
         fuzz_fault("the folder holds \"%s\" after the save", folder_names().c_str());
     return 0;
 }
