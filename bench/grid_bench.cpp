@@ -90,7 +90,7 @@ void undo_of(benchmark::State &state, int32_t first_line, int32_t line, int32_t 
     editor_state.save.unsaved = 1;
     editor_state.cursor = cursor;
     dispatch_token(token);
-    if (editor_state.undo_done != 1)
+    if (editor_state.undo.done != 1)
         state.SkipWithError("the edit made no step");
     for (auto _ : state) {
         undo();

@@ -8,7 +8,8 @@
 // stick positions in time: corners held, edges brushed along their straight
 // direction, the centre crossed on a diagonal, a rest between letters, and
 // now and then a last corner let go early, a thumb sliding on into the next
-// corner and back, or a rest cut short, all with jitter from a fixed seed.
+// corner and back, a rest cut short or stretched to a pause to think, all
+// with jitter from a fixed seed.
 // Key writers press the desktop's corner keys instead: a key held, a gap to
 // the next, some keys rolled (the next pressed before the last is let go).
 // The editor runs its real frame loop on the platform double: start-up, the
@@ -62,6 +63,7 @@ struct writer {
     double slip;     // chance that a stroke slides on into a neighbouring corner and back (a key: is rolled)
     double short_rest;  // chance that the rest after a stroke is cut short
     range between_end;  // where the rest between strokes ends up by the end of the text; {0, 0}: as it began
+    double pause = 0;   // chance that the rest after a stroke is a pause to think, long enough for the editor to rest
 };
 
 constexpr range AVERAGE_CORNER = {45, 110}, AVERAGE_EDGE = {30, 80}, AVERAGE_BETWEEN = {240, 380};
@@ -74,6 +76,8 @@ const writer WRITERS[] = {
     {"slowing", hand::stick, AVERAGE_CORNER, AVERAGE_EDGE, {390, 410}, 0.02, 0, 0, {210, 230}},
     {"overshooting", hand::stick, AVERAGE_CORNER, AVERAGE_EDGE, AVERAGE_BETWEEN, 0.02, 0.03, 0, {0, 0}},
     {"short rests", hand::stick, AVERAGE_CORNER, AVERAGE_EDGE, AVERAGE_BETWEEN, 0.02, 0, 0.10, {0, 0}},
+    {"pausing", hand::stick, AVERAGE_CORNER, AVERAGE_EDGE, AVERAGE_BETWEEN, 0.02, 0, 0, {0, 0}, 0.10},
+    {"rapid, pausing", hand::stick, {8, 30}, {8, 40}, {200, 240}, 0.05, 0, 0, {0, 0}, 0.10},
     {"keys", hand::keys, {60, 150}, {100, 400}, {800, 1400}, 0, 0.2, 0, {0, 0}},
     {"keys, quick", hand::keys, {60, 150}, {100, 250}, {650, 900}, 0, 0.3, 0, {0, 0}},
 };
@@ -82,6 +86,7 @@ constexpr double SECOND_FORM = 0.3;   // chance that a writer's form of a charac
 constexpr range EARLY_LAST_CORNER = {5, 15};   // at times shorter than one read of the stick every 10 ms
 constexpr range SLIPPED_CORNER = {20, 60};      // the corner a thumb slid into, before it came back
 constexpr range SHORT_REST = {120, 195};
+constexpr range PAUSE = {1200, 3000};             // longer than the editor stays awake after the stick moved
 constexpr range ROLLED = {10, 50};               // a key pressed this long before the last one is let go
 
 /* ---------- the table as a writer knows it ---------- */
@@ -183,7 +188,7 @@ writing write_prose(const std::string &prose, const writer &w, std::mt19937 &ran
 {
     std::vector<character_plan> plans = plan_characters(random);
     auto ms = [&](range r) { return std::uniform_int_distribution<int>(r.low, r.high)(random); };
-    std::bernoulli_distribution early(w.early), slip(w.slip), short_rest(w.short_rest), coin(0.5);
+    std::bernoulli_distribution early(w.early), slip(w.slip), short_rest(w.short_rest), pause(w.pause), coin(0.5);
     writing out;
     timeline &t = out.stick;
     uint32_t key_time = 500;
@@ -222,7 +227,12 @@ writing write_prose(const std::string &prose, const writer &w, std::mt19937 &ran
                     t.hold(corner_bit(stroke[k]), ms(w.corner) / 2);
                 }
             }
-            t.hold(0, short_rest(random) ? ms(SHORT_REST) : ms(between));
+            // Only a writer who pauses draws for it, so every other writer's
+            // jitter stays as it was.
+            if (w.pause > 0 && pause(random))
+                t.hold(0, ms(PAUSE));
+            else
+                t.hold(0, short_rest(random) ? ms(SHORT_REST) : ms(between));
         }
     }
     t.hold(0, 1000);
@@ -461,6 +471,7 @@ std::string slips_text(const writer &w)
         add(w.early, "last corner let go early");
         add(w.slip, "slid on into the next corner " + range_text(SLIPPED_CORNER) + " and back");
         add(w.short_rest, "rests cut to " + range_text(SHORT_REST));
+        add(w.pause, "rests stretched to " + range_text(PAUSE));
     }
     return text.empty() ? "none" : text;
 }

@@ -77,13 +77,13 @@ struct model_history {
     // oldest steps give way as its bounds say, and the model's with them.
     void after_edit(model_step step, const line_model &m, int32_t position_before)
     {
-        if (editor_state.undo_given_up + editor_state.undo_done == position_before + 1) {
+        if (editor_state.undo.given_up + editor_state.undo.done == position_before + 1) {
             step.line_after = m.line;
             step.column_after = m.column;
             redoable.clear();
             undoable.push_back(step);
         }
-        const size_t kept = static_cast<size_t>(editor_state.undo_done);
+        const size_t kept = static_cast<size_t>(editor_state.undo.done);
         if (undoable.size() > kept)
             undoable.erase(undoable.begin(), undoable.begin() + static_cast<long>(undoable.size() - kept));
         check();
@@ -110,16 +110,16 @@ struct model_history {
 
     void check() const
     {
-        if (undoable.size() != static_cast<size_t>(editor_state.undo_done) ||
-            redoable.size() != static_cast<size_t>(editor_state.undo_count - editor_state.undo_done))
+        if (undoable.size() != static_cast<size_t>(editor_state.undo.done) ||
+            redoable.size() != static_cast<size_t>(editor_state.undo.count - editor_state.undo.done))
             fuzz_fault("the history holds %d steps, %d of them done; the model %zu done and %zu to redo",
-                       editor_state.undo_count, editor_state.undo_done, undoable.size(), redoable.size());
+                       editor_state.undo.count, editor_state.undo.done, undoable.size(), redoable.size());
     }
 };
 
 int32_t position()
 {
-    return editor_state.undo_given_up + editor_state.undo_done;
+    return editor_state.undo.given_up + editor_state.undo.done;
 }
 
 // The frame loop's pull-back at the start of every frame.

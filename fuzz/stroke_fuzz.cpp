@@ -54,7 +54,7 @@ constexpr int CLOSING_FRAMES = 8;
 
 SDL_Surface *screen;
 // The table, loaded once: reset_editor_state forgets the pointer, not the entries.
-char_entry *table_entries;
+char_entry table_entries[MAX_CHAR_ENTRIES];
 int32_t table_count;
 std::set<std::string> typed_texts;   // what an entry can type
 bool can_backspace, can_break_lines;
@@ -168,7 +168,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     const std::string table = shipped + (shipped.back() == '\n' ? "" : "\n") + ODD_ENTRIES;
     write_bytes(CHAR_TABLE_FILE, reinterpret_cast<const uint8_t *>(table.data()), table.size());
     load_char_table();
-    table_entries = editor_state.char_table;
+    memcpy(table_entries, editor_state.char_table, sizeof table_entries);
     table_count = editor_state.char_table_count;
     learn_table();
     return 0;
@@ -180,7 +180,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     sdl_screen = screen;
     editor_state.gpio_fd = -1;
     memcpy(editor_state.doc_name, "fuzz.txt", sizeof "fuzz.txt");
-    editor_state.char_table = table_entries;
+    memcpy(editor_state.char_table, table_entries, sizeof table_entries);
+    editor_state.char_table_read = 1;
     editor_state.char_table_count = table_count;
     reset_platform_double();
     size_t next = 0;

@@ -1,14 +1,17 @@
 // Start-up, the frame loop and the screen it draws.
 #include "support/editor_fixture.h"
+#include "support/stroke_script.h"
 
 #include <SDL.h>
 #include <cstdlib>
 #include <climits>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 #include <fcntl.h>
 #include <unistd.h>
+#include <sys/stat.h>
 
 using app_test = editor_test;
 
@@ -36,7 +39,8 @@ TEST(app_state_test, the_record_starts_in_cursor_mode_with_all_else_zero)
     static editor_state_t at_start;
     EXPECT_EQ(at_start.cursor_mode, 1);
     EXPECT_EQ(at_start.cursor, 0);
-    EXPECT_EQ(at_start.char_table, nullptr);
+    EXPECT_EQ(at_start.char_table_read, 0);
+    EXPECT_EQ(at_start.gpio_fd, -1);  // no button device: a desktop until one is opened
     EXPECT_EQ(at_start.text_grid[0], 0);
     EXPECT_EQ(at_start.stroke[0], 0);
 }
@@ -135,6 +139,154 @@ TEST_F(app_test, a_display_that_will_not_open_ends_with_status_2)
     }
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(status, 2);
+}
+
+/* ---------- two starts in one process ---------- */
+
+namespace {
+
+// Everything in the working folder and the state home goes, folders and
+// hidden files too, and the folder holds what a first start found again.
+void lay_out_first_folder(const std::string &state_home)
+{
+    for (const std::string &folder : {std::string("."), state_home})
+        for (const auto &entry : std::filesystem::directory_iterator(folder))
+            std::filesystem::remove_all(entry.path());
+    write_file("menu.txt", "[notes]\nhello\n");
+    write_file("edgechar.cfg", read_file(QUILLET_SOURCE_DIR "/data/edgechar.cfg"));
+    write_file("words.txt", "and\nany\nanimal\nanswer\n");
+    write_file("buttons", "");   // a button device that never answers: each frame keeps its word
+}
+
+void press(uint32_t word)
+{
+    uint32_t buttons = word;
+    run_frame(buttons);
+    platform_double.clock_ms += FRAME_DELAY_MS;
+}
+
+void write_corners(const char *corners)
+{
+    for (const char *c = corners; *c; c++)
+        press(bit_of(*c));
+    for (int rest = 0; rest < 8; rest++)
+        press(0);
+}
+
+// What a start gives: the screen and the record. The file's identity and
+// the word list's block are the only parts that two starts on the same
+// files may tell apart: a rewritten file has its own inode and times, and
+// the allocator picks the block.
+struct start_seen {
+    std::vector<uint32_t> screen;
+    std::vector<unsigned char> record;
+};
+
+start_seen seen_now(const editor_state_t *first)
+{
+    static editor_state_t record;
+    memcpy(static_cast<void *>(&record), &editor_state, sizeof record);
+    if (first) {
+        record.file_seen = first->file_seen;
+        record.loaded_words.text = first->loaded_words.text;
+    }
+    start_seen seen;
+    seen.screen = box_pixels(0, 0, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1);
+    const unsigned char *bytes = reinterpret_cast<const unsigned char *>(&record);
+    seen.record.assign(bytes, bytes + sizeof record);
+    return seen;
+}
+
+// The first byte where two records differ, for the failure message.
+size_t first_difference(const std::vector<unsigned char> &a, const std::vector<unsigned char> &b)
+{
+    size_t at = 0;
+    while (at < a.size() && a[at] == b[at])
+        at++;
+    return at;
+}
+
+} // namespace
+
+// Tests start the editor many times in one process, and a start that
+// found what the one before left (a learnt rest, the list's files, a failed
+// save, a button device still open) has hidden faults before. The second
+// start here, on the same files, is the first again: the same screen, the
+// same record, and the same again after the same few frames.
+TEST_F(app_test, a_second_start_in_one_process_is_the_same_as_the_first)
+{
+    static editor_state_t at_process_start;
+    static editor_state_t first_start, first_stroke;
+    std::vector<start_seen> runs[2];
+    for (int run = 0; run < 2; run++) {
+        SCOPED_TRACE(run == 0 ? "the first start" : "the second start");
+        reset_editor_state();
+        reset_platform_double();
+        EXPECT_EQ(memcmp(&editor_state, &at_process_start, sizeof editor_state), 0)
+            << "the reset record differs from the record at process start";
+        EXPECT_FALSE(on_console());
+        lay_out_first_folder(state_.path());
+        platform_double.button_device = "buttons";
+        start();
+        ASSERT_TRUE(on_console());
+        press(0);
+        runs[run].push_back(seen_now(run ? &first_start : nullptr));
+        if (run == 0)
+            memcpy(static_cast<void *>(&first_start), &editor_state, sizeof first_start);
+        // The link to notes, then "a" written there, its suggestions shown.
+        press(BTN_LINK);
+        press(0);
+        press(BTN_MODE);
+        press(0);
+        write_corners("134");
+        EXPECT_STREQ(editor_state.doc_name, "notes.txt");
+        EXPECT_EQ(grid_content(), "a");
+        runs[run].push_back(seen_now(run ? &first_stroke : nullptr));
+        if (run == 0)
+            memcpy(static_cast<void *>(&first_stroke), &editor_state, sizeof first_stroke);
+        if (run == 1)
+            break;
+
+        // What the first run leaves behind: strokes the rest learns from,
+        // a saved document, the list of documents, a word accepted, and a
+        // save that failed.
+        for (int i = 0; i < 6; i++)
+            write_corners("134");
+        press(BTN_SAVE);
+        press(0);
+        EXPECT_EQ(read_file("notes.txt"), "aaaaaaa");
+        press(BTN_LINK);   // back to menu.txt, onto its link
+        press(0);
+        press(BTN_MODE);
+        press(STICK_DOWN); // off it: from there, with no way back, the list
+        press(0);
+        press(BTN_LINK);
+        press(0);
+        EXPECT_STREQ(editor_state.doc_name, DOCUMENT_LIST_NAME);
+        press(BTN_LINK);   // the document at the list's cursor
+        press(0);
+        press(BTN_MODE);
+        write_corners("134");
+        press(BTN_ACCEPT_1);
+        press(0);
+        ASSERT_EQ(rename(editor_state.doc_name, "moved"), 0);
+        ASSERT_EQ(mkdir(editor_state.doc_name, 0755), 0);
+        for (int i = 0; i < 3; i++) {
+            press(BTN_SAVE);
+            press(0);
+        }
+        EXPECT_EQ(editor_state.save.failed, 1);
+        EXPECT_GT(editor_state.temporaries_made, 0u);
+        EXPECT_NE(editor_state.listed[0].name[0], '\0');
+        SDL_Quit();
+    }
+    ASSERT_EQ(runs[1].size(), runs[0].size());
+    for (size_t i = 0; i < runs[0].size(); i++) {
+        SCOPED_TRACE(i == 0 ? "after the start" : "after a stroke");
+        EXPECT_TRUE(runs[1][i].screen == runs[0][i].screen);
+        EXPECT_TRUE(runs[1][i].record == runs[0][i].record)
+            << "first differing byte of the record: " << first_difference(runs[0][i].record, runs[1][i].record);
+    }
 }
 
 /* ---------- the screen ---------- */

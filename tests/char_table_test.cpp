@@ -58,14 +58,14 @@ TEST_F(char_table_test, lines_make_these_entries)
     for (const table_case &c : table_cases) {
         load_table(c.file);
         EXPECT_EQ(loaded_entries(), c.entries) << c.name;
-        EXPECT_NE(editor_state.char_table, nullptr) << c.name;
+        EXPECT_EQ(editor_state.char_table_read, 1) << c.name;
     }
 }
 
 TEST_F(char_table_test, no_file_means_no_table)
 {
     load_char_table();
-    EXPECT_EQ(editor_state.char_table, nullptr);
+    EXPECT_EQ(editor_state.char_table_read, 0);
     EXPECT_EQ(editor_state.char_table_count, 0);
     EXPECT_EQ(write_stroke("12"), NO_TOKEN);
 }

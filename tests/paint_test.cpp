@@ -88,31 +88,31 @@ TEST_F(paint_test, a_frame_paints_only_the_rectangles_that_changed)
     start();
     lay_out("first line\nsecond line\n");
     frame();
-    ASSERT_EQ(editor_state.dirty_count, 1);   // the first frame: all of it
-    EXPECT_EQ(editor_state.dirty[0].w, 320);
-    EXPECT_EQ(editor_state.dirty[0].h, 240);
+    ASSERT_EQ(editor_state.paint.dirty_count, 1);   // the first frame: all of it
+    EXPECT_EQ(editor_state.paint.dirty[0].w, 320);
+    EXPECT_EQ(editor_state.paint.dirty[0].h, 240);
 
     frame();
-    EXPECT_EQ(editor_state.dirty_count, 0);   // resting: nothing painted, nothing shown
+    EXPECT_EQ(editor_state.paint.dirty_count, 0);   // resting: nothing painted, nothing shown
 
     frame(STICK_RIGHT);   // the cursor cell moves one place along row 0
-    ASSERT_EQ(editor_state.dirty_count, 1);
-    EXPECT_EQ(editor_state.dirty[0].x, 0);
-    EXPECT_EQ(editor_state.dirty[0].y, 16);
-    EXPECT_EQ(editor_state.dirty[0].w, 17);
-    EXPECT_EQ(editor_state.dirty[0].h, 17);
+    ASSERT_EQ(editor_state.paint.dirty_count, 1);
+    EXPECT_EQ(editor_state.paint.dirty[0].x, 0);
+    EXPECT_EQ(editor_state.paint.dirty[0].y, 16);
+    EXPECT_EQ(editor_state.paint.dirty[0].w, 17);
+    EXPECT_EQ(editor_state.paint.dirty[0].h, 17);
 
     frame(BTN_MODE);      // the mode line alone
-    ASSERT_EQ(editor_state.dirty_count, 1);
-    EXPECT_EQ(editor_state.dirty[0].y, 196);
-    EXPECT_EQ(editor_state.dirty[0].h, 8);
+    ASSERT_EQ(editor_state.paint.dirty_count, 1);
+    EXPECT_EQ(editor_state.paint.dirty[0].y, 196);
+    EXPECT_EQ(editor_state.paint.dirty[0].h, 8);
 
     // A corner on the pad: the rest marker goes, the trace's marks come, and
     // the live preview says what the stroke would give.
     frame(STICK_UP_RIGHT);
-    ASSERT_GE(editor_state.dirty_count, 2);
-    for (int i = 0; i < editor_state.dirty_count; i++) {
-        const screen_rect &r = editor_state.dirty[i];
+    ASSERT_GE(editor_state.paint.dirty_count, 2);
+    for (int i = 0; i < editor_state.paint.dirty_count; i++) {
+        const screen_rect &r = editor_state.paint.dirty[i];
         bool on_pad = r.x >= 272 && r.y >= 192;
         bool preview = r.x >= PREVIEW_X && r.y == PREVIEW_Y && r.h == 8;
         EXPECT_TRUE(on_pad || preview) << r.x << "," << r.y << " " << r.w << "x" << r.h;

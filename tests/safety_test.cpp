@@ -1085,14 +1085,18 @@ TEST_F(safety_test, a_recovery_copy_that_cannot_be_kept_says_not_backed_up_until
 // the fallback folder meanwhile.
 TEST_F(safety_test, a_recovery_file_that_is_not_the_editors_own_is_left_alone_and_said)
 {
+    // Outside the document's folder, in one of this run's own: a fixed name
+    // beside it in /tmp would be shared with every other run of the suite on
+    // the machine, which removes and rewrites it under this one.
+    const std::string secret = state_.path() + "/secret-of-another";
     struct {
         const char *what;
         std::function<void()> make;
         bool needs_another_user = false;   // a file only root can give to another user
     } hostile[] = {
-        {"a link to a secret", [] {
-             write_file("../secret-of-another", "root:x:0:0\n");
-             symlink("../secret-of-another", RECOVERY.c_str());
+        {"a link to a secret", [&] {
+             write_file(secret, "root:x:0:0\n");
+             symlink(secret.c_str(), RECOVERY.c_str());
          }},
         {"a dangling link", [] { symlink("/nowhere/at/all", RECOVERY.c_str()); }},
         {"a folder", [] { mkdir(RECOVERY.c_str(), 0755); }},
@@ -1122,7 +1126,7 @@ TEST_F(safety_test, a_recovery_file_that_is_not_the_editors_own_is_left_alone_an
             continue;
         }
         empty_folders();
-        remove((folder_.path() + "/../secret-of-another").c_str());
+        remove(secret.c_str());
         write_file("menu.txt", "the file's text\n");
         plan = fault_plan();
         h.make();
@@ -1155,10 +1159,10 @@ TEST_F(safety_test, a_recovery_file_that_is_not_the_editors_own_is_left_alone_an
         EXPECT_EQ(snapshot(RECOVERY), before);
         EXPECT_TRUE(entries_of(fallback_folder()).empty());
         if (std::string(h.what) == "a link to a secret") {
-            EXPECT_EQ(read_file("../secret-of-another"), "root:x:0:0\n");
+            EXPECT_EQ(read_file(secret), "root:x:0:0\n");
         }
     }
-    remove((folder_.path() + "/../secret-of-another").c_str());
+    remove(secret.c_str());
     if (skipped)
         GTEST_SKIP() << "another user's recovery file needs the privilege to become another user (run as root), "
                         "which this user has not; every other case ran";

@@ -605,7 +605,6 @@ TEST_F(session_test, a_session_whose_editor_reads_no_input_is_stopped)
             editor_state.gpio_fd = open("silent", O_RDONLY | O_NONBLOCK);
     }));
     ::testing::internal::GetCapturedStdout();
-    close(editor_state.gpio_fd);
     EXPECT_EQ(result.status, SESSION_SCRIPT_ERROR);
     EXPECT_NE(result.error.find("the editor read no input for 100 frames"), std::string::npos) << result.error;
     EXPECT_EQ(result.frames, 101);

@@ -82,24 +82,24 @@ TEST_F(undo_test, random_edits_are_undone_to_the_start_and_redone_to_the_end)
         for (int i = 0; i < 150; i++) {
             follow_cursor();
             const seen was = now();
-            const int32_t done = editor_state.undo_done;
+            const int32_t done = editor_state.undo.done;
             act(random);
-            if (editor_state.undo_done == done + 1) {
+            if (editor_state.undo.done == done + 1) {
                 before.push_back(was);
                 after.push_back(now());
             } else {
-                ASSERT_EQ(editor_state.undo_done, done);
+                ASSERT_EQ(editor_state.undo.done, done);
                 ASSERT_EQ(grid_content(), was.content) << "an edit with no step, action " << i;
             }
         }
-        ASSERT_EQ(editor_state.undo_count, static_cast<int32_t>(before.size()));
+        ASSERT_EQ(editor_state.undo.count, static_cast<int32_t>(before.size()));
         for (size_t k = before.size(); k-- > 0;) {
             undo();
             ASSERT_EQ(now(), before[k]) << "undo of step " << k;
             ASSERT_EQ(check_grid_layout(), nullptr);
         }
         undo();
-        ASSERT_EQ(editor_state.undo_done, 0);
+        ASSERT_EQ(editor_state.undo.done, 0);
         for (size_t k = 0; k < after.size(); k++) {
             redo();
             ASSERT_EQ(now(), after[k]) << "redo of step " << k;
@@ -130,13 +130,13 @@ TEST_F(undo_test, the_history_keeps_at_most_4096_steps_and_64_kb_of_characters)
             dispatch_token(r.token.c_str());
             contents.push_back(grid_content());
         }
-        EXPECT_EQ(editor_state.undo_done, r.kept);
-        while (editor_state.undo_done > 0)
+        EXPECT_EQ(editor_state.undo.done, r.kept);
+        while (editor_state.undo.done > 0)
             undo();
         // As far back as the history reaches: the text before the oldest step kept.
         EXPECT_EQ(grid_content(), contents[static_cast<size_t>(r.typed - r.kept)]);
         redo();
-        EXPECT_EQ(editor_state.undo_done, 1);
+        EXPECT_EQ(editor_state.undo.done, 1);
     }
 }
 
@@ -171,7 +171,7 @@ TEST_F(undo_test, the_unsaved_mark_follows_the_text_the_file_holds)
     }
     undo();
     dispatch_token("x");   // "ax": the saved "ab" can no longer be reached
-    EXPECT_EQ(editor_state.undo_count, editor_state.undo_done);
+    EXPECT_EQ(editor_state.undo.count, editor_state.undo.done);
     redo();
     EXPECT_EQ(grid_content(), "ax");
     undo();
@@ -223,7 +223,7 @@ TEST_F(undo_test, an_accept_and_the_mark_that_takes_its_space_are_a_step_each)
     ASSERT_EQ(grid_content(), "quite ");
     dispatch_token(".");
     ASSERT_EQ(grid_content(), "quite.");
-    EXPECT_EQ(editor_state.undo_done, 2);
+    EXPECT_EQ(editor_state.undo.done, 2);
     undo();
     EXPECT_EQ(grid_content(), "quite ");
     EXPECT_EQ(editor_state.cursor, 6);
@@ -279,7 +279,7 @@ TEST_F(undo_test, the_history_ends_when_the_document_is_left)
 {
     dispatch_token("[b]");
     save_document();
-    EXPECT_EQ(editor_state.undo_done, 1);
+    EXPECT_EQ(editor_state.undo.done, 1);
     editor_state.cursor = 1;
     follow_link();
     ASSERT_STREQ(editor_state.doc_name, "b.txt");

@@ -804,7 +804,7 @@ session_result run_session(const session_script &script, const std::string &scre
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     reset_editor_state();
-    editor_state.redraw_all = watch.full_redraw;
+    editor_state.paint.redraw_all = watch.full_redraw;
     reset_platform_double();
     run = session_run{};
     run.script = &script;

@@ -215,8 +215,8 @@ void draw_cell(SDL_Surface *chart, SDL_Surface *scratch, const char_entry &e, in
     boxColor(scratch, 0, 0, 319, 239, COLOUR_WHITE);
     start_paint();
     draw_stroke_pad();
-    for (int k = 0; k < editor_state.frame_paint.count; k++)
-        paint_command_onto(scratch, editor_state.frame_paint.commands[k]);
+    for (int k = 0; k < editor_state.paint.frame.count; k++)
+        paint_command_onto(scratch, editor_state.paint.frame.commands[k]);
     int pad_x = x + (CELL_WIDTH - PAD_SPAN * style.pad_scale) / 2;
     int pad_y = y + 22;
     blit_scaled(scratch, PAD_LEFT, PAD_TOP, PAD_SPAN, PAD_SPAN, style.pad_scale, chart, pad_x, pad_y);

@@ -118,10 +118,10 @@ void handle_buttons(uint32_t buttons)
 void undo_buttons(uint32_t buttons)
 {
     const uint32_t bits = buttons & (BTN_UNDO | BTN_REDO);
-    if (bits == 0 || bits != editor_state.undo_held)
-        editor_state.undo_held_frames = 0;
-    editor_state.undo_held = bits;
-    if (bits == 0 || !repeat_due(++editor_state.undo_held_frames))
+    if (bits == 0 || bits != editor_state.undo.held)
+        editor_state.undo.held_frames = 0;
+    editor_state.undo.held = bits;
+    if (bits == 0 || !repeat_due(++editor_state.undo.held_frames))
         return;
     drop_open_stroke();
     if (bits & BTN_UNDO)
@@ -145,8 +145,8 @@ void leave_to_launcher()
     write_state_file();
     remove_recovery_file();
     int here = open_file(".", O_RDONLY | O_DIRECTORY);
-    static char here_path[4096];
-    if (here < 0 && !getcwd(here_path, sizeof here_path))
+    char *here_path = editor_state.here_path;
+    if (here < 0 && !getcwd(here_path, sizeof editor_state.here_path))
         here_path[0] = '\0';
     // Every program of the console hands the display back before the launcher
     // takes it; the launcher cannot draw on a display still held.

@@ -1,8 +1,7 @@
 // Quillet: the one state record, its constants, and every routine of the editor.
 //
 // The editor's state lives in `editor_state`, one static record for the
-// whole run, but for a few buffers kept beside the code that fills them (the
-// bytes of a file being read, the list's files, the word list). The routines
+// whole run, its working buffers included. The routines
 // are plain functions over it, grouped by subsystem: the application shell
 // (src/app), the text document (src/document), stroke input (src/stroke) and
 // word completion (src/words). What the editor needs from the machine is in
@@ -10,6 +9,8 @@
 #pragma once
 
 #include <stdint.h>
+#include <sys/types.h>
+#include <time.h>
 
 #include "platform/platform.h"
 
@@ -121,6 +122,24 @@ struct paint_list {
     int32_t count;
     paint_command commands[MAX_PAINT_COMMANDS];
 };
+// Calls of two frames compared one by one for what changed; between longer
+// runs every call is taken as changed.
+static const int MOST_COMPARED_CALLS = 64;
+
+// What painting knows of the screen.
+struct paint_state {
+    paint_list frame;             // the frame being drawn
+    paint_list shown;             // the frame on screen
+    int32_t screen_shown;         // `shown` is what the screen holds
+    int32_t shown_view_top;       // the view_top of the frame on screen
+    int32_t redraw_all;           // paint every frame whole, as a check of painting only changes
+    int32_t overflowed;           // `frame` had no room for a call: the frame is painted whole
+    screen_rect dirty[MAX_DIRTY_RECTS]; // what this frame painted, for present_frame to show
+    int32_t dirty_count;
+    paint_list moved_shown;       // a scroll's workspace: `shown` moved with the rows
+    paint_list now_kept;          // and `frame` where the moved rows are
+    int16_t common_calls[MOST_COMPARED_CALLS + 1][MOST_COMPARED_CALLS + 1]; // the comparison's workspace
+};
 // A command's text holds a whole row of the grid and its terminator.
 typedef char paint_text_holds_a_row[PAINT_TEXT_SIZE > ROW_WIDTH ? 1 : -1];
 
@@ -206,7 +225,18 @@ static const int DOC_WORD_SLOTS = 4096;   // their hash table, never more than t
 // The hash table holds 16-bit indices and always has free slots.
 typedef char doc_word_slots_fit[MAX_DOC_WORDS <= INT16_MAX && 4 * MAX_DOC_WORDS <= 3 * DOC_WORD_SLOTS ? 1 : -1];
 
-struct word_list;                      // the loaded list, src/words/word_list.cpp
+// The loaded list (src/words/word_list.cpp), its words grouped by their
+// first two characters: a letter, then none, a letter or an apostrophe.
+static const int PAIR_CODES = 28;
+static const int PAIR_GROUPS = 26 * PAIR_CODES;
+
+struct word_list {
+    char *text;                       // the words in rank order, each NUL-terminated; no larger than the file
+    int32_t count;                    // words read
+    int32_t start[MAX_LIST_WORDS];    // rank -> offset of the word in text
+    int32_t by_pair[MAX_LIST_WORDS];  // ranks grouped by first two characters, each group in rank order
+    int32_t pair_start[PAIR_GROUPS + 1];
+};
 
 struct doc_word {
     char text[WORD_SIZE];              // lower case
@@ -287,7 +317,7 @@ static const int UNDO_PENDING_SIZE = 2 * TOKEN_SIZE; // of each side of the step
 // One step as the document's content sees it: at grid offset `at`,
 // `removed_length` characters gave way to `inserted_length` others. A line
 // break is the one character '\n'. The characters, removed then inserted,
-// stand in undo_text from `text_start` on (modulo its size).
+// stand in the history's text from `text_start` on (modulo its size).
 struct undo_step {
     int32_t at;
     int32_t removed_length;
@@ -297,11 +327,46 @@ struct undo_step {
     int32_t cursor_after, view_after;
 };
 
+// The history of the open document, a ring of steps.
+struct undo_history {
+    undo_step steps[UNDO_STEPS];
+    int32_t first;                // the oldest step
+    int32_t count;                // steps held
+    int32_t done;                 // of them, those the text holds; the others can be redone
+    int32_t given_up;             // steps dropped from the front, so a position keeps its number
+    int32_t saved;                // the position (given_up + done) whose text the file holds; -1: none
+    char text[UNDO_TEXT_SIZE];    // the steps' characters, a ring
+    uint32_t text_end;            // characters ever written to it
+    int32_t depth;                // an edit's step is open: dispatch_token, accept_suggestion
+    int32_t applying;             // the grid's edits are undo's or redo's own, not recorded
+    int32_t broken;               // the open step took a shape no step can hold
+    undo_step open;               // the step being recorded, its characters below
+    char removed[UNDO_PENDING_SIZE];
+    char inserted[UNDO_PENDING_SIZE];
+    uint32_t held;                // the undo and redo bits of the last frame
+    int32_t held_frames;
+};
+
 /* ---------- the list of documents ---------- */
 
 // The editor's own page: no link can name it, since a link's file name always has a '.'.
 static const char *const DOCUMENT_LIST_NAME = "Documents";
 static const int MAX_LISTED_DOCUMENTS = 1024;
+
+struct listed_document {
+    char name[NAME_SIZE];
+    time_t changed;
+    off_t size;
+};
+
+/* ---------- the state file ---------- */
+
+// The longest file: the header, the document and BACK_TRAIL_SIZE steps, each
+// a key, a name of which every byte may take three, and two numbers of up
+// to 6 digits; and the rest's line of REST_WINDOW pairs of two numbers up to
+// 5 digits, and the corners' line of as many.
+static const int STEP_LINE_SIZE = 8 + 3 * (NAME_SIZE - 1) + 2 * 8;
+static const int STATE_SIZE = 64 + (BACK_TRAIL_SIZE + 1) * STEP_LINE_SIZE + REST_WINDOW * 24;
 
 /* ---------- the state record ---------- */
 
@@ -318,15 +383,22 @@ struct char_entry {
 };
 typedef char char_entry_is_512_bytes[sizeof(char_entry) == 512 ? 1 : -1];
 
+// Every piece of the editor's state, and its working buffers, are here and
+// nowhere else: no routine keeps a static of its own, so that
+// reset_editor_state gives the record of a process that has just started.
 struct editor_state_t {
     // The one record is static, so everything else starts at zero.
-    editor_state_t() : cursor_mode(1) {}
+    editor_state_t() : cursor_mode(1), gpio_fd(-1) {}
 
     int32_t cursor_mode;          // 1: the stick moves the cursor, 0: the stick writes strokes
     int32_t cursor;               // byte offset of the cursor in text_grid
     int32_t view_top;             // byte offset of the first visible row, a multiple of ROW_WIDTH
     char text_grid[GRID_SIZE];    // the document, in rows of ROW_WIDTH bytes
     char scratch[MAX_DOC_BYTES];  // working buffer for loading, saving and link parsing
+    // A file being loaded (a document or its recovery file), read whole
+    // before the grid is touched, so that one refused halfway leaves the open
+    // document intact.
+    char file_bytes[MAX_DOC_BYTES];
     char doc_name[NAME_SIZE];     // the open document's file name
     char prev_doc_name[NAME_SIZE];// the document shown before it, to fall back to
     char stroke[STROKE_SIZE];     // corner digits of the stroke being written
@@ -345,9 +417,10 @@ struct editor_state_t {
     uint32_t token_ms;            // when the stroke of the last token ended, on the platform's clock
     int32_t punct_shift;          // the next stroke is looked up in the punctuation set
     int32_t extended_shift;       // the next stroke is looked up in the extended set
-    char_entry *char_table;       // null until the character table is loaded
+    char_entry char_table[MAX_CHAR_ENTRIES];
     int32_t char_table_count;
-    int32_t gpio_fd;              // the button device, or -1
+    int32_t char_table_read;      // the table's file was read (it may hold no strokes all the same)
+    int32_t gpio_fd;              // the button device; -1: none, a desktop
     save_status save;             // what the document's file holds, and what stands against a save
     int32_t crlf_file;            // the document's lines end in CR LF, and are saved so
     int32_t recovery_failed;      // the last recovery write failed: "Not backed up"
@@ -358,15 +431,11 @@ struct editor_state_t {
     char notice[NOTICE_CHARS + 1];// a passing notice, drawn right of the mode line
     uint32_t notice_colour;
     int32_t notice_frames;        // frames it still stays; 0: none, a lasting state shows instead
-    paint_list frame_paint;       // the frame being drawn
-    paint_list shown_paint;       // the frame on screen
-    int32_t screen_shown;         // shown_paint is what the screen holds
-    int32_t shown_view_top;       // the view_top of the frame on screen
-    int32_t redraw_all;           // paint every frame whole, as a check of painting only changes
-    screen_rect dirty[MAX_DIRTY_RECTS]; // what this frame painted, for present_frame to show
-    int32_t dirty_count;
+    paint_state paint;            // the frame being drawn and the one on screen
     // Word completion.
     const word_list *words;       // the word list, null when there is none
+    word_list loaded_words;       // what load_word_list read; its text is the record's to free
+    long loaded_words_bytes;      // of that text
     doc_word doc_words[MAX_DOC_WORDS]; // the words of the open document, as they came
     int32_t doc_word_count;
     int16_t doc_word_slots[DOC_WORD_SLOTS]; // hash table of doc_words: index + 1, 0 for a free slot
@@ -388,24 +457,15 @@ struct editor_state_t {
     uint32_t stick_held;          // cursor mode: the stick bits of the last frame
     int32_t stick_held_frames;    // frames in a row they have been held, this one included
 
-    // Undo and redo: the history of the open document, a ring of steps.
-    undo_step undo_steps[UNDO_STEPS];
-    int32_t undo_first;           // the oldest step
-    int32_t undo_count;           // steps held
-    int32_t undo_done;            // of them, those the text holds; the others can be redone
-    int32_t undo_given_up;        // steps dropped from the front, so a position keeps its number
-    int32_t undo_saved;           // the position (given_up + done) whose text the file holds; -1: none
-    char undo_text[UNDO_TEXT_SIZE]; // the steps' characters, a ring
-    uint32_t undo_text_end;       // characters ever written to it
-    int32_t undo_depth;           // an edit's step is open: dispatch_token, accept_suggestion
-    int32_t undo_applying;        // the grid's edits are undo's or redo's own, not recorded
-    int32_t undo_broken;          // the open step took a shape no step can hold
-    undo_step undo_open;          // the step being recorded, its characters below
-    char undo_removed[UNDO_PENDING_SIZE];
-    char undo_inserted[UNDO_PENDING_SIZE];
-    uint32_t undo_held;           // the undo and redo bits of the last frame
-    int32_t undo_held_frames;
+    undo_history undo;            // the open document's history, for undo and redo
     int32_t read_only;            // the open page is the list of documents: no edit, no save
+    listed_document listed[MAX_LISTED_DOCUMENTS]; // the list's files while it is made
+
+    // Working buffers of files and folders.
+    char state_text[STATE_SIZE + 1];     // the state file as read or written
+    char old_state_text[STATE_SIZE + 1]; // as it was, so that the same state is not written twice
+    char here_path[4096];                // the working folder while the launcher runs, when no descriptor holds it
+    uint32_t temporaries_made;           // by this process: a part of each temporary's name
 };
 
 extern editor_state_t editor_state;
@@ -427,12 +487,12 @@ void present_frame();
 // The frame wait as every platform does it (src/app/frame_wait.cpp): up to
 // the frame's end on the schedule, calling `sample` at the reads between.
 void wait_out_frame(int milliseconds, void (*sample)());
-void start_paint();                        // an empty frame_paint
+void start_paint();                        // an empty paint.frame
 void paint_box(int x1, int y1, int x2, int y2, uint32_t colour);
 void paint_outline(int x1, int y1, int x2, int y2, uint32_t colour);
 void paint_line(int x1, int y1, int x2, int y2, uint32_t colour);
 void paint_text(int x, int y, const char *text, uint32_t colour);
-void paint_changes();                      // frame_paint onto the screen where it differs from shown_paint
+void paint_changes();                      // paint.frame onto the screen where it differs from paint.shown
 void read_button_word(uint32_t &word);
 bool try_read_button_word(uint32_t &word); // false when the read failed and the word was kept
 void handle_buttons(uint32_t buttons);
@@ -517,10 +577,10 @@ void queue_stick_presses();                // the platform's stick words of a de
 // quotes, a command by its name, "..." while it only begins some entry, or
 // "no match"; empty when no stroke is open. Its colour goes in `colour`.
 void stroke_preview(char *text, int size, uint32_t &colour);
-void draw_stroke_preview();                // into frame_paint
+void draw_stroke_preview();                // into paint.frame
 const char *command_name(const char *word);  // "#linebreak" -> "line break"
 void dispatch_token(const char *token_text);
-void draw_stroke_pad();                    // into frame_paint
+void draw_stroke_pad();                    // into paint.frame
 
 /* ---------- word completion (src/words) ---------- */
 

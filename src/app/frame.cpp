@@ -65,9 +65,9 @@ void quit_editor()
 void present_frame()
 {
     platform_frame_wait(FRAME_DELAY_MS, sample_stick);
-    if (editor_state.dirty_count == 0)
+    if (editor_state.paint.dirty_count == 0)
         return;
-    platform_show(editor_state.dirty, editor_state.dirty_count);
+    platform_show(editor_state.paint.dirty, editor_state.paint.dirty_count);
 }
 
 // The window is found and told apart by the document it shows.
@@ -117,7 +117,7 @@ static void draw_notice()
         {save.locked != 0, "File locked"},
         {editor_state.recovery_failed && save.unsaved, "Not backed up"},
         {save.failed != 0, "Save failed"},
-        {!editor_state.char_table, "No edgechar.cfg"},
+        {!editor_state.char_table_read, "No edgechar.cfg"},
         {editor_state.char_table_count == 0, "No strokes known"},
     };
     for (size_t i = 0; i < sizeof lasting / sizeof lasting[0]; i++)
@@ -229,7 +229,7 @@ static void record_screen()
 void draw_screen()
 {
     record_screen();
-    editor_state.screen_shown = 0;
+    editor_state.paint.screen_shown = 0;
     paint_changes();
 }
 

@@ -16,16 +16,14 @@ namespace {
 
 /* ---------- recording ---------- */
 
-// The list holds every call a frame can make (the longest stroke's trace
-// included); should one ever not fit, the frame is painted whole from what
-// fits and the next one is painted whole again.
-bool paint_overflowed = false;
-
 paint_command *next_command(paint_kind kind, int x1, int y1, int x2, int y2, uint32_t colour)
 {
-    paint_list &list = editor_state.frame_paint;
+    paint_list &list = editor_state.paint.frame;
+    // The list holds every call a frame can make (the longest stroke's trace
+    // included); should one ever not fit, the frame is painted whole from
+    // what fits and the next one is painted whole again.
     if (list.count == MAX_PAINT_COMMANDS) {
-        paint_overflowed = true;
+        editor_state.paint.overflowed = 1;
         return NULL;
     }
     paint_command &command = list.commands[list.count++];
@@ -166,15 +164,14 @@ void mark_changed_calls(const paint_list &old_list, const paint_list &new_list, 
 
     // A long stroke's trace redrawn from another corner is a lot of calls;
     // past the table's size, every call between is taken as changed.
-    static const int MOST_COMPARED = 64;
-    if (n > MOST_COMPARED || m > MOST_COMPARED) {
+    if (n > MOST_COMPARED_CALLS || m > MOST_COMPARED_CALLS) {
         for (int k = 0; k < n; k++)
             dirty.add(extent(a[k]));
         for (int k = 0; k < m; k++)
             dirty.add(extent(b[k]));
         return;
     }
-    static int16_t common[MOST_COMPARED + 1][MOST_COMPARED + 1];
+    int16_t (*common)[MOST_COMPARED_CALLS + 1] = editor_state.paint.common_calls;
     for (int i = n; i >= 0; i--)
         for (int j = m; j >= 0; j--) {
             if (i == n || j == m)
@@ -234,7 +231,7 @@ screen_rect as_rect(const box &b)
 
 void note_dirty(const box &b)
 {
-    editor_state.dirty[editor_state.dirty_count++] = as_rect(b);
+    editor_state.paint.dirty[editor_state.paint.dirty_count++] = as_rect(b);
 }
 
 /* ---------- scrolling ---------- */
@@ -307,7 +304,7 @@ void add_cut(dirty_set &dirty, const box &b, const box &area)
 // pixels cannot be told from the lists.
 bool scroll_text_rows(int rows, const paint_list &now, dirty_set &dirty)
 {
-    static paint_list moved_shown, now_kept;
+    paint_list &moved_shown = editor_state.paint.moved_shown, &now_kept = editor_state.paint.now_kept;
     const int dy = -rows * ROW_PIXELS;
     const int top = TEXT_AREA.y1, bottom = TEXT_AREA.y2;
     // What the move fills from the shown frame, and the rows it brings in.
@@ -315,7 +312,7 @@ bool scroll_text_rows(int rows, const paint_list &now, dirty_set &dirty)
                             : make_box(TEXT_AREA.x1, top + dy, TEXT_AREA.x2, bottom);
     const box brought = dy < 0 ? make_box(TEXT_AREA.x1, bottom + dy + 1, TEXT_AREA.x2, bottom)
                                : make_box(TEXT_AREA.x1, top, TEXT_AREA.x2, top + dy - 1);
-    if (!restrict_list(editor_state.shown_paint, TEXT_AREA, dy, kept, moved_shown) ||
+    if (!restrict_list(editor_state.paint.shown, TEXT_AREA, dy, kept, moved_shown) ||
         !restrict_list(now, kept, 0, kept, now_kept))
         return false;
 
@@ -327,7 +324,7 @@ bool scroll_text_rows(int rows, const paint_list &now, dirty_set &dirty)
     mark_changed_calls(moved_shown, now_kept, inside);
     for (int d = 0; d < inside.count; d++)
         add_cut(dirty, inside.boxes[d], kept);
-    mark_changed_calls(editor_state.shown_paint, now, outside);
+    mark_changed_calls(editor_state.paint.shown, now, outside);
     for (int d = 0; d < outside.count; d++) {
         add_cut(dirty, outside.boxes[d], make_box(0, 0, SCREEN_WIDTH - 1, top - 1));
         add_cut(dirty, outside.boxes[d], make_box(0, bottom + 1, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1));
@@ -338,8 +335,8 @@ bool scroll_text_rows(int rows, const paint_list &now, dirty_set &dirty)
 // Only the calls in use: the whole list is some twenty kilobytes.
 void keep_as_shown(const paint_list &list)
 {
-    editor_state.shown_paint.count = list.count;
-    memcpy(editor_state.shown_paint.commands, list.commands, static_cast<size_t>(list.count) * sizeof list.commands[0]);
+    editor_state.paint.shown.count = list.count;
+    memcpy(editor_state.paint.shown.commands, list.commands, static_cast<size_t>(list.count) * sizeof list.commands[0]);
 }
 
 } // namespace
@@ -348,8 +345,8 @@ void keep_as_shown(const paint_list &list)
 
 void start_paint()
 {
-    editor_state.frame_paint.count = 0;
-    paint_overflowed = false;
+    editor_state.paint.frame.count = 0;
+    editor_state.paint.overflowed = 0;
 }
 
 void paint_box(int x1, int y1, int x2, int y2, uint32_t colour)
@@ -382,25 +379,25 @@ void paint_text(int x, int y, const char *text, uint32_t colour)
 // by how many (the text then moves up by that many rows on screen).
 static int rows_scrolled()
 {
-    if (!editor_state.screen_shown)
+    if (!editor_state.paint.screen_shown)
         return 0;
-    int rows = (editor_state.view_top - editor_state.shown_view_top) / ROW_WIDTH;
+    int rows = (editor_state.view_top - editor_state.paint.shown_view_top) / ROW_WIDTH;
     return rows > -VISIBLE_ROWS && rows < VISIBLE_ROWS ? rows : 0;
 }
 
 void paint_changes()
 {
-    const paint_list &now = editor_state.frame_paint;
-    editor_state.dirty_count = 0;
+    const paint_list &now = editor_state.paint.frame;
+    editor_state.paint.dirty_count = 0;
 
     dirty_set dirty;
     bool scrolled = false;
-    if (!editor_state.screen_shown || editor_state.redraw_all || paint_overflowed)
+    if (!editor_state.paint.screen_shown || editor_state.paint.redraw_all || editor_state.paint.overflowed)
         dirty.add(make_box(0, 0, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1));
     else if (rows_scrolled() != 0 && scroll_text_rows(rows_scrolled(), now, dirty))
         scrolled = true;
     else
-        mark_changed_calls(editor_state.shown_paint, now, dirty);
+        mark_changed_calls(editor_state.paint.shown, now, dirty);
     take_lines_whole(now, dirty);
 
     for (int d = 0; d < dirty.count; d++) {
@@ -422,6 +419,6 @@ void paint_changes()
     // An overflowed list is not the whole frame, so it cannot stand for the
     // screen: the next frame is painted whole again.
     keep_as_shown(now);
-    editor_state.screen_shown = !paint_overflowed;
-    editor_state.shown_view_top = editor_state.view_top;
+    editor_state.paint.screen_shown = !editor_state.paint.overflowed;
+    editor_state.paint.shown_view_top = editor_state.view_top;
 }

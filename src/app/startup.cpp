@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
@@ -14,10 +15,16 @@ editor_state_t editor_state;
 
 void reset_editor_state()
 {
-    // The record is a megabyte: clear it in place, never through a temporary
-    // on the stack, then give it the one value that does not start at zero.
+    // What the record holds outside itself goes first: the word list's text
+    // and the button device.
+    free(editor_state.loaded_words.text);
+    if (editor_state.gpio_fd >= 0)
+        close(editor_state.gpio_fd);
+    // The record is megabytes: clear it in place, never through a temporary
+    // on the stack, then give it the values that do not start at zero.
     memset(static_cast<void *>(&editor_state), 0, sizeof editor_state);
     editor_state.cursor_mode = 1;
+    editor_state.gpio_fd = -1;
 }
 
 void progress(const char *format, ...)
@@ -68,7 +75,7 @@ static void say_when_strokes_write_nothing()
     char here[512];
     if (!getcwd(here, sizeof here))
         snprintf(here, sizeof here, "this folder");
-    if (!editor_state.char_table)
+    if (!editor_state.char_table_read)
         progress("no %s in %s: strokes will write nothing until there is one\n", CHAR_TABLE_FILE, here);
     else
         progress("%s in %s holds no strokes: strokes will write nothing\n", CHAR_TABLE_FILE, here);
@@ -106,7 +113,7 @@ void startup()
 // goes on, so it takes the display again and paints it whole.
 void reopen_display()
 {
-    editor_state.screen_shown = 0;
+    editor_state.paint.screen_shown = 0;
     bool started = platform_start_display(on_console());
     if (!started || !platform_open_screen(SCREEN_WIDTH, SCREEN_HEIGHT, on_console())) {
         write_recovery_file();

@@ -19,15 +19,6 @@
 
 namespace {
 
-struct listed_document {
-    char name[NAME_SIZE];
-    time_t changed;
-    off_t size;
-};
-
-// Read once per opening of the list, then sorted; no state of the editor's.
-listed_document found[MAX_LISTED_DOCUMENTS];
-
 // No line of it begins with '[', so none is taken for a document's line.
 const char *const LIST_HEADING =
     "Documents here, newest first. The link\n"
@@ -80,8 +71,8 @@ bool kept_before(const listed_document &a, const listed_document &b)
     return newer(a, b);
 }
 
-// The documents to list, in `found`, newest first; `more` is how many more
-// the folder holds. Past MAX_LISTED_DOCUMENTS, `found` is a heap whose top
+// The documents to list, in editor_state.listed, newest first; `more` is how
+// many more the folder holds. Past MAX_LISTED_DOCUMENTS, `listed` is a heap whose top
 // is the one the list would drop first, so every file read is weighed
 // against all the others whatever order the folder gives them in.
 int32_t find_documents(int32_t &more)
@@ -102,16 +93,16 @@ int32_t find_documents(int32_t &more)
         d.size = st.st_size;
         if (count == MAX_LISTED_DOCUMENTS) {
             more++;
-            if (!kept_before(d, found[0]))
+            if (!kept_before(d, editor_state.listed[0]))
                 continue;
-            std::pop_heap(found, found + count, kept_before);
+            std::pop_heap(editor_state.listed, editor_state.listed + count, kept_before);
             count--;
         }
-        found[count++] = d;
-        std::push_heap(found, found + count, kept_before);
+        editor_state.listed[count++] = d;
+        std::push_heap(editor_state.listed, editor_state.listed + count, kept_before);
     }
     closedir(folder);
-    std::sort(found, found + count, newer);
+    std::sort(editor_state.listed, editor_state.listed + count, newer);
     return count;
 }
 
@@ -139,9 +130,9 @@ int32_t list_text(int32_t count, int32_t more, char *text, int32_t room)
     int32_t used = snprintf(text, static_cast<size_t>(room), "%s", LIST_HEADING);
     for (int32_t i = 0; i < count && used < room; i++) {
         char size[32];
-        describe_size(found[i].size, size, sizeof size);
-        used += snprintf(text + used, static_cast<size_t>(room - used), "[%s]%*s %s\n", found[i].name,
-                         std::max(0, NAME_COLUMN - static_cast<int>(strlen(found[i].name))), "", size);
+        describe_size(editor_state.listed[i].size, size, sizeof size);
+        used += snprintf(text + used, static_cast<size_t>(room - used), "[%s]%*s %s\n", editor_state.listed[i].name,
+                         std::max(0, NAME_COLUMN - static_cast<int>(strlen(editor_state.listed[i].name))), "", size);
     }
     if (more > 0 && used < room)
         used += snprintf(text + used, static_cast<size_t>(room - used), "%ld older %s not listed.\n",
@@ -192,12 +183,12 @@ void open_document_list()
 {
     int32_t more = 0;
     const int32_t count = find_documents(more);
-    const int32_t size = list_text(count, more, file_bytes, MAX_DOC_BYTES);
-    lay_out_file(file_bytes, size);
+    const int32_t size = list_text(count, more, editor_state.file_bytes, MAX_DOC_BYTES);
+    lay_out_file(editor_state.file_bytes, size);
     snprintf(editor_state.doc_name, NAME_SIZE, "%s", DOCUMENT_LIST_NAME);
     forget_undo_history();
     editor_state.read_only = 1;
-    change_save_status(SAVE_OPENED, content_hash(file_bytes, size));
+    change_save_status(SAVE_OPENED, content_hash(editor_state.file_bytes, size));
     editor_state.recovery_pending = 0;
     editor_state.document_open = 1;
     editor_state.suggestion_count = 0;

@@ -31,11 +31,6 @@ private:
     file_descriptor &operator=(const file_descriptor &);
 };
 
-// The bytes of a file being loaded (a document or its recovery file). It is
-// read whole before the grid is touched, so that a file refused halfway
-// leaves the open document intact.
-extern char file_bytes[MAX_DOC_BYTES];
-
 // The document's content as its file holds it, gathered in scratch, line
 // ends as the file had them; its length, or -1 when it would be larger than
 // a file that loads (CR LF line ends can make it so).

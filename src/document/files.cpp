@@ -27,8 +27,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-char file_bytes[MAX_DOC_BYTES];
-
 namespace {
 
 // Loading needs one row per ROW_WIDTH characters of a line plus the row that
@@ -176,12 +174,11 @@ void remove_stale_temporaries(const char *folder_path, const char *base)
 static bool create_temporary(const char *folder, const char *base, uint64_t hash, char *name, size_t size,
                              int mode, int &fd)
 {
-    static unsigned counter = 0;
     char stem[NAME_SIZE];
     name_stem(base, TEMPORARY_SUFFIX, stem);
     for (int attempt = 0; attempt < 100; attempt++) {
         int made = snprintf(name, size, "%s/.%s.%ld.%u.%016llx.tmp", folder, stem, static_cast<long>(getpid()),
-                            counter++, static_cast<unsigned long long>(hash));
+                            editor_state.temporaries_made++, static_cast<unsigned long long>(hash));
         if (made < 0 || static_cast<size_t>(made) >= size) {
             errno = ENAMETOOLONG;
             return false;
@@ -449,7 +446,7 @@ static void read_document()
     progress("found %s\n", editor_state.doc_name);
 
     int32_t size = 0;
-    if (const char *refused = read_document_file(file.fd, file_bytes, size, editor_state.doc_name)) {
+    if (const char *refused = read_document_file(file.fd, editor_state.file_bytes, size, editor_state.doc_name)) {
         refuse_document(refused);
         return;
     }
@@ -459,16 +456,16 @@ static void read_document()
         return;
     }
     int32_t crlf = 0;
-    const char *fault = line_end_fault(file_bytes, size, crlf);
-    note_file_identity(editor_state.file_seen, st, file_bytes, size);
+    const char *fault = line_end_fault(editor_state.file_bytes, size, crlf);
+    note_file_identity(editor_state.file_seen, st, editor_state.file_bytes, size);
     editor_state.name_was_link = name_is_link();
     editor_state.crlf_file = crlf;
-    bool whole = lay_out_file(file_bytes, size);
+    bool whole = lay_out_file(editor_state.file_bytes, size);
     if (size > 0)
         progress("loaded\n");
     // The old document is gone by now; the least harm is to show what came
     // in and never let it be saved over the file that did not fit.
-    open_document(whole ? fault : "Too big to open", content_hash(file_bytes, size));
+    open_document(whole ? fault : "Too big to open", content_hash(editor_state.file_bytes, size));
 }
 
 // Whatever came of it, the grid now shows one document (the new one, or the
@@ -622,8 +619,8 @@ static void note_file_as_left(int fd)
     struct stat st;
     int32_t size = 0;
     if (fstat(fd, &st) == 0 && st.st_size <= MAX_DOC_BYTES && lseek(fd, 0, SEEK_SET) == 0 &&
-        read_whole(fd, file_bytes, static_cast<int32_t>(st.st_size), size))
-        note_file_identity(editor_state.file_seen, st, file_bytes, size);
+        read_whole(fd, editor_state.file_bytes, static_cast<int32_t>(st.st_size), size))
+        note_file_identity(editor_state.file_seen, st, editor_state.file_bytes, size);
 }
 
 // The file's own inode is rewritten: every hard link keeps seeing it, and no
@@ -649,7 +646,7 @@ static bool rewrite_in_place(const char *path, const char *bytes, int32_t size)
         errno = EFBIG;
         return false;
     }
-    if (!read_whole(file.fd, file_bytes, static_cast<int32_t>(st.st_size), old_size))
+    if (!read_whole(file.fd, editor_state.file_bytes, static_cast<int32_t>(st.st_size), old_size))
         return false;
     if (size > old_size && !reserve_past_end(file.fd, old_size, size)) {
         int error = errno;
@@ -661,7 +658,7 @@ static bool rewrite_in_place(const char *path, const char *bytes, int32_t size)
     const off_t length = size > old_size ? size : old_size;
     if (!write_at_start(file.fd, bytes, size, length)) {
         int error = errno;
-        if (!write_at_start(file.fd, file_bytes, old_size, length))
+        if (!write_at_start(file.fd, editor_state.file_bytes, old_size, length))
             change_save_status(SAVE_TORN);
         note_file_as_left(file.fd);
         errno = error;
@@ -743,9 +740,9 @@ static bool unchanged_on_disk(const char *path, const struct stat *now)
     // A file the user may write but not read has only its status to go by.
     file_descriptor file(open_file(path, O_RDONLY | O_NONBLOCK));
     int32_t size = 0;
-    if (file.fd < 0 || !read_whole(file.fd, file_bytes, static_cast<int32_t>(now->st_size), size))
+    if (file.fd < 0 || !read_whole(file.fd, editor_state.file_bytes, static_cast<int32_t>(now->st_size), size))
         return same;
-    return content_hash(file_bytes, size) == seen.hash;
+    return content_hash(editor_state.file_bytes, size) == seen.hash;
 }
 
 // The text in the grid is on the file now: what the file is gets noted for

@@ -64,10 +64,9 @@ bool make_folder(const char *path)
 bool fallback_place(char *folder, size_t size, bool make)
 {
     char base[PATH_MAX];
-    // The console, where the button device is open (never as descriptor 0,
-    // standard input, which a record reset to zero would claim): the folder
-    // above the program's own.
-    if (editor_state.gpio_fd > 0) {
+    // The console, where the button device is open: the folder above the
+    // program's own.
+    if (on_console()) {
         ssize_t n = readlink("/proc/self/exe", base, sizeof base - 1);
         if (n <= 0)
             return false;
@@ -300,7 +299,7 @@ void remove_recovery_file()
 
 // A file to take text from only when it is plainly the editor's own: a
 // regular file of this user, reached without a symbolic link, that the grid
-// holds exactly. Its bytes go to file_bytes. ENOENT when there is none.
+// holds exactly. Its bytes go to editor_state.file_bytes. ENOENT when there is none.
 static bool read_trusted(const char *path, int32_t &size, time_t &modified, int &error)
 {
     file_descriptor file(open_file(path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW));
@@ -312,8 +311,8 @@ static bool read_trusted(const char *path, int32_t &size, time_t &modified, int 
     int32_t crlf = 0;
     error = EPERM;
     if (!S_ISREG(st.st_mode) || st.st_uid != geteuid() ||
-        read_document_file(file.fd, file_bytes, size, NULL) != NULL ||
-        line_end_fault(file_bytes, size, crlf) != NULL)
+        read_document_file(file.fd, editor_state.file_bytes, size, NULL) != NULL ||
+        line_end_fault(editor_state.file_bytes, size, crlf) != NULL)
         return false;
     modified = st.st_mtime;
     return true;
@@ -330,7 +329,7 @@ static void take_leftover(const char *path, uint64_t hash, void *recovery_file)
     int32_t size = 0, ignored_size = 0;
     time_t made = 0, kept = 0;
     int error = 0;
-    bool whole = read_trusted(path, size, made, error) && content_hash(file_bytes, size) == hash;
+    bool whole = read_trusted(path, size, made, error) && content_hash(editor_state.file_bytes, size) == hash;
     bool newer = whole && (!read_trusted(recovery, ignored_size, kept, error) || made >= kept);
     if (!newer || rename(path, recovery) != 0)
         unlink(path);
@@ -391,7 +390,7 @@ int32_t take_recovery_file(int32_t file_size)
     editor_state.recovery_refused = 0;
     editor_state.recovery_failed = 0;
     // The document's content is in scratch; the candidates are read into
-    // file_bytes one after the other, so the chosen one is read last.
+    // editor_state.file_bytes one after the other, so the chosen one is read last.
     take_leftover_temporaries();
     int chosen = -1;
     time_t newest = 0;
@@ -423,12 +422,12 @@ int32_t take_recovery_file(int32_t file_size)
     int error = 0;
     if (!recovery_path(chosen, path, sizeof path) || !read_trusted(path, size, modified, error))
         return -1;
-    const int32_t edited_to = end_of_difference(editor_state.scratch, file_size, file_bytes, size);
+    const int32_t edited_to = end_of_difference(editor_state.scratch, file_size, editor_state.file_bytes, size);
     int32_t crlf = 0;
-    line_end_fault(file_bytes, size, crlf);
-    if (memchr(file_bytes, '\n', static_cast<size_t>(size)))
+    line_end_fault(editor_state.file_bytes, size, crlf);
+    if (memchr(editor_state.file_bytes, '\n', static_cast<size_t>(size)))
         editor_state.crlf_file = crlf;
-    lay_out_file(file_bytes, size);
+    lay_out_file(editor_state.file_bytes, size);
     int32_t laid_out = gather_content();
     // The recovery file holds the grid now: nothing is due for it.
     editor_state.recovery_pending = 0;

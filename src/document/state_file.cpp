@@ -40,12 +40,6 @@ namespace {
 
 const char *const STATE_FILE = ".quillet-state";
 const char *const STATE_HEADER = "quillet-state 1";
-// The longest file: the header, the document and BACK_TRAIL_SIZE steps, each
-// a key, a name of which every byte may take three, and two numbers of up
-// to 6 digits; and the rest's line of REST_WINDOW pairs of two numbers up to
-// 5 digits, and the corners' line of as many.
-const int STEP_LINE_SIZE = 8 + 3 * (NAME_SIZE - 1) + 2 * 8;
-const int STATE_SIZE = 64 + (BACK_TRAIL_SIZE + 1) * STEP_LINE_SIZE + REST_WINDOW * 24;
 
 // What the file said, before it is found to still fit the folder.
 struct left_off {
@@ -140,7 +134,7 @@ void take_state_line(const char *key, const char *value, left_off &state)
 // False when there is no state file to go by.
 bool read_state_file(left_off &state)
 {
-    static char text[STATE_SIZE + 1];
+    char *text = editor_state.state_text;
     // A file that is not there, or not read, leaves nothing of an earlier one.
     memset(&state, 0, sizeof state);
     file_descriptor file(open_file(STATE_FILE, O_RDONLY | O_NONBLOCK));
@@ -201,9 +195,9 @@ bool at_the_start()
 // state is not written twice.
 void write_state_file()
 {
-    if (!editor_state.char_table || !editor_state.document_open)
+    if (!editor_state.char_table_read || !editor_state.document_open)
         return;
-    static char text[STATE_SIZE];
+    char *text = editor_state.state_text;
     int used = 0;
     state_line(text, used, "%s\n", STATE_HEADER);
     char name[3 * NAME_SIZE];
@@ -218,7 +212,7 @@ void write_state_file()
     }
     write_learnt_lines(text, STATE_SIZE, used);
 
-    static char old_text[STATE_SIZE + 1];
+    char *old_text = editor_state.old_state_text;
     file_descriptor old_file(open_file(STATE_FILE, O_RDONLY | O_NONBLOCK));
     ssize_t old_size = old_file.fd < 0 ? -1 : read(old_file.fd, old_text, STATE_SIZE + 1);
     if (old_size < 0 && at_the_start())
@@ -245,7 +239,7 @@ static bool taken_by_other_than_a_file(const char *name)
 // document any more.
 void open_first_document()
 {
-    static left_off state;
+    left_off state;
     bool remembered = read_state_file(state) && !taken_by_other_than_a_file(state.open.doc_name);
     take_learnt_lines(state.learnt);
     if (remembered) {

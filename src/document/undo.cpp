@@ -24,12 +24,12 @@ namespace {
 
 undo_step &step_at(int32_t index)
 {
-    return editor_state.undo_steps[(editor_state.undo_first + index) % UNDO_STEPS];
+    return editor_state.undo.steps[(editor_state.undo.first + index) % UNDO_STEPS];
 }
 
 int32_t position()
 {
-    return editor_state.undo_given_up + editor_state.undo_done;
+    return editor_state.undo.given_up + editor_state.undo.done;
 }
 
 // The file holds the text of this very position; the history learns it
@@ -37,47 +37,47 @@ int32_t position()
 void note_saved_position()
 {
     if (!editor_state.save.unsaved)
-        editor_state.undo_saved = position();
+        editor_state.undo.saved = position();
 }
 
 uint32_t text_used()
 {
-    if (editor_state.undo_count == 0)
+    if (editor_state.undo.count == 0)
         return 0;
-    return editor_state.undo_text_end - step_at(0).text_start;
+    return editor_state.undo.text_end - step_at(0).text_start;
 }
 
 void give_up_oldest()
 {
-    editor_state.undo_first = (editor_state.undo_first + 1) % UNDO_STEPS;
-    editor_state.undo_count--;
-    editor_state.undo_done--;
-    editor_state.undo_given_up++;
+    editor_state.undo.first = (editor_state.undo.first + 1) % UNDO_STEPS;
+    editor_state.undo.count--;
+    editor_state.undo.done--;
+    editor_state.undo.given_up++;
 }
 
 // A new edit after an undo: what could be redone is gone, and with it the
 // saved text if it lay there.
 void drop_redo_steps()
 {
-    if (editor_state.undo_count == editor_state.undo_done)
+    if (editor_state.undo.count == editor_state.undo.done)
         return;
-    editor_state.undo_count = editor_state.undo_done;
-    editor_state.undo_text_end = step_at(editor_state.undo_done).text_start;
-    if (editor_state.undo_saved > position())
-        editor_state.undo_saved = -1;
+    editor_state.undo.count = editor_state.undo.done;
+    editor_state.undo.text_end = step_at(editor_state.undo.done).text_start;
+    if (editor_state.undo.saved > position())
+        editor_state.undo.saved = -1;
 }
 
 void write_text(const char *text, int32_t length)
 {
     for (int32_t i = 0; i < length; i++)
-        editor_state.undo_text[(editor_state.undo_text_end + i) % UNDO_TEXT_SIZE] = text[i];
-    editor_state.undo_text_end += static_cast<uint32_t>(length);
+        editor_state.undo.text[(editor_state.undo.text_end + i) % UNDO_TEXT_SIZE] = text[i];
+    editor_state.undo.text_end += static_cast<uint32_t>(length);
 }
 
 void read_text(uint32_t from, int32_t length, char *into)
 {
     for (int32_t i = 0; i < length; i++)
-        into[i] = editor_state.undo_text[(from + i) % UNDO_TEXT_SIZE];
+        into[i] = editor_state.undo.text[(from + i) % UNDO_TEXT_SIZE];
     into[length] = '\0';
 }
 
@@ -85,23 +85,23 @@ void push_step(const undo_step &recorded)
 {
     drop_redo_steps();
     const uint32_t length = static_cast<uint32_t>(recorded.removed_length + recorded.inserted_length);
-    while (editor_state.undo_count > 0 &&
-           (editor_state.undo_count == UNDO_STEPS || text_used() + length > static_cast<uint32_t>(UNDO_TEXT_SIZE)))
+    while (editor_state.undo.count > 0 &&
+           (editor_state.undo.count == UNDO_STEPS || text_used() + length > static_cast<uint32_t>(UNDO_TEXT_SIZE)))
         give_up_oldest();
-    undo_step &step = step_at(editor_state.undo_count);
+    undo_step &step = step_at(editor_state.undo.count);
     step = recorded;
-    step.text_start = editor_state.undo_text_end;
-    write_text(editor_state.undo_removed, recorded.removed_length);
-    write_text(editor_state.undo_inserted, recorded.inserted_length);
-    editor_state.undo_count++;
-    editor_state.undo_done++;
+    step.text_start = editor_state.undo.text_end;
+    write_text(editor_state.undo.removed, recorded.removed_length);
+    write_text(editor_state.undo.inserted, recorded.inserted_length);
+    editor_state.undo.count++;
+    editor_state.undo.done++;
 }
 
 /* ---------- recording ---------- */
 
 bool open_step_is_empty()
 {
-    return editor_state.undo_open.at < 0;
+    return editor_state.undo.open.at < 0;
 }
 
 // An edit with no step open (the loader laying out a file, a test's own
@@ -109,13 +109,13 @@ bool open_step_is_empty()
 // replayed onto a text it no longer fits.
 bool recording()
 {
-    if (editor_state.undo_applying)
+    if (editor_state.undo.applying)
         return false;
-    if (editor_state.undo_depth == 0) {
+    if (editor_state.undo.depth == 0) {
         forget_undo_history();
         return false;
     }
-    return !editor_state.undo_broken;
+    return !editor_state.undo.broken;
 }
 
 bool holds_line_break(const char *text, int32_t length)
@@ -127,28 +127,28 @@ bool holds_line_break(const char *text, int32_t length)
 
 void forget_undo_history()
 {
-    editor_state.undo_first = 0;
-    editor_state.undo_count = 0;
-    editor_state.undo_done = 0;
-    editor_state.undo_given_up = 0;
-    editor_state.undo_saved = -1;
-    editor_state.undo_text_end = 0;
-    editor_state.undo_broken = 0;
-    editor_state.undo_open.at = -1;
+    editor_state.undo.first = 0;
+    editor_state.undo.count = 0;
+    editor_state.undo.done = 0;
+    editor_state.undo.given_up = 0;
+    editor_state.undo.saved = -1;
+    editor_state.undo.text_end = 0;
+    editor_state.undo.broken = 0;
+    editor_state.undo.open.at = -1;
 }
 
 void open_undo_step()
 {
-    if (editor_state.undo_depth++ > 0)
+    if (editor_state.undo.depth++ > 0)
         return;
     note_saved_position();
-    undo_step &step = editor_state.undo_open;
+    undo_step &step = editor_state.undo.open;
     step.at = -1;
     step.removed_length = 0;
     step.inserted_length = 0;
     step.cursor_before = editor_state.cursor;
     step.view_before = editor_state.view_top;
-    editor_state.undo_broken = 0;
+    editor_state.undo.broken = 0;
 }
 
 // The characters a step inserts stand one after the other in the grid as
@@ -157,7 +157,7 @@ void record_insertion(int32_t offset, const char *text, int32_t length)
 {
     if (!recording())
         return;
-    undo_step &step = editor_state.undo_open;
+    undo_step &step = editor_state.undo.open;
     if (text[0] == '\n')
         length = 1;   // a line break and its fill
     if (open_step_is_empty())
@@ -165,11 +165,11 @@ void record_insertion(int32_t offset, const char *text, int32_t length)
     const int32_t into = offset - step.at;
     if (into < 0 || into > step.inserted_length || step.inserted_length + length >= UNDO_PENDING_SIZE ||
         (step.inserted_length > 0 && (holds_line_break(text, length) ||
-                                      holds_line_break(editor_state.undo_inserted, step.inserted_length)))) {
-        editor_state.undo_broken = 1;
+                                      holds_line_break(editor_state.undo.inserted, step.inserted_length)))) {
+        editor_state.undo.broken = 1;
         return;
     }
-    char *inserted = editor_state.undo_inserted;
+    char *inserted = editor_state.undo.inserted;
     memmove(inserted + into + length, inserted + into, static_cast<size_t>(step.inserted_length - into));
     memcpy(inserted + into, text, static_cast<size_t>(length));
     step.inserted_length += length;
@@ -181,35 +181,35 @@ void record_deletion(int32_t offset, char gone)
 {
     if (!recording())
         return;
-    undo_step &step = editor_state.undo_open;
+    undo_step &step = editor_state.undo.open;
     if (open_step_is_empty()) {
         step.at = offset;
-        editor_state.undo_removed[0] = gone;
+        editor_state.undo.removed[0] = gone;
         step.removed_length = 1;
         return;
     }
     const int32_t from = offset - step.at;
     if (gone == '\n' || from < 0 || from >= step.inserted_length ||
-        holds_line_break(editor_state.undo_inserted, step.inserted_length)) {
-        editor_state.undo_broken = 1;
+        holds_line_break(editor_state.undo.inserted, step.inserted_length)) {
+        editor_state.undo.broken = 1;
         return;
     }
-    char *inserted = editor_state.undo_inserted;
+    char *inserted = editor_state.undo.inserted;
     memmove(inserted + from, inserted + from + 1, static_cast<size_t>(step.inserted_length - from - 1));
     step.inserted_length--;
 }
 
 void close_undo_step()
 {
-    if (editor_state.undo_depth == 0 || --editor_state.undo_depth > 0)
+    if (editor_state.undo.depth == 0 || --editor_state.undo.depth > 0)
         return;
-    undo_step &step = editor_state.undo_open;
-    if (editor_state.undo_broken) {
+    undo_step &step = editor_state.undo.open;
+    if (editor_state.undo.broken) {
         forget_undo_history();
         return;
     }
     const bool changed = step.removed_length != step.inserted_length ||
-                         memcmp(editor_state.undo_removed, editor_state.undo_inserted,
+                         memcmp(editor_state.undo.removed, editor_state.undo.inserted,
                                 static_cast<size_t>(step.removed_length)) != 0;
     if (open_step_is_empty() || !changed) {
         step.at = -1;
@@ -258,20 +258,20 @@ void apply(const undo_step &step, bool backwards)
     read_text(step.text_start, step.removed_length, removed);
     read_text(step.text_start + static_cast<uint32_t>(step.removed_length), step.inserted_length, inserted);
     note_saved_position();
-    editor_state.undo_applying = 1;
+    editor_state.undo.applying = 1;
     const bool done = backwards ? replace_text(step.at, step.inserted_length, removed)
                                 : replace_text(step.at, step.removed_length, inserted);
-    editor_state.undo_applying = 0;
+    editor_state.undo.applying = 0;
     if (!done) {
         // Never expected: the text is the very one the step left. Replaying
         // the rest onto another text would spoil it.
         forget_undo_history();
         return;
     }
-    editor_state.undo_done += backwards ? -1 : 1;
+    editor_state.undo.done += backwards ? -1 : 1;
     editor_state.cursor = backwards ? step.cursor_before : step.cursor_after;
     editor_state.view_top = backwards ? step.view_before : step.view_after;
-    if (position() == editor_state.undo_saved)
+    if (position() == editor_state.undo.saved)
         back_to_file_text();
     announce(backwards ? "Undone" : "Redone", step, removed, inserted);
 }
@@ -280,18 +280,18 @@ void apply(const undo_step &step, bool backwards)
 
 void undo()
 {
-    if (editor_state.undo_done == 0) {
+    if (editor_state.undo.done == 0) {
         show_notice("Nothing to undo", COLOUR_BLACK);
         return;
     }
-    apply(step_at(editor_state.undo_done - 1), true);
+    apply(step_at(editor_state.undo.done - 1), true);
 }
 
 void redo()
 {
-    if (editor_state.undo_done == editor_state.undo_count) {
+    if (editor_state.undo.done == editor_state.undo.count) {
         show_notice("Nothing to redo", COLOUR_BLACK);
         return;
     }
-    apply(step_at(editor_state.undo_done), false);
+    apply(step_at(editor_state.undo.done), false);
 }

@@ -12,18 +12,6 @@
 
 namespace {
 
-/* ---------- the table's storage ---------- */
-
-// The table is allocated once per process and kept for good; a second load
-// (tests start the editor many times) fills the same storage again.
-char_entry *table_storage()
-{
-    static char_entry *storage = NULL;
-    if (!storage)
-        storage = static_cast<char_entry *>(calloc(MAX_CHAR_ENTRIES, sizeof(char_entry)));
-    return storage;
-}
-
 /* ---------- reading the file ---------- */
 
 // The whole file as one string, cut at its first NUL, for the caller to
@@ -87,19 +75,15 @@ typedef char line_fits_entry[static_cast<size_t>(MAX_LINE_LENGTH) < sizeof(((cha
 // skipped whole: cutting it would make an entry the file never had.
 void load_char_table()
 {
-    editor_state.char_table = NULL;
+    char_entry *table = editor_state.char_table;
+    memset(table, 0, sizeof editor_state.char_table);
     editor_state.char_table_count = 0;
+    editor_state.char_table_read = 0;
 
     char *text = read_whole_file(CHAR_TABLE_FILE);
     if (!text)
         return;
-    char_entry *table = table_storage();
-    if (!table) {
-        free(text);
-        return;
-    }
-    memset(table, 0, MAX_CHAR_ENTRIES * sizeof(char_entry));
-    editor_state.char_table = table;
+    editor_state.char_table_read = 1;
 
     int32_t count = 0;
     int lines = 0;

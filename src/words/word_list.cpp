@@ -18,9 +18,6 @@ namespace {
 
 // The second character of a word: none (a word of one letter), a letter, or
 // an apostrophe.
-const int PAIR_CODES = 28;
-const int PAIR_GROUPS = 26 * PAIR_CODES;
-
 int pair_code(char c)
 {
     if (c == '\0')
@@ -58,32 +55,18 @@ bool clean_word(char *line, size_t length)
 
 } // namespace
 
-struct word_list {
-    char *text;                       // the words in rank order, each NUL-terminated; no larger than the file
-    int32_t count;                    // words read
-    int32_t start[MAX_LIST_WORDS];    // rank -> offset of the word in text
-    int32_t by_pair[MAX_LIST_WORDS];  // ranks grouped by first two characters, each group in rank order
-    int32_t pair_start[PAIR_GROUPS + 1];
-};
-
-namespace {
-
-// Loaded into the same storage each time; the text of the last load is the
-// one thing a new load frees.
-word_list loaded;
-long loaded_text_bytes;
-
-} // namespace
-
 /* ---------- loading ---------- */
 
 void load_word_list()
 {
+    // Loaded into the same storage each time; the text of the last load is
+    // the one thing a new load frees.
+    word_list &loaded = editor_state.loaded_words;
     editor_state.words = NULL;
     free(loaded.text);
     loaded.text = NULL;
     loaded.count = 0;
-    loaded_text_bytes = 0;
+    editor_state.loaded_words_bytes = 0;
 
     FILE *file = fopen(WORD_LIST_FILE, "r");
     if (!file)
@@ -116,7 +99,7 @@ void load_word_list()
     const int32_t count = loaded.count;
     if (count == 0)
         return;
-    loaded_text_bytes = room;
+    editor_state.loaded_words_bytes = room;
 
     int32_t sizes[PAIR_GROUPS];
     memset(sizes, 0, sizeof sizes);
@@ -138,7 +121,7 @@ long word_list_bytes()
         return 0;
     // The rank tables are touched only as far as the words read.
     const word_list &list = *editor_state.words;
-    return static_cast<long>(sizeof list.pair_start + 2 * list.count * sizeof(int32_t)) + loaded_text_bytes;
+    return static_cast<long>(sizeof list.pair_start + 2 * list.count * sizeof(int32_t)) + editor_state.loaded_words_bytes;
 }
 
 /* ---------- lookup ---------- */

@@ -96,7 +96,6 @@ enum place_t {
 };
 
 place_t place = DESKTOP;
-int console_fd = -1;   // stands for the button device: the editor then knows it is on the console
 
 // The editor's folders for this root, as the process's environment says.
 void use_root(const std::string &root)
@@ -118,11 +117,10 @@ void open_document_named()
 {
     reset_editor_state();
     reset_platform_double();
-    if (place == CONSOLE) {
-        if (console_fd < 0)
-            console_fd = open("/dev/null", O_RDONLY);
-        editor_state.gpio_fd = console_fd;
-    }
+    // /dev/null stands for the button device: the editor then knows it is
+    // on the console. The record owns it, and the next reset closes it.
+    if (place == CONSOLE)
+        editor_state.gpio_fd = open("/dev/null", O_RDONLY);
     snprintf(editor_state.doc_name, NAME_SIZE, "%s", DOCUMENT);
     snprintf(editor_state.prev_doc_name, NAME_SIZE, "%s", DOCUMENT);
     load_document();

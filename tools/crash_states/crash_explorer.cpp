@@ -1199,7 +1199,8 @@ struct checker {
 // One run of the operation recorded and its states checked; `env` is what
 // the run's environment adds (a fault of the call log). The run's count of
 // fsync calls.
-int explore_run(const options &o, checker &ch, const std::vector<std::string> &env, const std::string &title)
+int explore_run(const options &o, checker &ch, const std::vector<std::string> &env, const std::string &title,
+                bool skip_claims = false)
 {
     const std::string &work = ch.work, &root = ch.root;
     const std::string log = work + "/calls.log";
@@ -1219,7 +1220,7 @@ int explore_run(const options &o, checker &ch, const std::vector<std::string> &e
     int status = run_driver(o, run_args, run_env, work + "/run.out");
     if (status != 0)
         fail("crash_driver run failed (status " + std::to_string(status) + "): " + read_whole(work + "/run.out"));
-    recording rec = replay_log(o, root, before, log);
+    recording rec = replay_log(o, root, before, log, skip_claims);
     if (rec.changes == 0)
         fail("the log holds no call that changes the folder: was " + o.log_library + " loaded?");
 
@@ -1298,14 +1299,15 @@ int explore(const options &o)
     checker ch(here, work, root);
     const int fsyncs = explore_run(here, ch, {}, "");
     // Each fsync failing in turn: the editor must then never say it kept
-    // what is not on storage. What a write may leave in part is the first
-    // run's to show; here a file's pieces are its pages, or the failed
-    // writes' files, each in every state with the others', number thousands.
+    // what is not on storage. What a write may leave in part, and the claims
+    // on the document a cut may leave, are the first run's to show; here a
+    // file's pieces are its pages, or the failed writes' files, each in
+    // every state with the others', number thousands.
     options failing = here;
     failing.block = 4096;
     for (int k = 1; o.fsync_fails && k <= fsyncs; k++)
         explore_run(failing, ch, {"QUILLET_CALL_FSYNC_FAILS=" + std::to_string(k)},
-                    " (fsync " + std::to_string(k) + " of " + std::to_string(fsyncs) + " failing)");
+                    " (fsync " + std::to_string(k) + " of " + std::to_string(fsyncs) + " failing)", true);
 
     for (const auto &[kind, count] : ch.bad_kinds)
         if (count > 3)
