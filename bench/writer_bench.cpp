@@ -80,6 +80,8 @@ const writer WRITERS[] = {
     {"rapid, pausing", hand::stick, {8, 30}, {8, 40}, {200, 240}, 0.05, 0, 0, {0, 0}, 0.10},
     {"keys", hand::keys, {60, 150}, {100, 400}, {800, 1400}, 0, 0.2, 0, {0, 0}},
     {"keys, quick", hand::keys, {60, 150}, {100, 250}, {650, 900}, 0, 0.3, 0, {0, 0}},
+    // A newcomer who looks for each key, and longer between letters.
+    {"keys, newcomer", hand::keys, {80, 200}, {500, 1000}, {1500, 2500}, 0, 0, 0, {0, 0}},
 };
 
 constexpr double SECOND_FORM = 0.3;   // chance that a writer's form of a character is its second

@@ -11,6 +11,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 
 namespace {
@@ -56,7 +57,18 @@ exploration explore(const std::string &arguments)
 // file keep their recovery copy in the fallback folder: the desktop's state
 // folder, the console's beside the program's folder, and a state folder
 // that is not there yet.
-class editor_operation : public ::testing::TestWithParam<const char *> {};
+struct editor_case {
+    const char *operation;
+    const char *length;   // "--shorter": the new text shorter than the old
+};
+
+// The operation and the length name the case in the test's name and its messages.
+void PrintTo(const editor_case &c, std::ostream *out)
+{
+    *out << c.operation << " " << c.length;
+}
+
+class editor_operation : public ::testing::TestWithParam<editor_case> {};
 
 // Known: after a restart the editor cannot tell a file torn by an in-place
 // rewrite from an old one, so the quit pair removes the recovery copy that
@@ -71,24 +83,32 @@ const char *const QUIT_AFTER_TORN = "after the quit pair the next start";
 
 TEST_P(editor_operation, leaves_no_bad_state)
 {
-    for (const char *length : {"", " --shorter"}) {
-        exploration e = explore(std::string("--fsync-fails ") + GetParam() + length);
-        int known = rewrites_in_place(GetParam()) ? e.bad_by_check[QUIT_AFTER_TORN] : 0;
-        if (known > 0)
-            printf("%s%s: %d states a quit pair loses while torn files go unmarked\n", GetParam(), length, known);
-        EXPECT_EQ(e.status, known > 0 ? 1 : 0) << length << "\n" << e.output;
-        EXPECT_EQ(e.bad, known) << length << "\n" << e.output;
-        // A cut before each call and at least the file's pieces: far more
-        // than one state, or nothing was explored.
-        EXPECT_GT(e.checked, 10) << length << "\n" << e.output;
-    }
+    const editor_case &c = GetParam();
+    exploration e = explore(std::string("--fsync-fails ") + c.operation + " " + c.length);
+    int known = rewrites_in_place(c.operation) ? e.bad_by_check[QUIT_AFTER_TORN] : 0;
+    if (known > 0)
+        printf("%s %s: %d states a quit pair loses while torn files go unmarked\n", c.operation, c.length, known);
+    EXPECT_EQ(e.status, known > 0 ? 1 : 0) << e.output;
+    EXPECT_EQ(e.bad, known) << e.output;
+    // A cut before each call and at least the file's pieces: far more than
+    // one state, or nothing was explored.
+    EXPECT_GT(e.checked, 10) << e.output;
 }
 
-INSTANTIATE_TEST_SUITE_P(crash_states_test, editor_operation,
-                         ::testing::Values("save", "recovery-save", "recovered-save", "recovery", "rewrite",
-                                           "rewrite-refused", "rewrite-refused-console", "rewrite-refused-no-state"),
-                         [](const ::testing::TestParamInfo<const char *> &info) {
-                             std::string name = info.param;
+std::vector<editor_case> editor_cases()
+{
+    std::vector<editor_case> cases;
+    for (const char *operation : {"save", "recovery-save", "recovered-save", "recovery", "rewrite", "rewrite-refused",
+                                  "rewrite-refused-console", "rewrite-refused-no-state"})
+        for (const char *length : {"", "--shorter"})
+            cases.push_back({operation, length});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(crash_states_test, editor_operation, ::testing::ValuesIn(editor_cases()),
+                         [](const ::testing::TestParamInfo<editor_case> &info) {
+                             std::string name = info.param.operation;
+                             name += info.param.length[0] ? "_shorter" : "_longer";
                              for (char &c : name)
                                  c = c == '-' ? '_' : c;
                              return name;

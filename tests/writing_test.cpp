@@ -67,6 +67,16 @@ protected:
         return grid_content();
     }
 
+    // A corner key held for some frames, then let go for some: keys are
+    // seen at each frame's read.
+    void press(char key, int frames_down, int frames_up)
+    {
+        for (int i = 0; i < frames_down; i++)
+            frame(bit_of(key));
+        for (int i = 0; i < frames_up; i++)
+            frame(0);
+    }
+
     std::deque<uint32_t> samples_;
 };
 
@@ -106,6 +116,10 @@ const sequence_case sequence_cases[] = {
     {"that writer's b, its 4 held as long as its other corners", "22222 ll111 11dd4 4444d d1111 1....", "b",
      UNHURRIED},
     {"a b as quick as every turn of a writer whose corners are all short", "2l1d4 d1...", "b", HURRIED},
+    {"that writer's b, its 4 brief to reach but held too long for a slide", "22222 ll111 11444 41111 1....", "b",
+     UNHURRIED},
+    {"that writer's b, its 4 held briefly but at the end of long edges", "22222 ll111 11ddd ddddd 4dddd ddddd 11111",
+     "b", UNHURRIED},
 };
 
 } // namespace
@@ -213,6 +227,94 @@ TEST_F(writing_test, the_learnt_rest_is_kept_for_the_next_start)
     EXPECT_EQ(editor_state.stick_rest.count, 0);
 }
 
+// The rest keeps REST_MARGIN_MS above the longest rest inside a stroke,
+// even where the pauses between strokes would set it lower, and never waits
+// longer than STROKE_REST_MAX_MS, however long the pauses.
+TEST_F(writing_test, the_learnt_rest_keeps_its_margin_and_its_ceiling)
+{
+    struct {
+        const char *name, *rest, *frames, *text;
+    } cases[] = {
+        {"an n (1243) resting 160 ms after 12 when the rest inside was 150 and the pauses 160", "rest 150 160",
+         "11122 2.... ..... .......4 43333 3.... ..... ..... ..... .....", "n"},
+        {"a t (234) that some entry goes on from, after 310 ms of rest when the pauses were 590 ms", "rest 100 590",
+         "22222 33333 44444 ..... ..... ..... ..... ..... ..... .", "t"},
+    };
+    for (const auto &c : cases) {
+        write_file(".quillet-state", std::string("quillet-state 1\ndocument menu.txt 0 0\n") + c.rest + "\n");
+        reset_editor_state();
+        start();
+        editor_state.cursor_mode = 0;
+        samples_.clear();
+        frames(c.frames);
+        EXPECT_EQ(grid_content(), c.text) << c.name;
+    }
+}
+
+// Brisk x's 100 ms apart bring the rest down to its shortest. An n (1243)
+// that rests 160 ms after 12, itself an entry, is then cut; cut so twice,
+// that rest is learnt as one inside a stroke, not as a pause, so the rest
+// comes back above it and the n's after it come out whole, at the next
+// start too.
+TEST_F(writing_test, a_rest_too_short_for_the_writer_comes_back_by_itself)
+{
+    for (int i = 0; i < 10; i++)
+        frames("22444 11133 3....  .....");
+    ASSERT_EQ(editor_state.stick_rest.rest_ms, STROKE_REST_MIN_MS);
+    const std::string n = "11122 2.... ..... .......4 43333 3.... ..... ..... ..... .....";
+    for (int i = 0; i < 60; i++)
+        frames(n);
+    std::string text = grid_content().substr(10);
+    EXPECT_EQ(text.substr(text.size() - 58), std::string(58, 'n')) << text;
+    EXPECT_GT(editor_state.stick_rest.rest_ms, 160u);
+
+    platform_double.events.push_back(EVENT_QUIT);
+    EXPECT_EQ(exit_status_of_frame(0), 1);
+    reset_editor_state();
+    start();
+    editor_state.cursor_mode = 0;
+    samples_.clear();
+    std::string before = grid_content();
+    frames(n);
+    EXPECT_EQ(grid_content(), before + "n") << "after a restart";
+}
+
+// A state file whose learnt lines no writer's strokes could have made
+// teaches nothing, and quick turns slower than any thumb's read no corner
+// away: a careful b stays a b, and the alphabet comes out as written.
+TEST_F(writing_test, learnt_lines_no_writer_could_have_made_teach_nothing)
+{
+    std::string absurd_pairs;
+    for (int i = 0; i < REST_WINDOW; i++)
+        absurd_pairs += " 60000 60000";
+    std::string plausible_rest;
+    for (int i = 0; i < REST_WINDOW; i++)
+        plausible_rest += " 40 400";
+    struct {
+        const char *name;
+        std::string lines;
+        int taught;
+    } cases[] = {
+        {"rest and corners all a minute long", "rest" + absurd_pairs + "\ncorners" + absurd_pairs, 0},
+        {"corners held a minute, with rests a writer makes", "rest" + plausible_rest + "\ncorners" + absurd_pairs,
+         REST_WINDOW},
+        {"a rest inside a stroke as long as the longest that ends one", "rest 300 400", 0},
+        {"a time away from a corner shorter than the hold between", "rest 40 400\ncorners 90 50", 0},
+        {"a time away with no hold", "rest 40 400\ncorners 0 50", 0},
+        {"keys resting inside a stroke as long as the keys' longest rest", "keys 1500 2000", 0},
+    };
+    const std::string careful_b = "22222 22222 ll111 11111 11dd4 44444 4444d d1111 11111 .....";
+    for (const auto &c : cases) {
+        write_file(".quillet-state", "quillet-state 1\ndocument menu.txt 0 0\n" + c.lines + "\n");
+        reset_editor_state();
+        start();
+        editor_state.cursor_mode = 0;
+        samples_.clear();
+        EXPECT_EQ(editor_state.stick_rest.count + editor_state.key_rest.count, c.taught) << c.name;
+        EXPECT_EQ(typed(careful_b), "b") << c.name;
+    }
+}
+
 // On a desktop the corners are keys, seen at each frame's read: between two
 // keys of a stroke the hand rests a while, so a released key ends the stroke
 // only after KEY_REST_MS, or at once when a command key is pressed. The
@@ -220,12 +322,6 @@ TEST_F(writing_test, the_learnt_rest_is_kept_for_the_next_start)
 TEST_F(writing_test, corner_keys_wait_for_the_hand_between_them)
 {
     platform_double.sample_source = nullptr;
-    auto press = [this](char key, int frames_down, int frames_up) {
-        for (int i = 0; i < frames_down; i++)
-            frame(bit_of(key));
-        for (int i = 0; i < frames_up; i++)
-            frame(0);
-    };
     for (bool keys : {false, true}) {
         reset_editor_state();
         start();
@@ -242,6 +338,35 @@ TEST_F(writing_test, corner_keys_wait_for_the_hand_between_them)
     press('1', 2, 1);
     frame(BTN_ACCEPT_1);
     EXPECT_EQ(grid_content(), "ii") << "an accept key ends it at once";
+}
+
+// A newcomer looking for each key pauses longer between the keys of one
+// letter than the corner keys' first rest: the rest learns that pace from
+// the letters, up to KEY_REST_MAX_MS, as the stick's learns a thumb's.
+TEST_F(writing_test, the_corner_keys_rest_learns_a_newcomers_pace)
+{
+    platform_double.sample_source = nullptr;
+    platform_double.stick_is_keys = true;
+    // a (134), 700 ms between its keys and 2 s after it: the first one or
+    // two are cut at the first rest, the rest are whole.
+    for (int i = 0; i < 5; i++) {
+        press('1', 3, 14);
+        press('3', 3, 14);
+        press('4', 3, 40);
+    }
+    std::string text = grid_content();
+    ASSERT_GE(text.size(), 3u);
+    EXPECT_EQ(text.substr(text.size() - 3), "aaa") << text;
+    EXPECT_GT(editor_state.key_rest.rest_ms, 750u);
+    EXPECT_EQ(editor_state.stick_rest.count, 0) << "keys teach the stick nothing";
+
+    press('1', 3, 24);   // 1.2 s between the keys
+    press('3', 3, 24);
+    press('4', 3, 40);
+    EXPECT_EQ(grid_content(), text + "a");
+    press('2', 3, 10);
+    press('1', 3, 31);   // an i, which longer letters go on from, after 1.55 s
+    EXPECT_EQ(grid_content(), text + "ai") << "the keys' longest rest";
 }
 
 // Reads left over behind a token wait for the next frame: a corner after

@@ -175,8 +175,12 @@ static const uint32_t STROKE_REST_MAX_MS = 300;
 static const uint32_t REST_MARGIN_MS = 20;      // kept above the longest rest inside a stroke
 static const int REST_WINDOW = 50;
 // Corner keys on a desktop: between two keys of a stroke the writer's hand
-// is plainly at rest for a while, so a released key waits longer.
+// is plainly at rest for a while, so a released key waits longer, and longer
+// still for a newcomer who looks for each key. Keys are seen at a frame's
+// read, so the margin is a frame.
 static const uint32_t KEY_REST_MS = 600;
+static const uint32_t KEY_REST_MAX_MS = 1500;
+static const uint32_t KEY_MARGIN_MS = FRAME_DELAY_MS;
 // A corner held this briefly, between two visits to one corner, is taken
 // for a thumb that slid on and came back when nothing else matches.
 static const uint32_t SLIP_MS = 70;
@@ -190,6 +194,14 @@ static const uint32_t BRIEF_HOLD_PERCENT = 70;
 static const uint32_t BRIEF_AWAY_PERCENT = 80;
 static const int BRIEF_RANK_PERCENT = 15;
 static const int BRIEF_SAMPLES = 20;
+// A stroke cut by a rest shorter than the start's, into two entries that
+// joined are one, is taken for one stroke when it is cut the same way again
+// within this many strokes.
+static const int32_t CUT_AGAIN_STROKES = 4;
+// A writer whose quick turns are slower than these is turning nothing
+// quickly: no corner of theirs is read away as a slide.
+static const uint32_t QUICK_HOLD_MAX_MS = 300;
+static const uint32_t QUICK_AWAY_MAX_MS = 600;
 
 // One visit of the stroke to a corner: when it came and was last held, and
 // the longest rest at the centre after it, before the next corner.
@@ -363,10 +375,10 @@ struct listed_document {
 
 // The longest file: the header, the document and BACK_TRAIL_SIZE steps, each
 // a key, a name of which every byte may take three, and two numbers of up
-// to 6 digits; and the rest's line of REST_WINDOW pairs of two numbers up to
-// 5 digits, and the corners' line of as many.
+// to 6 digits; and the learnt lines (rest, corners, keys) of REST_WINDOW
+// pairs of two numbers up to 5 digits.
 static const int STEP_LINE_SIZE = 8 + 3 * (NAME_SIZE - 1) + 2 * 8;
-static const int STATE_SIZE = 64 + (BACK_TRAIL_SIZE + 1) * STEP_LINE_SIZE + REST_WINDOW * 24;
+static const int STATE_SIZE = 64 + (BACK_TRAIL_SIZE + 1) * STEP_LINE_SIZE + REST_WINDOW * 36;
 
 /* ---------- the state record ---------- */
 
@@ -409,6 +421,14 @@ struct editor_state_t {
     int32_t pause_open;           // a stroke has ended and the next has no corner yet: a rest now is a pause
     int32_t stroke_whole;         // the stroke needs no more corners: the next look ends it (a split's second half)
     rest_ring stick_rest;         // what the stick's rest learnt from the writer's strokes
+    rest_ring key_rest;           // and the corner keys' rest, from strokes written on keys
+    // The corners of the last stroke typed when a longer entry goes on from
+    // them, and the set they were read in: a rest after them, cut short of
+    // the start's, may have been inside one stroke.
+    char ended_corners[STROKE_SIZE];
+    int32_t ended_suffix;
+    char cut_joined[STROKE_SIZE];   // the entry last cut so, as corners
+    int32_t cut_strokes_ago;        // strokes learnt since, up to CUT_AGAIN_STROKES
     stick_sample stick_queue[STICK_QUEUE_SIZE]; // reads since the recognizer last looked, oldest first
     int32_t stick_queue_count;
     int32_t stick_to_centre;      // a stroke was dropped: the stick counts again once it has been at rest

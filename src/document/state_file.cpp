@@ -12,7 +12,8 @@
 //                                  and a '%' as %20 and %25
 //   back menu.txt 97 0             the way back, the oldest step first
 //   rest 40 230 38 210 ...         what the recognizer learnt of the writer
-//   corners 52 140 0 0 ...         (stroke/learning.cpp reads and writes them)
+//   corners 52 140 0 0 ...         (stroke/learning.cpp reads and writes
+//   keys 300 1400 ...              these lines)
 //
 // A line whose key this editor does not know is skipped, so a file a later
 // editor wrote still opens; a setting more is a key more, read in

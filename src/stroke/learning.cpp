@@ -1,8 +1,11 @@
 // What the recognizer learns from the writer: the rest at the centre that
 // ends a stroke, and how quick the writer's deliberate turns are, which
 // tells a corner the thumb only slid into. Both come from the writer's last
-// REST_WINDOW strokes, one sample a stroke, and the state file keeps them
-// for the next start on its lines 'rest' and 'corners'.
+// REST_WINDOW strokes, one sample a stroke; a desktop's corner keys learn a
+// rest of their own the same way. The state file keeps them for the next
+// start on its lines 'rest', 'corners' and 'keys'. What is learnt stays
+// within what a writer can do, and follows the writer back when it has
+// gone wrong.
 #include "stroke/learning.h"
 #include "platform/platform.h"
 
@@ -17,42 +20,70 @@ bool stick_is_keys()
     return editor_state.gpio_fd < 0 && platform_stick_is_keys();
 }
 
+// Where a hand's rest starts, how far it may learn, and how far it keeps
+// above the strokes' own rests. `below_pauses`: a rest inside a stroke as
+// long as the shortest pause between two is two strokes run together,
+// and teaches nothing: keys wait long for a stroke on its way, and a rest
+// lifted to such a pause would run every letter after it together.
+struct rest_bounds {
+    uint32_t start_ms, min_ms, max_ms, margin_ms;
+    bool below_pauses;
+};
+static const rest_bounds STICK_BOUNDS = {STROKE_REST_MS, STROKE_REST_MIN_MS, STROKE_REST_MAX_MS, REST_MARGIN_MS,
+                                         false};
+static const rest_bounds KEY_BOUNDS = {KEY_REST_MS, KEY_REST_MS, KEY_REST_MAX_MS, KEY_MARGIN_MS, true};
+
+// Keys have a rest of their own, and teach the stick's nothing.
+static rest_ring &hand_ring()
+{
+    return stick_is_keys() ? editor_state.key_rest : editor_state.stick_rest;
+}
+
+static const rest_bounds &hand_bounds()
+{
+    return stick_is_keys() ? KEY_BOUNDS : STICK_BOUNDS;
+}
+
 // The rest sits between the longest rest at the centre inside the writer's
 // strokes and the shortest between them. When the two overlap, a cut stroke
 // is lost for good while two joined ones can still be split again, so the
 // rest keeps above the strokes' own rests.
-static uint32_t rest_from_samples(const rest_ring &ring)
+static uint32_t rest_from_samples(const rest_ring &ring, const rest_bounds &bounds)
 {
     if (ring.count == 0)
-        return STROKE_REST_MS;
-    uint32_t crossing = 0, pause = STROKE_REST_MAX_MS * 2;
-    for (int i = 0; i < ring.count; i++) {
-        const rest_sample &sample = ring.samples[i];
-        if (sample.crossing > crossing)
-            crossing = sample.crossing;
-        if (sample.pause > 0 && sample.pause < pause)
-            pause = sample.pause;
-    }
+        return bounds.start_ms;
+    uint32_t crossing = 0, pause = bounds.max_ms * 2;
+    for (int i = 0; i < ring.count; i++)
+        if (ring.samples[i].pause > 0 && ring.samples[i].pause < pause)
+            pause = ring.samples[i].pause;
+    for (int i = 0; i < ring.count; i++)
+        if (ring.samples[i].crossing > crossing && (!bounds.below_pauses || ring.samples[i].crossing < pause))
+            crossing = ring.samples[i].crossing;
     // Strokes written with no rest between them tell nothing of the pauses.
-    uint32_t rest = pause > STROKE_REST_MAX_MS * 2 - 1 ? STROKE_REST_MS : (crossing + pause) / 2;
-    if (rest < crossing + REST_MARGIN_MS)
-        rest = crossing + REST_MARGIN_MS;
-    if (rest < STROKE_REST_MIN_MS)
-        rest = STROKE_REST_MIN_MS;
-    if (rest > STROKE_REST_MAX_MS)
-        rest = STROKE_REST_MAX_MS;
+    uint32_t rest = pause > bounds.max_ms * 2 - 1 ? bounds.start_ms : (crossing + pause) / 2;
+    if (rest < crossing + bounds.margin_ms)
+        rest = crossing + bounds.margin_ms;
+    if (rest < bounds.min_ms)
+        rest = bounds.min_ms;
+    if (rest > bounds.max_ms)
+        rest = bounds.max_ms;
     return rest;
 }
 
-// A stroke that matches nothing yet is still on its way, and a writer who
-// slows down keeps the longer rest for it.
-uint32_t stroke_rest(bool matches)
+// A stroke that matches nothing yet is still on its way: a writer who slows
+// down keeps the start's rest for it, and one who looks for the next key
+// has the keys' longest while some entry goes on from the keys so far. Keys
+// that begin no entry wait no longer than the learnt rest, or a stroke
+// gone wrong would take in every letter after it while the pauses between
+// them are shorter than that longest rest.
+uint32_t stroke_rest(bool matches, bool goes_on)
 {
-    if (stick_is_keys())
-        return KEY_REST_MS;
-    uint32_t learnt = editor_state.stick_rest.rest_ms ? editor_state.stick_rest.rest_ms : STROKE_REST_MS;
-    if (learnt < STROKE_REST_MS && !matches)
-        return STROKE_REST_MS;
+    const rest_bounds &bounds = hand_bounds();
+    uint32_t learnt = hand_ring().rest_ms ? hand_ring().rest_ms : bounds.start_ms;
+    if (!matches && goes_on && stick_is_keys())
+        return bounds.max_ms;
+    if (!matches && learnt < bounds.start_ms)
+        return bounds.start_ms;
     return learnt;
 }
 
@@ -93,12 +124,35 @@ static void shortest_turns(size_t length, uint32_t &hold, uint32_t &away)
     }
 }
 
-// Keys have a rest of their own, and teach the stick's nothing.
-void learn_stroke(size_t length, uint32_t pause)
+// A rest the start's would not have cut, after a stroke that the next one
+// would have gone on as an entry, may have been a rest inside one stroke as
+// well as a pause between two. Once is chance: a writer with short pauses
+// meets it now and then. The same entry cut so again within a few strokes
+// is a writer who meant it, and whose rest, learnt from such pauses, would
+// otherwise cut it every time: the rest is then kept as the last stroke's
+// rest inside, which lifts the rest above it, and learnt as no pause.
+static bool cut_again(uint32_t pause, const char *joined)
 {
-    if (stick_is_keys())
-        return;
-    rest_ring &ring = editor_state.stick_rest;
+    rest_ring &ring = hand_ring();
+    if (editor_state.cut_strokes_ago < CUT_AGAIN_STROKES)
+        editor_state.cut_strokes_ago++;
+    if (joined[0] == '\0' || pause == 0 || pause >= hand_bounds().start_ms || ring.count == 0)
+        return false;
+    bool again = editor_state.cut_strokes_ago < CUT_AGAIN_STROKES && strcmp(joined, editor_state.cut_joined) == 0;
+    snprintf(editor_state.cut_joined, sizeof editor_state.cut_joined, "%s", joined);
+    editor_state.cut_strokes_ago = 0;
+    return again;
+}
+
+void learn_stroke(size_t length, uint32_t pause, const char *joined)
+{
+    rest_ring &ring = hand_ring();
+    if (cut_again(pause, joined)) {
+        rest_sample &before = ring.samples[(ring.next + REST_WINDOW - 1) % REST_WINDOW];
+        if (pause > before.crossing)
+            before.crossing = as_sample(pause);
+        pause = 0;
+    }
     rest_sample &sample = ring.samples[ring.next];
     sample.crossing = as_sample(longest_crossing(length));
     sample.pause = as_sample(pause);
@@ -109,7 +163,7 @@ void learn_stroke(size_t length, uint32_t pause)
     ring.next = (ring.next + 1) % REST_WINDOW;
     if (ring.count < REST_WINDOW)
         ring.count++;
-    ring.rest_ms = rest_from_samples(ring);
+    ring.rest_ms = rest_from_samples(ring, hand_bounds());
 }
 
 uint32_t quick_turn(bool hold)
@@ -126,7 +180,10 @@ uint32_t quick_turn(bool hold)
             sorted[at] = sorted[at - 1];
         sorted[at] = value;
     }
-    return count < BRIEF_SAMPLES ? 0 : sorted[count * BRIEF_RANK_PERCENT / 100];
+    if (count < BRIEF_SAMPLES)
+        return 0;
+    uint32_t quick = sorted[count * BRIEF_RANK_PERCENT / 100];
+    return quick > (hold ? QUICK_HOLD_MAX_MS : QUICK_AWAY_MAX_MS) ? 0 : quick;
 }
 
 /* ---------- the state file's lines ---------- */
@@ -158,18 +215,21 @@ static int32_t read_pairs(const char *value, uint16_t (&pairs)[REST_WINDOW][2])
 
 //   rest 40 230 38 210 ...    the rest inside each stroke and the pause before it
 //   corners 52 140 0 0 ...    each one's shortest hold of a corner and time away
+//   keys 300 1400 ...         the rest inside and before strokes on keys
 // in ms, the oldest stroke first.
 bool read_learnt_line(const char *key, const char *value, learnt_lines &lines)
 {
-    if (strcmp(key, "rest") == 0) {
-        uint16_t pairs[REST_WINDOW][2];
+    uint16_t pairs[REST_WINDOW][2];
+    bool keys = strcmp(key, "keys") == 0;
+    if (strcmp(key, "rest") == 0 || keys) {
         int32_t count = read_pairs(value, pairs);
+        rest_sample *samples = keys ? lines.keys : lines.rest;
         for (int32_t i = 0; i < count; i++) {
-            lines.rest[i].crossing = pairs[i][0];
-            lines.rest[i].pause = pairs[i][1];
+            samples[i].crossing = pairs[i][0];
+            samples[i].pause = pairs[i][1];
         }
         if (count >= 0)
-            lines.rest_count = count;
+            (keys ? lines.key_count : lines.rest_count) = count;
         return true;
     }
     if (strcmp(key, "corners") == 0) {
@@ -180,6 +240,32 @@ bool read_learnt_line(const char *key, const char *value, learnt_lines &lines)
     return false;
 }
 
+// Whether the recognizer could have learnt these from a writer: every rest
+// inside a stroke shorter than the longest rest that would have ended it,
+// and no time away from a corner shorter than the hold of the corner
+// between. A file that says otherwise was not written by a writer's
+// strokes, and teaches nothing.
+static bool could_be_learnt(const rest_sample *samples, int32_t count, uint32_t longest_rest)
+{
+    for (int32_t i = 0; i < count; i++) {
+        const rest_sample &sample = samples[i];
+        if (sample.crossing >= longest_rest || (sample.away != 0 && sample.away < sample.hold) ||
+            (sample.hold == 0 && sample.away != 0))
+            return false;
+    }
+    return true;
+}
+
+static void take_samples(rest_ring &ring, const rest_bounds &bounds, const rest_sample *samples, int32_t count)
+{
+    if (count <= 0 || count > REST_WINDOW || !could_be_learnt(samples, count, bounds.max_ms))
+        return;
+    memcpy(ring.samples, samples, static_cast<size_t>(count) * sizeof(rest_sample));
+    ring.count = count;
+    ring.next = count % REST_WINDOW;
+    ring.rest_ms = rest_from_samples(ring, bounds);
+}
+
 // Corners that are not of the same strokes tell nothing of them.
 void take_learnt_lines(learnt_lines &lines)
 {
@@ -188,13 +274,8 @@ void take_learnt_lines(learnt_lines &lines)
             lines.rest[i].hold = lines.corners[i][0];
             lines.rest[i].away = lines.corners[i][1];
         }
-    if (lines.rest_count <= 0 || lines.rest_count > REST_WINDOW)
-        return;
-    rest_ring &ring = editor_state.stick_rest;
-    memcpy(ring.samples, lines.rest, static_cast<size_t>(lines.rest_count) * sizeof(rest_sample));
-    ring.count = lines.rest_count;
-    ring.next = lines.rest_count % REST_WINDOW;
-    ring.rest_ms = rest_from_samples(ring);
+    take_samples(editor_state.stick_rest, STICK_BOUNDS, lines.rest, lines.rest_count);
+    take_samples(editor_state.key_rest, KEY_BOUNDS, lines.keys, lines.key_count);
 }
 
 // Appends to the file's text; the text is cut short rather than overrun.
@@ -205,21 +286,27 @@ static void add_text(char *text, int size, int &used, const char *piece)
         used = used + n < size ? used + n : size - 1;
 }
 
-void write_learnt_lines(char *text, int size, int &used)
+// A line of pairs, one a stroke, the oldest first: the rest inside and the
+// pause before (`turns` false) or the shortest hold and time away.
+static void add_pairs(char *text, int size, int &used, const char *key, const rest_ring &ring, bool turns)
 {
-    const rest_ring &ring = editor_state.stick_rest;
     if (ring.count <= 0)
         return;
     const int32_t oldest = ring.count < REST_WINDOW ? 0 : ring.next;
-    for (int line = 0; line < 2; line++) {
-        add_text(text, size, used, line == 0 ? "rest" : "corners");
-        for (int32_t i = 0; i < ring.count; i++) {
-            const rest_sample &sample = ring.samples[(oldest + i) % REST_WINDOW];
-            char pair[16];
-            snprintf(pair, sizeof pair, " %u %u", static_cast<unsigned>(line == 0 ? sample.crossing : sample.hold),
-                     static_cast<unsigned>(line == 0 ? sample.pause : sample.away));
-            add_text(text, size, used, pair);
-        }
-        add_text(text, size, used, "\n");
+    add_text(text, size, used, key);
+    for (int32_t i = 0; i < ring.count; i++) {
+        const rest_sample &sample = ring.samples[(oldest + i) % REST_WINDOW];
+        char pair[16];
+        snprintf(pair, sizeof pair, " %u %u", static_cast<unsigned>(turns ? sample.hold : sample.crossing),
+                 static_cast<unsigned>(turns ? sample.away : sample.pause));
+        add_text(text, size, used, pair);
     }
+    add_text(text, size, used, "\n");
+}
+
+void write_learnt_lines(char *text, int size, int &used)
+{
+    add_pairs(text, size, used, "rest", editor_state.stick_rest, false);
+    add_pairs(text, size, used, "corners", editor_state.stick_rest, true);
+    add_pairs(text, size, used, "keys", editor_state.key_rest, false);
 }

@@ -177,8 +177,9 @@ static char suffix_after(const char *output)
 // How long the stick must rest before this stroke ends.
 static uint32_t rest_for_stroke()
 {
-    char capital[2];
-    return stroke_rest(output_for(editor_state.stroke, pending_suffix(), capital) != NULL);
+    char capital[2], suffix = pending_suffix();
+    return stroke_rest(output_for(editor_state.stroke, suffix, capital) != NULL,
+                       begins_an_entry(editor_state.stroke, suffix));
 }
 
 /* ---------- a slip read again ---------- */
@@ -345,6 +346,37 @@ static stroke_reading read_stroke(char suffix)
     return reading;
 }
 
+// The stroke typed before with the open stroke's first `length` corners
+// behind it, in `joined`, when that gives an entry of the set it was read
+// in; empty when not.
+static void joined_with_last(size_t length, char (&joined)[STROKE_SIZE])
+{
+    size_t before = strlen(editor_state.ended_corners);
+    joined[0] = '\0';
+    if (before == 0 || before + length >= static_cast<size_t>(STROKE_SIZE - 1))
+        return;
+    char capital[2];
+    memcpy(joined, editor_state.ended_corners, before);
+    memcpy(joined + before, editor_state.stroke, length);
+    joined[before + length] = '\0';
+    if (!output_for(joined, static_cast<char>(editor_state.ended_suffix), capital))
+        joined[0] = '\0';
+}
+
+// The first `length` corners of the open stroke, typed in this set, when a
+// longer entry goes on from them; 0: none to remember.
+static void remember_ended(size_t length, char suffix)
+{
+    char corners[STROKE_SIZE];
+    memcpy(corners, editor_state.stroke, length);
+    corners[length] = '\0';
+    if (length > 0 && begins_an_entry(corners, suffix))
+        strcpy(editor_state.ended_corners, corners);
+    else
+        editor_state.ended_corners[0] = '\0';
+    editor_state.ended_suffix = suffix;
+}
+
 // The one way a stroke ends. A shift applies to this one stroke; a stroke
 // refused says so, with its corners, and leaves the shift for the writer's
 // next try. A token is stamped with the read that ended its stroke, which
@@ -353,7 +385,8 @@ static stroke_reading read_stroke(char suffix)
 // the set the first leaves; the rest cut short before it was its pause.
 static void end_stroke(token &result, uint32_t at_ms)
 {
-    stroke_reading reading = read_stroke(pending_suffix());
+    char suffix = pending_suffix();
+    stroke_reading reading = read_stroke(suffix);
     uint32_t pause = editor_state.pause_ms;
     editor_state.pause_ms = 0;
     editor_state.pause_open = 1;
@@ -369,13 +402,18 @@ static void end_stroke(token &result, uint32_t at_ms)
             snprintf(notice, sizeof notice, "? %.*s", room, editor_state.stroke);
         show_notice(notice, COLOUR_RED);
         editor_state.stroke[0] = '\0';
+        editor_state.ended_corners[0] = '\0';
         return;
     }
     take_output(result, reading.output, at_ms);
     editor_state.punct_shift = 0;
     editor_state.extended_shift = 0;
-    if (reading.teaches)
-        learn_stroke(reading.corners, pause);
+    if (reading.teaches) {
+        char joined[STROKE_SIZE];
+        joined_with_last(reading.corners, joined);
+        learn_stroke(reading.corners, pause, joined);
+    }
+    remember_ended(reading.teaches ? reading.corners : 0, suffix);
     if (reading.corners >= length) {
         editor_state.stroke[0] = '\0';
         return;
@@ -512,6 +550,7 @@ void end_stroke_before_command(uint32_t buttons)
 void drop_open_stroke()
 {
     editor_state.stroke[0] = '\0';
+    editor_state.ended_corners[0] = '\0';
     editor_state.stroke_whole = 0;
     editor_state.pause_ms = 0;
     editor_state.pause_open = 0;

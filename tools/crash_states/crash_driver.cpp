@@ -39,6 +39,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// No folder the driver opens holds a live editor: a claim on the document
+// still empty is one a cut left, and waiting for its writer to fill it in
+// would only slow every start the explorer makes on it.
+extern "C" int usleep(useconds_t)
+{
+    return 0;
+}
+
 namespace {
 
 const char *const DOCUMENT = "notes.txt";

@@ -1297,7 +1297,10 @@ int explore(const options &o)
     here.driver = root + "/" + DRIVER_COPY;
 
     checker ch(here, work, root);
-    const int fsyncs = explore_run(here, ch, {}, "");
+    // A planted fault is about the text: the claims on the document are the
+    // editor's operations' to show.
+    const bool planted = o.operation[0].compare(0, 8, "planted-") == 0;
+    const int fsyncs = explore_run(here, ch, {}, "", planted);
     // Each fsync failing in turn: the editor must then never say it kept
     // what is not on storage. What a write may leave in part, and the claims
     // on the document a cut may leave, are the first run's to show; here a
