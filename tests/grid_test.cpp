@@ -601,3 +601,39 @@ TEST_F(grid_test, random_edits_match_a_string_model)
 }
 
 } // namespace
+
+/* ---------- finding ---------- */
+
+struct find_case {
+    const char *what;
+    std::string text;
+    const char *term;
+    int32_t from;
+    int32_t found;
+};
+
+TEST_F(grid_test, find_in_grid_finds_the_content_after_a_place_in_either_case_going_on_from_the_top)
+{
+    const std::string wrapped = letters(38) + "Needle\n";   // the term runs on into the next row
+    const find_case cases[] = {
+        {"after the place", "a needle, a needle", "needle", 0, 2},
+        {"the next one", "a needle, a needle", "needle", 2, 12},
+        {"from the top past the end", "a needle, a needle", "needle", 12, 2},
+        {"at the place alone", "one needle", "needle", 4, 4},
+        {"in capitals", "NeEdLe", "nEeDlE", -1, 0},
+        {"across a wrapped row", wrapped, "needle", 0, 38},
+        {"on a later line", "x\ny\nfind me", "me", 0, at(2, 5)},
+        {"nowhere", "a needle", "pin", 0, -1},
+        {"longer than the text", "pin", "pins", 0, -1},
+        // A line break's fill is layout: a space is found in the text only.
+        {"no space in a fill", "ab\ncd", " ", 0, -1},
+        {"a space of the text", "ab\nc d", " c", 0, -1},
+        {"a space of the text", "ab\nc d", " d", 0, at(1, 1)},
+        {"no line end in a term", "ab\ncd", "bc", 0, -1},
+        {"an empty term", "abc", "", 0, -1},
+    };
+    for (const find_case &c : cases) {
+        lay_out(c.text);
+        EXPECT_EQ(find_in_grid(c.term, c.from), c.found) << c.what;
+    }
+}

@@ -609,3 +609,23 @@ TEST_F(session_test, a_session_whose_editor_reads_no_input_is_stopped)
     EXPECT_NE(result.error.find("the editor read no input for 100 frames"), std::string::npos) << result.error;
     EXPECT_EQ(result.frames, 101);
 }
+
+TEST_F(session_test, find_goes_to_the_term_then_on_past_the_end_and_says_when_it_is_nowhere)
+{
+    expect_ran_out(run_story("find"));
+    // The term's place, and the cursor cell on the screen with it.
+    const expected_screen screens[] = {
+        {"prompt.png", {19}, {0, 0}},
+        {"found.png", {19}, {0, 16}},
+        {"found-again.png", {7}, {5, 2}},            // "line 19" on top, line 24 in the sixth row
+        {"from-the-top.png", {19}, {0, 16}},
+        {"not-found.png", {19}, {0, 16}},
+    };
+    expect_screens(screens);
+    EXPECT_EQ(notice_cells(load_png("prompt.png"), RGB_BLACK), NOTICE_CELL + 9);      // "Find:fox_"
+    EXPECT_EQ(notice_cells(load_png("found.png"), RGB_BLACK), EDGEWRITE_MODE_CELLS);  // the prompt is gone
+    EXPECT_EQ(notice_cells(load_png("not-found.png"), RGB_BLACK), NOTICE_CELL + 9);   // "Not found"
+    EXPECT_EQ(mode_line_cells(load_png("cursor-mode.png")), CURSOR_MODE_CELLS);
+    EXPECT_STREQ(editor_state.find.sought, "zebra");
+    EXPECT_EQ(read_file("menu.txt").rfind("the quick brown fox\n", 0), 0u);   // nothing typed into it
+}

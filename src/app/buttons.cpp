@@ -87,9 +87,15 @@ void handle_buttons(uint32_t buttons)
         end_stroke_before_command(buttons);
     if (!(buttons & BTN_MODE))
         editor_state.mode_held = 0;
+    // The mode button ends an open find prompt instead of switching: the
+    // writer is still writing, in the prompt.
     if ((buttons & BTN_MODE) && !editor_state.mode_held) {
-        editor_state.cursor_mode = 1 - editor_state.cursor_mode;
-        editor_state.stick_held_frames = 0;
+        if (editor_state.find.prompt_open) {
+            end_find_prompt();
+        } else {
+            editor_state.cursor_mode = 1 - editor_state.cursor_mode;
+            editor_state.stick_held_frames = 0;
+        }
         drop_open_stroke();
         wait_for_mode_release();
     }

@@ -380,6 +380,19 @@ struct listed_document {
 static const int STEP_LINE_SIZE = 8 + 3 * (NAME_SIZE - 1) + 2 * 8;
 static const int STATE_SIZE = 64 + (BACK_TRAIL_SIZE + 1) * STEP_LINE_SIZE + REST_WINDOW * 36;
 
+/* ---------- finding text ---------- */
+
+// A term of up to FIND_TERM_SIZE - 1 characters; the notice line shows
+// "Find:" and as much of its end as fits.
+static const int FIND_TERM_SIZE = 64;
+static const char *const FIND_PROMPT = "Find:";
+
+struct find_state {
+    int32_t prompt_open;          // strokes write the term in the notice line, not the document
+    char term[FIND_TERM_SIZE];    // what the open prompt holds
+    char sought[FIND_TERM_SIZE];  // the term last looked for, which #findnext looks for again
+};
+
 /* ---------- the state record ---------- */
 
 // A document a link was followed from, and where its cursor and view stood.
@@ -480,6 +493,8 @@ struct editor_state_t {
     undo_history undo;            // the open document's history, for undo and redo
     int32_t read_only;            // the open page is the list of documents: no edit, no save
     listed_document listed[MAX_LISTED_DOCUMENTS]; // the list's files while it is made
+
+    find_state find;              // the find prompt and the term last looked for
 
     // Working buffers of files and folders.
     char state_text[STATE_SIZE + 1];     // the state file as read or written
@@ -601,6 +616,17 @@ void draw_stroke_preview();                // into paint.frame
 const char *command_name(const char *word);  // "#linebreak" -> "line break"
 void dispatch_token(const char *token_text);
 void draw_stroke_pad();                    // into paint.frame
+
+/* ---------- finding text (src/app/find.cpp) ---------- */
+
+// Where `term` next stands in the grid's text after `from`, letters in
+// either case, the search going on from the top past the end; -1: nowhere.
+int32_t find_in_grid(const char *term, int32_t from);
+void open_find_prompt();
+bool find_prompt_takes(const char *token_text);  // true: the open prompt took the token
+void end_find_prompt();                    // the term is complete: find it
+void find_next();
+void draw_find_prompt();                   // into frame_paint, in the notice line
 
 /* ---------- word completion (src/words) ---------- */
 

@@ -99,6 +99,10 @@ void clear_notice()
 
 static void draw_notice()
 {
+    if (editor_state.find.prompt_open) {
+        draw_find_prompt();
+        return;
+    }
     if (editor_state.notice_frames > 0) {
         paint_text(NOTICE_X, NOTICE_Y, editor_state.notice, editor_state.notice_colour);
         return;

@@ -28,6 +28,8 @@ const struct {
     {"#cursorright", "cursor right", cursor_right},
     {"#cursorup", "cursor up", cursor_up},
     {"#cursordown", "cursor down", cursor_down},
+    {"#find", "find", open_find_prompt},
+    {"#findnext", "find next", find_next},
 };
 
 } // namespace
@@ -49,6 +51,8 @@ const char *command_name(const char *word)
 static void carry_out_token(const char *token_text)
 {
     if (strcmp(token_text, NO_TOKEN) == 0)
+        return;
+    if (find_prompt_takes(token_text))
         return;
     if (before_typing(token_text))
         return;

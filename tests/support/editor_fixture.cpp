@@ -160,9 +160,11 @@ void editor_test::SetUp()
     reset_platform_double();
 }
 
+// Through the platform, which forgets the screen with it: a screen left
+// behind would be the next test's, freed.
 void editor_test::TearDown()
 {
-    SDL_Quit();
+    platform_close_display();
 }
 
 std::string editor_test::start()

@@ -1117,10 +1117,10 @@ struct checker {
                     seen = second_starts.emplace(key2, open_state(o, work, root)).first;
                     second_cuts++;
                 }
-                const shown &again = first != starts.end() ? first->second.got : seen->second;
-                if (again.text != a.got.text) {
+                const shown &second_shown = first != starts.end() ? first->second.got : seen->second;
+                if (second_shown.text != a.got.text) {
                     a.fault = "a second cut while that start cleans up (" + t.how + ") leaves what shows " +
-                              told(again);
+                              told(second_shown);
                     break;
                 }
             }
