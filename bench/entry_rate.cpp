@@ -222,8 +222,8 @@ enum class words_from { none, list, document, both };
 
 void forget_document_words()
 {
-    memset(editor_state.doc_word_slots, 0, sizeof editor_state.doc_word_slots);
-    editor_state.doc_word_count = 0;
+    memset(editor_state.words.doc_word_slots, 0, sizeof editor_state.words.doc_word_slots);
+    editor_state.words.doc_word_count = 0;
 }
 
 tally write(const std::string &text, const std::map<std::string, int> &costs, words_from source)
@@ -235,7 +235,7 @@ tally write(const std::string &text, const std::map<std::string, int> &costs, wo
     load_char_table();
     load_word_list();
     if (source == words_from::document)
-        editor_state.words = nullptr;
+        editor_state.words.list = nullptr;
     snprintf(editor_state.doc_name, NAME_SIZE, "prose.txt");
     tally t;
     auto type = [&](const std::string &token) {
@@ -262,8 +262,8 @@ tally write(const std::string &text, const std::map<std::string, int> &costs, wo
                 if (source == words_from::list)
                     forget_document_words();
                 update_suggestions();
-                for (int slot = 0; slot < editor_state.suggestion_count && !accepted; slot++)
-                    if (word == editor_state.suggestions[slot]) {
+                for (int slot = 0; slot < editor_state.words.suggestion_count && !accepted; slot++)
+                    if (word == editor_state.words.suggestions[slot]) {
                         t.frames += ACCEPT_FRAMES;
                         accept_suggestion(slot);
                         accepted = true;

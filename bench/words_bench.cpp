@@ -33,7 +33,7 @@ void load_the_word_list(benchmark::State &state)
         use_shipped_list();
     state.counters["list_bytes"] = static_cast<double>(word_list_bytes());
     state.counters["document_words_bytes"] =
-        static_cast<double>(sizeof editor_state.doc_words + sizeof editor_state.doc_word_slots);
+        static_cast<double>(sizeof editor_state.words.doc_words + sizeof editor_state.words.doc_word_slots);
 }
 
 // A document of prose, the GPL version 3 (35 KB), laid into the grid whole.
@@ -57,8 +57,8 @@ void gather_a_full_document(benchmark::State &state)
     }
     for (auto _ : state)
         gather_document_words();
-    state.counters["words"] = editor_state.doc_word_total;
-    state.counters["distinct"] = editor_state.doc_word_count;
+    state.counters["words"] = editor_state.words.doc_word_total;
+    state.counters["distinct"] = editor_state.words.doc_word_count;
 }
 
 /* ---------- a frame's suggestions ---------- */
@@ -98,7 +98,7 @@ const std::string &worst_prefix()
 // prefix, so each one is compared and offered.
 void fill_document_words(const std::string &prefix)
 {
-    for (int i = 0; editor_state.doc_word_count < MAX_DOC_WORDS; i++) {
+    for (int i = 0; editor_state.words.doc_word_count < MAX_DOC_WORDS; i++) {
         std::string word = prefix;
         for (int n = i; word.size() < prefix.size() + 3 || n > 0; n /= 26)
             word += static_cast<char>('a' + n % 26);
@@ -114,9 +114,9 @@ void suggestions_for_the_worst_prefix(benchmark::State &state)
     fill_document_words(worst);
     for (auto _ : state) {
         find_suggestions(worst.c_str());
-        benchmark::DoNotOptimize(editor_state.suggestions);
+        benchmark::DoNotOptimize(editor_state.words.suggestions);
     }
-    state.SetLabel("prefix \"" + worst + "\", " + std::to_string(editor_state.doc_word_count) + " document words");
+    state.SetLabel("prefix \"" + worst + "\", " + std::to_string(editor_state.words.doc_word_count) + " document words");
 }
 
 void suggestions_for_the_worst_prefix_list_alone(benchmark::State &state)
@@ -125,7 +125,7 @@ void suggestions_for_the_worst_prefix_list_alone(benchmark::State &state)
     const std::string &worst = worst_prefix();
     for (auto _ : state) {
         find_suggestions(worst.c_str());
-        benchmark::DoNotOptimize(editor_state.suggestions);
+        benchmark::DoNotOptimize(editor_state.words.suggestions);
     }
     state.SetLabel("prefix \"" + worst + "\"");
 }

@@ -188,7 +188,7 @@ start_seen seen_now(const editor_state_t *first)
     memcpy(static_cast<void *>(&record), &editor_state, sizeof record);
     if (first) {
         record.file_seen = first->file_seen;
-        record.loaded_words.text = first->loaded_words.text;
+        record.words.loaded.text = first->words.loaded.text;
     }
     start_seen seen;
     seen.screen = box_pixels(0, 0, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1);

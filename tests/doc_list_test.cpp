@@ -175,10 +175,10 @@ TEST_F(doc_list_test, the_list_is_read_only_and_never_saved)
     editor_state.cursor = 3;
     dispatch_token("#backspace");
     EXPECT_EQ(grid_content(), shown);
-    EXPECT_STREQ(editor_state.notice, "List is read-only");
+    EXPECT_STREQ(editor_state.notice.text, "List is read-only");
     EXPECT_EQ(editor_state.save.unsaved, 0);
     frame(BTN_UNDO);
-    EXPECT_STREQ(editor_state.notice, "Nothing to undo");
+    EXPECT_STREQ(editor_state.notice.text, "Nothing to undo");
     frame(BTN_SAVE);
     frame(0);
     EXPECT_FALSE(file_exists(DOCUMENT_LIST_NAME));
@@ -191,7 +191,7 @@ TEST_F(doc_list_test, the_list_is_read_only_and_never_saved)
     EXPECT_TRUE(box_has(UNSAVED_MARK_X + 8, 0, 319, 7, COLOUR_WHITE));
     EXPECT_TRUE(box_has(312, 0, 319, 7, COLOUR_WHITE));   // its "y"
     EXPECT_TRUE(box_is(UNSAVED_MARK_X, 8, 319, 15, COLOUR_BLUE));
-    EXPECT_EQ(editor_state.suggestion_count, 0);
+    EXPECT_EQ(editor_state.words.suggestion_count, 0);
 }
 
 // What the folder lists is a file the editor works on fully, however long
@@ -224,7 +224,7 @@ TEST_F(doc_list_test, a_listed_file_of_any_name_length_saves_and_keeps_a_recover
         frame(BTN_LINK);
         frame(0);
         ASSERT_EQ(editor_state.doc_name, name);
-        EXPECT_STREQ(editor_state.notice, "");
+        EXPECT_STREQ(editor_state.notice.text, "");
 
         dispatch_token("x");
         write_recovery_file();
@@ -232,7 +232,7 @@ TEST_F(doc_list_test, a_listed_file_of_any_name_length_saves_and_keeps_a_recover
         for (const std::string &hidden : hidden_names())
             EXPECT_LE(hidden.size(), 255u) << hidden;
         load_document();   // opened again: the edits come back
-        EXPECT_STREQ(editor_state.notice, "Recovered");
+        EXPECT_STREQ(editor_state.notice.text, "Recovered");
         EXPECT_EQ(grid_content(), "xtext\n");
 
         // The twin's copy is its own: opening it recovers nothing.

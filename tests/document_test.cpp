@@ -171,7 +171,7 @@ TEST_F(document_test, files_come_back_byte_for_byte_after_a_load_and_a_save)
         EXPECT_EQ(editor_state.view_top, 0);
         expect_layout_invariants();
         EXPECT_EQ(editor_state.save.locked, c.locked ? 1 : 0);
-        EXPECT_STREQ(editor_state.notice, c.locked ? c.locked : "");
+        EXPECT_STREQ(editor_state.notice.text, c.locked ? c.locked : "");
 
         // An edit taken back, then saved: the very bytes.
         insert_text(0, "x");
@@ -776,7 +776,7 @@ TEST_F(document_test, whatever_the_grid_holds_and_saves_opens_again_whole)
         editor_state.cursor = text_length();
         while (insert_text(editor_state.cursor, "z") && c.until_full)
             editor_state.cursor++;
-        EXPECT_STREQ(editor_state.notice, c.until_full ? "Document is full" : "");
+        EXPECT_STREQ(editor_state.notice.text, c.until_full ? "Document is full" : "");
         std::string typed = grid_content();
         set_names("doc.txt", "doc.txt");
         save_printing();
@@ -840,7 +840,7 @@ TEST_F(document_test, saves_and_refusals_say_what_happened)
         clear_notice();
         lay_out("text\n");
         c.act();
-        EXPECT_STREQ(editor_state.notice, c.notice);
-        EXPECT_EQ(editor_state.notice_frames, c.notice[0] ? NOTICE_FRAMES : 0);
+        EXPECT_STREQ(editor_state.notice.text, c.notice);
+        EXPECT_EQ(editor_state.notice.frames, c.notice[0] ? NOTICE_FRAMES : 0);
     }
 }

@@ -305,8 +305,8 @@ TEST_F(link_test, a_link_to_a_name_no_card_can_hold_says_so_and_loses_nothing)
         ::testing::internal::CaptureStdout();
         frame(BTN_LINK);
         EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
-        EXPECT_STREQ(editor_state.notice, "Name not allowed");
-        EXPECT_EQ(editor_state.notice_colour, COLOUR_RED);
+        EXPECT_STREQ(editor_state.notice.text, "Name not allowed");
+        EXPECT_EQ(editor_state.notice.colour, COLOUR_RED);
         EXPECT_STREQ(editor_state.doc_name, "notes.txt");
         EXPECT_EQ(grid_content(), content);
         EXPECT_EQ(editor_state.cursor, static_cast<int32_t>(i) * ROW_WIDTH + 1);
@@ -422,12 +422,12 @@ TEST_F(link_test, leaving_a_locked_document_with_edits_says_they_were_not_saved)
     load_document();
     ::testing::internal::GetCapturedStdout();
     ASSERT_EQ(editor_state.save.locked, 1);
-    EXPECT_STREQ(editor_state.notice, "Not a plain file");
+    EXPECT_STREQ(editor_state.notice.text, "Not a plain file");
     insert_text(0, "[notes]");
     editor_state.cursor = 1;
     follow_printing();
     EXPECT_STREQ(editor_state.doc_name, "notes.txt");
-    EXPECT_STREQ(editor_state.notice, "Edits not saved");
+    EXPECT_STREQ(editor_state.notice.text, "Edits not saved");
 }
 
 // The file just saved is refused when it is opened again (the user may write

@@ -102,7 +102,7 @@ TEST_F(recovery_test, the_recovered_text_opens_where_the_writing_stopped)
         write_file("menu.txt", r.file);
         write_file(RECOVERY, r.recovered);
         restart();
-        ASSERT_STREQ(editor_state.notice, "Recovered");
+        ASSERT_STREQ(editor_state.notice.text, "Recovered");
         EXPECT_EQ(editor_state.cursor, r.cursor);
         EXPECT_GE(editor_state.cursor, editor_state.view_top);
         EXPECT_LT(editor_state.cursor, editor_state.view_top + VIEW_BYTES);
@@ -117,7 +117,7 @@ TEST_F(recovery_test, the_next_start_shows_the_recovered_text_unsaved_and_leaves
     restart();
     EXPECT_EQ(grid_content(), "lost? hello\n");
     EXPECT_EQ(editor_state.save.unsaved, 1);
-    EXPECT_STREQ(editor_state.notice, "Recovered");
+    EXPECT_STREQ(editor_state.notice.text, "Recovered");
     EXPECT_EQ(read_file("menu.txt"), "hello\n");
     EXPECT_EQ(editor_state.cursor, 6);   // where the writing stopped
     // It stays until the user saves.
@@ -132,7 +132,7 @@ TEST_F(recovery_test, the_next_start_shows_the_recovered_text_unsaved_and_leaves
     write_file(RECOVERY, "lost? hello\n");
     restart();
     EXPECT_EQ(editor_state.save.unsaved, 0);
-    EXPECT_STREQ(editor_state.notice, "");
+    EXPECT_STREQ(editor_state.notice.text, "");
     EXPECT_FALSE(file_exists(RECOVERY));
 }
 

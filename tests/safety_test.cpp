@@ -435,7 +435,7 @@ TEST_F(safety_test, the_second_press_never_writes_through_what_took_the_files_pl
         c.replace();
         const std::string theirs = snapshot("menu.txt"), beyond = snapshot(outside);
         press(BTN_SAVE);
-        EXPECT_STREQ(editor_state.notice, c.notice);
+        EXPECT_STREQ(editor_state.notice.text, c.notice);
         EXPECT_EQ(snapshot("menu.txt"), theirs);
         EXPECT_EQ(snapshot(outside), beyond);
         EXPECT_EQ(read_file(RECOVERY), "mine text\n");
@@ -696,7 +696,7 @@ TEST_F(file_call_test, a_failing_file_call_never_tears_a_file_without_its_recove
                     if (calls[k].call == "fsync" && calls[k].kind == "folder" && renamed == "save temporary" &&
                         times == 1) {
                         EXPECT_EQ(on_disk, *op.new_text) << where;
-                        EXPECT_STREQ(editor_state.notice, "Saved, not flushed") << where;
+                        EXPECT_STREQ(editor_state.notice.text, "Saved, not flushed") << where;
                         EXPECT_EQ(editor_state.save.failed, 0) << where;
                         // The rename may yet be lost: the copy on storage stays.
                         if (op.copy_first) {
@@ -757,7 +757,7 @@ TEST_F(file_call_test, no_room_for_a_second_copy_rewrites_the_file_in_place)
         EXPECT_EQ(after.st_ino, before.st_ino);   // the same file, rewritten
         EXPECT_FALSE(file_exists(RECOVERY));
         // Leaving by a link works again.
-        EXPECT_STREQ(editor_state.notice, "Saved");
+        EXPECT_STREQ(editor_state.notice.text, "Saved");
     }
 }
 
@@ -831,7 +831,7 @@ TEST_F(safety_test, the_fallback_folder_is_used_only_when_it_is_the_users_own)
         insert_text(0, "typed ");
         frames(RECOVERY_DELAY_FRAMES + 1);
         EXPECT_EQ(editor_state.recovery_failed, 1);
-        EXPECT_STREQ(editor_state.notice, c.reason);
+        EXPECT_STREQ(editor_state.notice.text, c.reason);
         frames(NOTICE_FRAMES);
         EXPECT_TRUE(notice_line_is("Not backed up", COLOUR_RED));
         EXPECT_TRUE(entries_of(elsewhere).empty());
@@ -860,7 +860,7 @@ TEST_F(safety_test, a_failed_look_up_for_a_recovery_copy_refuses_no_place)
         restart(true);
         plan.armed = false;
         EXPECT_EQ(editor_state.recovery_refused, 0);
-        EXPECT_STRNE(editor_state.notice, "Recovery ignored");
+        EXPECT_STRNE(editor_state.notice.text, "Recovery ignored");
         insert_text(0, "x");
         frames(RECOVERY_DELAY_FRAMES + 1);
         EXPECT_EQ(editor_state.recovery_failed, 0);
@@ -907,13 +907,13 @@ TEST_F(safety_test, undoing_the_edits_ends_a_failure_but_never_a_change_on_disk)
         if (c.stands) {
             // The first press after the undo refuses again; the second
             // writes the grid's text over the other program's.
-            EXPECT_STRNE(editor_state.notice, "No edits to save");
+            EXPECT_STRNE(editor_state.notice.text, "No edits to save");
             EXPECT_TRUE(notice_line_is(c.notice, COLOUR_RED));
             EXPECT_EQ(read_file("menu.txt"), on_disk);
             press(BTN_SAVE);
             EXPECT_EQ(editor_state.save.conflict, 0);
         } else {
-            EXPECT_STREQ(editor_state.notice, "No edits to save");
+            EXPECT_STREQ(editor_state.notice.text, "No edits to save");
         }
         EXPECT_EQ(read_file("menu.txt"), "text\n");
         EXPECT_FALSE(file_exists(RECOVERY));
@@ -1008,7 +1008,7 @@ TEST_F(safety_test, a_folder_that_takes_no_new_file_keeps_its_recovery_copy_in_t
     // Killed now: the next start looks there too.
     restart();
     EXPECT_EQ(grid_content(), "typed text\n");
-    EXPECT_STREQ(editor_state.notice, "Recovered");
+    EXPECT_STREQ(editor_state.notice.text, "Recovered");
     EXPECT_EQ(read_file("menu.txt"), "text\n");
 
     // A save, in place since no temporary can be made, removes the copy.
@@ -1140,7 +1140,7 @@ TEST_F(safety_test, a_recovery_file_that_is_not_the_editors_own_is_left_alone_an
         std::string out = ::testing::internal::GetCapturedStdout();
         EXPECT_EQ(grid_content(), "the file's text\n");
         EXPECT_EQ(editor_state.save.unsaved, 0);
-        EXPECT_STREQ(editor_state.notice, "Recovery ignored");
+        EXPECT_STREQ(editor_state.notice.text, "Recovery ignored");
         EXPECT_NE(out.find("recovery file of menu.txt ignored"), std::string::npos) << out;
         plan.armed = false;
 

@@ -153,7 +153,7 @@ TEST_F(state_file_test, a_start_opens_menu_txt_unless_the_state_names_a_document
             write_file(STATE, c.state);
         restart();
         EXPECT_STREQ(editor_state.doc_name, c.opens);
-        EXPECT_STREQ(editor_state.notice, "");
+        EXPECT_STREQ(editor_state.notice.text, "");
         EXPECT_EQ(editor_state.read_only, strcmp(c.opens, DOCUMENT_LIST_NAME) == 0);
         EXPECT_STREQ(editor_state.prev_doc_name, c.opens);
         EXPECT_EQ(editor_state.cursor, c.cursor);

@@ -91,7 +91,7 @@ TEST_F(stroke_test, a_full_stroke_takes_no_more_and_matches_nothing)
     editor_state.punct_shift = 1;
     EXPECT_EQ(run_next_token(". . . ."), "- - - -");
     EXPECT_STREQ(editor_state.stroke, "");
-    EXPECT_STREQ(editor_state.notice, "? 121212121212121~");   // cut, and showing it
+    EXPECT_STREQ(editor_state.notice.text, "? 121212121212121~");   // cut, and showing it
     EXPECT_EQ(editor_state.punct_shift, 1) << "left for the next try";
     editor_state.punct_shift = 0;
     EXPECT_EQ(write_stroke("12"), "x");

@@ -200,15 +200,15 @@ TEST_F(undo_test, the_notice_names_the_step_undone_or_redone)
         forget_undo_history();
         dispatch_token(r.token);
         undo();
-        EXPECT_STREQ(editor_state.notice, r.undone);
+        EXPECT_STREQ(editor_state.notice.text, r.undone);
         redo();
-        EXPECT_STREQ(editor_state.notice, r.redone);
+        EXPECT_STREQ(editor_state.notice.text, r.redone);
     }
     forget_undo_history();
     undo();
-    EXPECT_STREQ(editor_state.notice, "Nothing to undo");
+    EXPECT_STREQ(editor_state.notice.text, "Nothing to undo");
     redo();
-    EXPECT_STREQ(editor_state.notice, "Nothing to redo");
+    EXPECT_STREQ(editor_state.notice.text, "Nothing to redo");
 }
 
 // An accept is one step, the step over a space that was there with it; a
@@ -284,9 +284,9 @@ TEST_F(undo_test, the_history_ends_when_the_document_is_left)
     follow_link();
     ASSERT_STREQ(editor_state.doc_name, "b.txt");
     undo();
-    EXPECT_STREQ(editor_state.notice, "Nothing to undo");
+    EXPECT_STREQ(editor_state.notice.text, "Nothing to undo");
     go_back();
     undo();
-    EXPECT_STREQ(editor_state.notice, "Nothing to undo");
+    EXPECT_STREQ(editor_state.notice.text, "Nothing to undo");
     EXPECT_EQ(grid_content(), "[b]");
 }

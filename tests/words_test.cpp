@@ -27,8 +27,8 @@ namespace {
 std::string suggestions()
 {
     std::string all;
-    for (int i = 0; i < editor_state.suggestion_count; i++)
-        all += (i ? "|" : "") + std::string(editor_state.suggestions[i]);
+    for (int i = 0; i < editor_state.words.suggestion_count; i++)
+        all += (i ? "|" : "") + std::string(editor_state.words.suggestions[i]);
     return all;
 }
 
@@ -194,16 +194,16 @@ TEST_F(words_test, each_button_accepts_its_word_once_per_press_in_both_modes)
             editor_state.cursor_mode = mode;
             editor_state.cursor = 3;
             frame();
-            EXPECT_EQ(editor_state.suggestion_count, 3);
+            EXPECT_EQ(editor_state.words.suggestion_count, 3);
             frame(r.button);
             EXPECT_EQ(grid_content(), std::string(r.expected));   // the last line keeps no LF of its own
             EXPECT_EQ(editor_state.cursor, static_cast<int32_t>(strlen(r.expected)));
-            EXPECT_EQ(editor_state.suggestion_count, 0);
+            EXPECT_EQ(editor_state.words.suggestion_count, 0);
             frame(r.button);
             // Still held while the next word begins: a held button accepts once.
             dispatch_token("t");
             frame(r.button);
-            EXPECT_EQ(editor_state.suggestion_count, 3);
+            EXPECT_EQ(editor_state.words.suggestion_count, 3);
             EXPECT_EQ(grid_content(), r.expected + "t"s);
             frame();
             frame(r.button);

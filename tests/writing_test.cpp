@@ -452,19 +452,19 @@ TEST_F(writing_test, a_stroke_that_matches_nothing_says_so_until_the_next_stroke
     frames("11333 3...." + REST);
     ASSERT_EQ(editor_state.extended_shift, 1);
     frames("22211 11111 11222 22222 21111 1...." + REST);   // no corner brief enough for a slip
-    EXPECT_STREQ(editor_state.notice, "? 2121");
-    EXPECT_GT(editor_state.notice_frames, 0);
+    EXPECT_STREQ(editor_state.notice.text, "? 2121");
+    EXPECT_GT(editor_state.notice.frames, 0);
     EXPECT_EQ(editor_state.extended_shift, 1) << "the shift stays for the next try";
     EXPECT_EQ(grid_content(), "");
 
     frames(".....");
-    EXPECT_GT(editor_state.notice_frames, 0) << "it stays while the stick rests";
+    EXPECT_GT(editor_state.notice.frames, 0) << "it stays while the stick rests";
     frames("4....");
-    EXPECT_EQ(editor_state.notice_frames, 0) << "the next stroke takes it away";
+    EXPECT_EQ(editor_state.notice.frames, 0) << "the next stroke takes it away";
 
     frames("..... ..... ..... ..... ..... 23232 32323");
     frames(std::string(NOTICE_FRAMES * 6, '.'));
-    EXPECT_EQ(editor_state.notice_frames, 0) << "and so do two seconds";
+    EXPECT_EQ(editor_state.notice.frames, 0) << "and so do two seconds";
 }
 
 /* ---------- live recognition ---------- */
@@ -537,7 +537,7 @@ TEST_F(writing_test, preview_notice_and_start_frame_are_drawn_in_their_own_place
     EXPECT_GT(pixels_of(PREVIEW_X, PREVIEW_Y, PREVIEW_X + 8 * 8 - 1, PREVIEW_Y + 7, COLOUR_RED), 0) << "no match";
 
     frames(REST + ".....");   // the last corner was seen between frames, 50 ms later
-    ASSERT_STREQ(editor_state.notice, "? 12414");
+    ASSERT_STREQ(editor_state.notice.text, "? 12414");
     EXPECT_EQ(pixels_of(PREVIEW_X, PREVIEW_Y, preview_right, PREVIEW_Y + 7, COLOUR_BLACK), 0) << "no stroke, no preview";
     EXPECT_GT(pixels_of(NOTICE_X, NOTICE_Y, NOTICE_X + 8 * 7 - 1, NOTICE_Y + 7, COLOUR_RED), 0);
     EXPECT_EQ(pixels_of(NOTICE_X + 8 * 7, NOTICE_Y, notice_right, NOTICE_Y + 7, COLOUR_RED), 0);

@@ -109,6 +109,13 @@ static const int PREVIEW_Y = 208;
 static const int NOTICE_CHARS = 18;       // of the font's 8 pixels, x 128-271
 static const int32_t NOTICE_FRAMES = 40;  // a passing notice stays about two seconds
 
+// One passing notice at a time, the newest (show_notice).
+struct passing_notice {
+    char text[NOTICE_CHARS + 1];
+    uint32_t colour;
+    int32_t frames;               // frames it still stays; 0: none, a lasting state shows instead
+};
+
 /* ---------- the paint list ---------- */
 
 // A frame is first written down as the platform's paint commands
@@ -253,6 +260,20 @@ struct word_list {
 struct doc_word {
     char text[WORD_SIZE];              // lower case
     int32_t count;                     // times the document holds it
+};
+
+struct word_completion {
+    const word_list *list;        // the word list, null when there is none
+    word_list loaded;             // what load_word_list read; its text is the record's to free
+    long loaded_bytes;            // of that text
+    doc_word doc_words[MAX_DOC_WORDS]; // the words of the open document, as they came
+    int32_t doc_word_count;
+    int16_t doc_word_slots[DOC_WORD_SLOTS]; // hash table of doc_words: index + 1, 0 for a free slot
+    int32_t doc_word_total;       // words gathered, repeats included
+    char suggestions[SUGGESTION_COUNT][WORD_SIZE]; // whole words as accepting would leave them
+    int32_t suggestion_count;
+    int32_t accept_end;           // the cursor right behind the space an accept typed or stepped over; 0: none
+    int32_t accept_stepped;       // that space was there before the accept
 };
 
 /* ---------- the recovery file ---------- */
@@ -461,22 +482,9 @@ struct editor_state_t {
     int32_t recovery_refused;     // places (1 beside, 2 fallback) whose recovery file was not trusted: left alone
     file_identity file_seen;      // the document's file as last read or written
     int32_t name_was_link;        // the document's name was a symbolic link then
-    char notice[NOTICE_CHARS + 1];// a passing notice, drawn right of the mode line
-    uint32_t notice_colour;
-    int32_t notice_frames;        // frames it still stays; 0: none, a lasting state shows instead
+    passing_notice notice;        // drawn right of the mode line
     paint_state paint;            // the frame being drawn and the one on screen
-    // Word completion.
-    const word_list *words;       // the word list, null when there is none
-    word_list loaded_words;       // what load_word_list read; its text is the record's to free
-    long loaded_words_bytes;      // of that text
-    doc_word doc_words[MAX_DOC_WORDS]; // the words of the open document, as they came
-    int32_t doc_word_count;
-    int16_t doc_word_slots[DOC_WORD_SLOTS]; // hash table of doc_words: index + 1, 0 for a free slot
-    int32_t doc_word_total;       // words gathered, repeats included
-    char suggestions[SUGGESTION_COUNT][WORD_SIZE]; // whole words as accepting would leave them
-    int32_t suggestion_count;
-    int32_t accept_end;           // the cursor right behind the space an accept typed or stepped over; 0: none
-    int32_t accept_stepped;       // that space was there before the accept
+    word_completion words;        // the word list, the document's words and the suggestions
 
     // What keeps typed text from being lost, and tells the user about it.
     int32_t mode_held;            // this press of the mode button has flipped the mode already

@@ -19,8 +19,8 @@ void run_frame(uint32_t &buttons)
 {
     read_button_word(buttons);
     editor_state.frame_count++;
-    if (editor_state.notice_frames > 0)
-        editor_state.notice_frames--;
+    if (editor_state.notice.frames > 0)
+        editor_state.notice.frames--;
 
     // A step of the last frame may have left the cursor beyond the text.
     int32_t length = text_length();
@@ -86,15 +86,15 @@ void show_window_title()
 // stands there whenever no passing notice does, until the state ends.
 void show_notice(const char *text, uint32_t colour)
 {
-    snprintf(editor_state.notice, sizeof editor_state.notice, "%s", text);
-    editor_state.notice_colour = colour;
-    editor_state.notice_frames = NOTICE_FRAMES;
+    snprintf(editor_state.notice.text, sizeof editor_state.notice.text, "%s", text);
+    editor_state.notice.colour = colour;
+    editor_state.notice.frames = NOTICE_FRAMES;
 }
 
 void clear_notice()
 {
-    editor_state.notice[0] = '\0';
-    editor_state.notice_frames = 0;
+    editor_state.notice.text[0] = '\0';
+    editor_state.notice.frames = 0;
 }
 
 static void draw_notice()
@@ -103,8 +103,8 @@ static void draw_notice()
         draw_find_prompt();
         return;
     }
-    if (editor_state.notice_frames > 0) {
-        paint_text(NOTICE_X, NOTICE_Y, editor_state.notice, editor_state.notice_colour);
+    if (editor_state.notice.frames > 0) {
+        paint_text(NOTICE_X, NOTICE_Y, editor_state.notice.text, editor_state.notice.colour);
         return;
     }
     // The lasting states, those that put text at risk first: a file that
@@ -138,11 +138,11 @@ static void draw_notice()
 // already, and the end is what tells two long words apart.
 static void draw_suggestions()
 {
-    for (int i = 0; i < editor_state.suggestion_count; i++) {
+    for (int i = 0; i < editor_state.words.suggestion_count; i++) {
         const int x = SUGGESTION_X + i * SUGGESTION_WIDTH;
         const char digit[2] = {static_cast<char>('1' + i), '\0'};
         paint_text(x, SUGGESTION_Y, digit, COLOUR_BLUE);
-        const char *word = editor_state.suggestions[i];
+        const char *word = editor_state.words.suggestions[i];
         const size_t length = strlen(word);
         char shown[SUGGESTION_CHARS + 1];
         if (length > static_cast<size_t>(SUGGESTION_CHARS))

@@ -17,7 +17,7 @@ void reset_editor_state()
 {
     // What the record holds outside itself goes first: the word list's text
     // and the button device.
-    free(editor_state.loaded_words.text);
+    free(editor_state.words.loaded.text);
     if (editor_state.gpio_fd >= 0)
         close(editor_state.gpio_fd);
     // The record is megabytes: clear it in place, never through a temporary

@@ -191,7 +191,7 @@ void open_document_list()
     change_save_status(SAVE_OPENED, content_hash(editor_state.file_bytes, size));
     editor_state.recovery_pending = 0;
     editor_state.document_open = 1;
-    editor_state.suggestion_count = 0;
+    editor_state.words.suggestion_count = 0;
     editor_state.cursor = line_offset(heading_lines() - 1);
     view_on_cursor();
     show_window_title();

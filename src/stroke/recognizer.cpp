@@ -41,7 +41,7 @@ static char last_corner()
 // The notice of a stroke not understood says so only until the next stroke.
 static bool unmatched_notice_up()
 {
-    return editor_state.notice_frames > 0 && editor_state.notice[0] == '?' && editor_state.notice[1] == ' ';
+    return editor_state.notice.frames > 0 && editor_state.notice.text[0] == '?' && editor_state.notice.text[1] == ' ';
 }
 
 // Several diagonals in one read are taken in this fixed order, each against

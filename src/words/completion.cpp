@@ -81,8 +81,8 @@ size_t document_word_key(const char *word, char (&key)[WORD_SIZE])
 doc_word *document_word(const char *key, uint32_t &slot)
 {
     slot = word_hash(key) % DOC_WORD_SLOTS;
-    for (; editor_state.doc_word_slots[slot] != 0; slot = (slot + 1) % DOC_WORD_SLOTS) {
-        doc_word &entry = editor_state.doc_words[editor_state.doc_word_slots[slot] - 1];
+    for (; editor_state.words.doc_word_slots[slot] != 0; slot = (slot + 1) % DOC_WORD_SLOTS) {
+        doc_word &entry = editor_state.words.doc_words[editor_state.words.doc_word_slots[slot] - 1];
         if (strcmp(entry.text, key) == 0)
             return &entry;
     }
@@ -99,7 +99,7 @@ void add_document_word(const char *word)
     const size_t length = document_word_key(word, key);
     if (length == 0)
         return;
-    editor_state.doc_word_total++;
+    editor_state.words.doc_word_total++;
     if (length < 2)
         return;
 
@@ -108,12 +108,12 @@ void add_document_word(const char *word)
         entry->count++;
         return;
     }
-    if (editor_state.doc_word_count >= MAX_DOC_WORDS)
+    if (editor_state.words.doc_word_count >= MAX_DOC_WORDS)
         return;
-    doc_word &entry = editor_state.doc_words[editor_state.doc_word_count++];
+    doc_word &entry = editor_state.words.doc_words[editor_state.words.doc_word_count++];
     memcpy(entry.text, key, length + 1);
     entry.count = 1;
-    editor_state.doc_word_slots[slot] = static_cast<int16_t>(editor_state.doc_word_count);
+    editor_state.words.doc_word_slots[slot] = static_cast<int16_t>(editor_state.words.doc_word_count);
 }
 
 // Undoes one add_document_word. The entry stays in the table with no count,
@@ -123,8 +123,8 @@ void forget_document_word(const char *word)
     char key[WORD_SIZE];
     if (document_word_key(word, key) == 0)
         return;
-    if (editor_state.doc_word_total > 0)
-        editor_state.doc_word_total--;
+    if (editor_state.words.doc_word_total > 0)
+        editor_state.words.doc_word_total--;
     uint32_t slot;
     doc_word *entry = document_word(key, slot);
     if (entry && entry->count > 0)
@@ -134,9 +134,9 @@ void forget_document_word(const char *word)
 // The whole text once, when a document opens.
 void gather_document_words()
 {
-    memset(editor_state.doc_word_slots, 0, sizeof editor_state.doc_word_slots);
-    editor_state.doc_word_count = 0;
-    editor_state.doc_word_total = 0;
+    memset(editor_state.words.doc_word_slots, 0, sizeof editor_state.words.doc_word_slots);
+    editor_state.words.doc_word_count = 0;
+    editor_state.words.doc_word_total = 0;
     const char *grid = editor_state.text_grid;
     const int32_t length = text_length();
     char word[WORD_SIZE];
@@ -172,8 +172,8 @@ void offer_document_words(candidates &found, const char *prefix)
     const size_t length = strlen(prefix);
     const doc_word *top[SUGGESTION_COUNT];
     int count = 0;
-    for (int32_t i = 0; i < editor_state.doc_word_count; i++) {
-        const doc_word &entry = editor_state.doc_words[i];
+    for (int32_t i = 0; i < editor_state.words.doc_word_count; i++) {
+        const doc_word &entry = editor_state.words.doc_words[i];
         if (entry.count == 0 || entry.text[0] != prefix[0] || strncmp(entry.text, prefix, length) != 0 ||
             entry.text[length] == '\0')
             continue;
@@ -188,7 +188,7 @@ void offer_document_words(candidates &found, const char *prefix)
             top[k] = top[k - 1];
         top[at] = &entry;
     }
-    const int64_t words = editor_state.doc_word_total + PRIOR_WORDS;
+    const int64_t words = editor_state.words.doc_word_total + PRIOR_WORDS;
     for (int i = 0; i < count; i++)
         offer(found, words / (ZIPF_SUM * top[i]->count), top[i]->text);
 }
@@ -236,7 +236,7 @@ bool offer(candidates &found, int64_t rank, const char *word)
 // capitals.
 void find_suggestions(const char *prefix)
 {
-    editor_state.suggestion_count = 0;
+    editor_state.words.suggestion_count = 0;
     const size_t length = strlen(prefix);
     if (length == 0 || length >= static_cast<size_t>(WORD_SIZE) || !is_letter(prefix[0]))
         return;
@@ -252,7 +252,7 @@ void find_suggestions(const char *prefix)
     offer_list_words(found, key);
     offer_document_words(found, key);
     for (int i = 0; i < found.count; i++) {
-        char *shown = editor_state.suggestions[i];
+        char *shown = editor_state.words.suggestions[i];
         const char *word = found.best[i].word;
         memcpy(shown, prefix, length);
         size_t k = length;
@@ -260,16 +260,16 @@ void find_suggestions(const char *prefix)
             shown[k] = shouting ? upper(word[k]) : word[k];
         shown[k] = '\0';
     }
-    editor_state.suggestion_count = found.count;
+    editor_state.words.suggestion_count = found.count;
 }
 
 void update_suggestions()
 {
-    if (editor_state.accept_end != editor_state.cursor)
-        editor_state.accept_end = 0;
+    if (editor_state.words.accept_end != editor_state.cursor)
+        editor_state.words.accept_end = 0;
     char prefix[WORD_SIZE];
     if (editor_state.read_only || word_before(editor_state.cursor, prefix) == 0) {
-        editor_state.suggestion_count = 0;
+        editor_state.words.suggestion_count = 0;
         return;
     }
     find_suggestions(prefix);
@@ -303,11 +303,11 @@ void accept_buttons(uint32_t pressed)
 static void accept_in_step(int slot)
 {
     update_suggestions();
-    if (slot < 0 || slot >= editor_state.suggestion_count)
+    if (slot < 0 || slot >= editor_state.words.suggestion_count)
         return;
     char prefix[WORD_SIZE];
     const int32_t typed = word_before(editor_state.cursor, prefix);
-    const char *word = editor_state.suggestions[slot];
+    const char *word = editor_state.words.suggestions[slot];
     char rest[WORD_SIZE + 1];
     const size_t length = strlen(word) - static_cast<size_t>(typed);
     // Inside the text, a space that already follows the word is stepped
@@ -327,8 +327,8 @@ static void accept_in_step(int slot)
     add_document_word(word);
     if (space_follows)
         move_cursor(MOVE_RIGHT);
-    editor_state.accept_end = mark_follows ? 0 : editor_state.cursor;
-    editor_state.accept_stepped = space_follows;
+    editor_state.words.accept_end = mark_follows ? 0 : editor_state.cursor;
+    editor_state.words.accept_stepped = space_follows;
 }
 
 // The rest of the word, its space, and the step over a space that was there
@@ -387,9 +387,9 @@ bool before_typing(const char *token_text)
 
     const int32_t cursor = editor_state.cursor;
     if (!command && token_text[0] != '\0' && token_text[1] == '\0' && strchr(ATTACHING_MARKS, token_text[0]) &&
-        editor_state.accept_end == cursor && cursor > 0 && editor_state.text_grid[cursor - 1] == ' ') {
-        editor_state.accept_end = 0;
-        if (!editor_state.accept_stepped) {
+        editor_state.words.accept_end == cursor && cursor > 0 && editor_state.text_grid[cursor - 1] == ' ') {
+        editor_state.words.accept_end = 0;
+        if (!editor_state.words.accept_stepped) {
             backspace();
             return false;
         }

@@ -61,12 +61,12 @@ void load_word_list()
 {
     // Loaded into the same storage each time; the text of the last load is
     // the one thing a new load frees.
-    word_list &loaded = editor_state.loaded_words;
-    editor_state.words = NULL;
+    word_list &loaded = editor_state.words.loaded;
+    editor_state.words.list = NULL;
     free(loaded.text);
     loaded.text = NULL;
     loaded.count = 0;
-    editor_state.loaded_words_bytes = 0;
+    editor_state.words.loaded_bytes = 0;
 
     FILE *file = fopen(WORD_LIST_FILE, "r");
     if (!file)
@@ -99,7 +99,7 @@ void load_word_list()
     const int32_t count = loaded.count;
     if (count == 0)
         return;
-    editor_state.loaded_words_bytes = room;
+    editor_state.words.loaded_bytes = room;
 
     int32_t sizes[PAIR_GROUPS];
     memset(sizes, 0, sizeof sizes);
@@ -112,23 +112,23 @@ void load_word_list()
     memcpy(next, loaded.pair_start, sizeof next);
     for (int32_t rank = 0; rank < count; rank++)
         loaded.by_pair[next[pair_group(loaded.text + loaded.start[rank])]++] = rank;
-    editor_state.words = &loaded;
+    editor_state.words.list = &loaded;
 }
 
 long word_list_bytes()
 {
-    if (!editor_state.words)
+    if (!editor_state.words.list)
         return 0;
     // The rank tables are touched only as far as the words read.
-    const word_list &list = *editor_state.words;
-    return static_cast<long>(sizeof list.pair_start + 2 * list.count * sizeof(int32_t)) + editor_state.loaded_words_bytes;
+    const word_list &list = *editor_state.words.list;
+    return static_cast<long>(sizeof list.pair_start + 2 * list.count * sizeof(int32_t)) + editor_state.words.loaded_bytes;
 }
 
 /* ---------- lookup ---------- */
 
 void offer_list_words(candidates &found, const char *prefix)
 {
-    const word_list *list = editor_state.words;
+    const word_list *list = editor_state.words.list;
     if (!list)
         return;
     const size_t length = strlen(prefix);

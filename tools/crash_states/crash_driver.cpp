@@ -150,7 +150,7 @@ void report(const char *kind)
 // recovery copy: the text is on storage, the editor says.
 void report_what_the_editor_says()
 {
-    if (editor_state.notice_frames > 0 && strcmp(editor_state.notice, "Saved") == 0) {
+    if (editor_state.notice.frames > 0 && strcmp(editor_state.notice.text, "Saved") == 0) {
         report("saved");
         clear_notice();
     } else if (editor_state.save.unsaved && !editor_state.recovery_pending && !editor_state.recovery_failed) {
@@ -414,7 +414,7 @@ void start_on(const operation &op, const std::string &root)
 std::string says()
 {
     return "unsaved=" + std::to_string(editor_state.save.unsaved) + " locked=" + std::to_string(editor_state.save.locked) +
-           " notice=" + (editor_state.notice_frames > 0 ? editor_state.notice : "") + "\n";
+           " notice=" + (editor_state.notice.frames > 0 ? editor_state.notice.text : "") + "\n";
 }
 
 bool write_result(const std::string &result)
