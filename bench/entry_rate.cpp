@@ -61,7 +61,7 @@ bool recognizer_frame(uint32_t word, uint32_t in_wait)
 bool written_with_rest(const std::string &corners, char suffix, const std::string &text, int rests)
 {
     // A try that fails teaches the rest what the writer never does.
-    const rest_ring learnt = editor_state.stick_rest;
+    const rest_ring learnt = editor_state.learnt.stick_rest;
     drop_open_stroke();
     recognizer_frame(0, 0);
     editor_state.punct_shift = suffix == '5';
@@ -84,7 +84,7 @@ bool written_with_rest(const std::string &corners, char suffix, const std::strin
         take(0, 0);
     bool alone = strlen(editor_state.stroke) <= 1;
     drop_open_stroke();
-    editor_state.stick_rest = learnt;
+    editor_state.learnt.stick_rest = learnt;
     editor_state.punct_shift = editor_state.extended_shift = 0;
     return first == text && alone;
 }
@@ -115,7 +115,7 @@ void learn_the_writer(const std::vector<std::string> &strokes)
         for (size_t k = 0; k < corners.size(); k++)
             recognizer_frame(corner_bit(corners[k]),
                              k + 1 < corners.size() ? between_corners(corners[k], corners[k + 1]) : 0);
-        const uint32_t rest = editor_state.stick_rest.rest_ms ? editor_state.stick_rest.rest_ms : STROKE_REST_MS;
+        const uint32_t rest = editor_state.learnt.stick_rest.rest_ms ? editor_state.learnt.stick_rest.rest_ms : STROKE_REST_MS;
         for (uint32_t waited = 0; waited <= rest; waited += FRAME_DELAY_MS)
             recognizer_frame(0, 0);
     }
@@ -325,7 +325,7 @@ int main(int argc, char **argv)
     editor_state.gpio_fd = -1;
     load_char_table();
     learn_the_writer({"14", "2413", "21", "234", "3241", "1243"});
-    const uint32_t rest = editor_state.stick_rest.rest_ms;
+    const uint32_t rest = editor_state.learnt.stick_rest.rest_ms;
     const std::map<std::string, int> costs = token_costs();
     for (const char *needed : {" ", "#linebreak", "#backspace"})
         if (!costs.count(needed)) {

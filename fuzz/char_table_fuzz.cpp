@@ -80,8 +80,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     int32_t count = editor_state.char_table_count;
     if (count < 0 || count > MAX_CHAR_ENTRIES)
         fuzz_fault("char_table_count %d", count);
-    if (count > 0 && !editor_state.char_table)
-        fuzz_fault("%d entries but no table", count);
     if (static_cast<size_t>(count) != expected.size())
         fuzz_fault("%d entries loaded, the file makes %zu", count, expected.size());
     for (int32_t i = 0; i < count; i++) {

@@ -105,13 +105,20 @@ std::vector<editor_case> editor_cases()
     return cases;
 }
 
+// An operation's name as a test's name, which takes no '-'. (The parameter
+// of the naming lambdas is not called info: the macro's own function has
+// one by that name, which it would shadow.)
+std::string test_name_of(std::string operation)
+{
+    for (char &c : operation)
+        c = c == '-' ? '_' : c;
+    return operation;
+}
+
 INSTANTIATE_TEST_SUITE_P(crash_states_test, editor_operation, ::testing::ValuesIn(editor_cases()),
-                         [](const ::testing::TestParamInfo<editor_case> &info) {
-                             std::string name = info.param.operation;
-                             name += info.param.length[0] ? "_shorter" : "_longer";
-                             for (char &c : name)
-                                 c = c == '-' ? '_' : c;
-                             return name;
+                         [](const ::testing::TestParamInfo<editor_case> &instance) {
+                             return test_name_of(std::string(instance.param.operation) +
+                                                 (instance.param.length[0] ? "_shorter" : "_longer"));
                          });
 
 struct planted_case {
@@ -164,11 +171,8 @@ TEST_P(planted_fault, gives_bad_states)
 }
 
 INSTANTIATE_TEST_SUITE_P(crash_states_test, planted_fault, ::testing::ValuesIn(PLANTED),
-                         [](const ::testing::TestParamInfo<planted_case> &info) {
-                             std::string name = info.param.operation;
-                             for (char &c : name)
-                                 c = c == '-' ? '_' : c;
-                             return name;
+                         [](const ::testing::TestParamInfo<planted_case> &instance) {
+                             return test_name_of(instance.param.operation);
                          });
 
 // Without the call log the explorer would check one state and pass it: it

@@ -637,3 +637,47 @@ TEST_F(grid_test, find_in_grid_finds_the_content_after_a_place_in_either_case_go
         EXPECT_EQ(find_in_grid(c.term, c.from), c.found) << c.what;
     }
 }
+
+/* ---------- replacing across lines ---------- */
+
+struct replace_case {
+    const char *name;
+    std::string before;
+    int32_t offset;
+    int32_t length;   // characters of the content, a line break one
+    std::string text;
+    std::string after;
+};
+
+// What a cut and a paste do, and undo and redo of them: lines out and in,
+// wrapped lines and line breaks among them, each the plain edit of the
+// content and laid out as that content always is.
+TEST_F(grid_test, replace_text_takes_out_and_puts_in_many_lines_at_once)
+{
+    const std::string long_line = letters(95);
+    const replace_case cases[] = {
+        {"a whole line out", "one\ntwo\nthree\n", at(1, 0), 4, "", "one\nthree\n"},
+        {"from inside a line into the next", "one\ntwo\nthree\n", at(0, 1), 5, "", "oo\nthree\n"},
+        {"lines in", "one\nthree\n", at(1, 0), 0, "two\nand\n", "one\ntwo\nand\nthree\n"},
+        {"lines in mid-line", "onethree", at(0, 3), 0, "\ntwo\n", "one\ntwo\nthree"},
+        {"a wrapped line out", "a\n" + long_line + "\nb", at(1, 0), 96, "", "a\nb"},
+        {"a wrapped line in", "a\nb", at(1, 0), 0, long_line + "\n", "a\n" + long_line + "\nb"},
+        {"out and in at once", "one\ntwo\nthree\n", at(0, 0), 8, "x\ny\nz", "x\ny\nzthree\n"},
+        {"to the text end", "one\ntwo", at(0, 2), 5, "", "on"},
+        {"at the text end", "one", at(0, 3), 0, "\n\n", "one\n\n"},
+    };
+    for (const replace_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_editor_state();
+        lay_out(c.before);
+        EXPECT_TRUE(replace_text(c.offset, c.length, c.text.c_str()));
+        EXPECT_TRUE(laid_out_as(c.after)) << rows_around(c.offset);
+    }
+    // Past the text's end nothing is taken.
+    reset_editor_state();
+    lay_out("one\ntwo");
+    EXPECT_FALSE(replace_text(at(0, 0), 9, ""));
+    EXPECT_TRUE(laid_out_as("one\ntwo"));
+    EXPECT_EQ(offset_after(at(0, 1), 4), at(1, 1));
+    EXPECT_EQ(offset_after(at(0, 0), 8), -1);
+}

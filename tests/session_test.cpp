@@ -17,6 +17,7 @@ namespace {
 constexpr uint32_t RGB_WHITE = 0xFFFFFF;
 constexpr uint32_t RGB_BLACK = 0x000000;
 constexpr uint32_t RGB_CYAN = 0x00FFFF;
+constexpr uint32_t RGB_BLUE = 0x0000FF;
 
 struct screenshot {
     int w = 0, h = 0;
@@ -628,4 +629,39 @@ TEST_F(session_test, find_goes_to_the_term_then_on_past_the_end_and_says_when_it
     EXPECT_EQ(mode_line_cells(load_png("cursor-mode.png")), CURSOR_MODE_CELLS);
     EXPECT_STREQ(editor_state.find.sought, "zebra");
     EXPECT_EQ(read_file("menu.txt").rfind("the quick brown fox\n", 0), 0u);   // nothing typed into it
+}
+
+TEST_F(session_test, lines_copied_in_one_document_are_pasted_into_another_and_again_after_going_back)
+{
+    expect_ran_out(run_story("copy_paste"));
+    // "milk" and "eggs" with their line breaks inverted: white glyphs on
+    // black cells, the cursor's cell below them cyan.
+    screenshot selected = load_png("selected.png");
+    EXPECT_EQ(cursor_cell(selected), std::pair(3, 0));
+    for (int row : {1, 2}) {
+        EXPECT_EQ(selected.at(3, 16 * row + 18), RGB_BLACK) << row;
+        EXPECT_EQ(selected.at(8 * 5 - 1, 16 * row + 18), RGB_BLACK) << row;   // the line break's cell
+        EXPECT_EQ(selected.at(8 * 6, 16 * row + 18), RGB_WHITE) << row;   // the fill is not selected
+    }
+    EXPECT_EQ(selected.at(3, 16 * 0 + 18), RGB_WHITE);   // the line above the mark
+    EXPECT_EQ(selected.at(0, 16 * 1 + 18), RGB_BLUE);    // the mark's bar
+    EXPECT_EQ(notice_cells(load_png("copied.png"), RGB_BLACK), NOTICE_CELL + 15);   // "Copied 10 chars"
+    // The copy dropped the mark: nothing inverted any more.
+    EXPECT_EQ(load_png("copied.png").at(3, 16 + 18), RGB_WHITE);
+    EXPECT_EQ(cursor_cell(load_png("pasted.png")), std::pair(3, 0));
+}
+
+TEST_F(session_test, a_cut_is_one_undo_step_and_on_the_read_only_list_a_copy)
+{
+    expect_ran_out(run_story("cut_undo"));
+    const expected_screen screens[] = {
+        {"marked.png", {3, 4, 5}, {2, 0}},           // "two" and its break inverted
+        {"cut.png", {3, 5, 0}, {1, 0}},
+        {"undone.png", {3, 3, 5}, {2, 0}},           // the mark went with the cut
+    };
+    expect_screens(screens);
+    EXPECT_EQ(read_file("menu.txt"), "one\ntwo\nthree\n");
+    EXPECT_EQ(notice_cells(load_png("list-cut.png"), RGB_BLACK), NOTICE_CELL + 17);   // "Copied: read-only"
+    EXPECT_STREQ(editor_state.doc_name, DOCUMENT_LIST_NAME);
+    EXPECT_EQ(editor_state.clip.length, 1);   // the blank line above the newest document: its break
 }

@@ -65,9 +65,9 @@ TEST_F(stroke_test, recognizer_turns_stick_frames_into_tokens)
     load_table(recognizer_table);
     for (const recognizer_case &c : recognizer_cases) {
         editor_state.stroke[0] = '\0';
-        editor_state.stick_moved_ms = platform_double.clock_ms;
-        editor_state.stick_rest.count = 0;   // each case from the start's rest
-        editor_state.stick_rest.rest_ms = 0;
+        editor_state.recognizer.stick_moved_ms = platform_double.clock_ms;
+        editor_state.learnt.stick_rest.count = 0;   // each case from the start's rest
+        editor_state.learnt.stick_rest.rest_ms = 0;
         editor_state.punct_shift = c.punct_before;
         editor_state.extended_shift = c.extended_before;
         EXPECT_EQ(run_next_token(c.frames), c.tokens) << c.name;

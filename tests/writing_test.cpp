@@ -172,10 +172,10 @@ TEST_F(writing_test, the_rest_follows_the_writer_and_never_cuts_a_stroke_short)
 {
     frames("22211 1.... ..... ..... ..... .....");
     ASSERT_EQ(grid_content(), "i");
-    EXPECT_EQ(editor_state.stick_rest.rest_ms, STROKE_REST_MS) << "no pause seen yet";
+    EXPECT_EQ(editor_state.learnt.stick_rest.rest_ms, STROKE_REST_MS) << "no pause seen yet";
     for (int i = 0; i < 10; i++)
         frames("22444 11133 3....  .....");   // x, which ends at once, then 100 ms
-    EXPECT_EQ(editor_state.stick_rest.rest_ms, STROKE_REST_MIN_MS);
+    EXPECT_EQ(editor_state.learnt.stick_rest.rest_ms, STROKE_REST_MIN_MS);
     frames("..... ..... ..... 22211 1.... ..... ..... .");
     EXPECT_EQ(grid_content(), "ixxxxxxxxxxi") << "an i ended by the shorter rest";
     frames("22244 4.... ..... ..... .3334 44... ..... ..... ..... .....");
@@ -189,14 +189,14 @@ TEST_F(writing_test, the_learnt_rest_is_kept_for_the_next_start)
 {
     for (int i = 0; i < REST_WINDOW + 5; i++)
         frames("22444 11133 3....  .....");
-    ASSERT_EQ(editor_state.stick_rest.rest_ms, STROKE_REST_MIN_MS);
+    ASSERT_EQ(editor_state.learnt.stick_rest.rest_ms, STROKE_REST_MIN_MS);
     platform_double.events.push_back(EVENT_QUIT);
     EXPECT_EQ(exit_status_of_frame(0), 1);
     reset_editor_state();
     start();
-    EXPECT_EQ(editor_state.stick_rest.rest_ms, STROKE_REST_MIN_MS);
-    EXPECT_EQ(editor_state.stick_rest.count, REST_WINDOW);
-    EXPECT_GT(editor_state.stick_rest.samples[0].away, 0) << "the corners' line, beside the rest's";
+    EXPECT_EQ(editor_state.learnt.stick_rest.rest_ms, STROKE_REST_MIN_MS);
+    EXPECT_EQ(editor_state.learnt.stick_rest.count, REST_WINDOW);
+    EXPECT_GT(editor_state.learnt.stick_rest.samples[0].away, 0) << "the corners' line, beside the rest's";
 
     // Corners of other strokes than the rest's teach nothing of them.
     for (const char *line : {"corners 50 90", "corners 50 90 50 90 50 90", "corners 50 x"}) {
@@ -204,27 +204,27 @@ TEST_F(writing_test, the_learnt_rest_is_kept_for_the_next_start)
                                          line + "\n");
         reset_editor_state();
         start();
-        EXPECT_EQ(editor_state.stick_rest.count, 2) << line;
-        EXPECT_EQ(editor_state.stick_rest.samples[0].hold, 0) << line;
+        EXPECT_EQ(editor_state.learnt.stick_rest.count, 2) << line;
+        EXPECT_EQ(editor_state.learnt.stick_rest.samples[0].hold, 0) << line;
     }
 
     for (const char *line : {"rest 40 nonsense", "rest 40", "rest 40 70000", "rest -5 100"}) {
         write_file(".quillet-state", std::string("quillet-state 1\ndocument menu.txt 0 0\n") + line + "\n");
         reset_editor_state();
         start();
-        EXPECT_EQ(editor_state.stick_rest.rest_ms, 0u) << line;
-        EXPECT_EQ(editor_state.stick_rest.count, 0) << line;
+        EXPECT_EQ(editor_state.learnt.stick_rest.rest_ms, 0u) << line;
+        EXPECT_EQ(editor_state.learnt.stick_rest.count, 0) << line;
     }
 
     // A start with no state file learns nothing from one an earlier start read.
     write_file(".quillet-state", "quillet-state 1\ndocument menu.txt 0 0\nrest 40 250 40 250\n");
     reset_editor_state();
     start();
-    ASSERT_EQ(editor_state.stick_rest.count, 2);
+    ASSERT_EQ(editor_state.learnt.stick_rest.count, 2);
     remove(".quillet-state");
     reset_editor_state();
     start();
-    EXPECT_EQ(editor_state.stick_rest.count, 0);
+    EXPECT_EQ(editor_state.learnt.stick_rest.count, 0);
 }
 
 // The rest keeps REST_MARGIN_MS above the longest rest inside a stroke,
@@ -260,13 +260,13 @@ TEST_F(writing_test, a_rest_too_short_for_the_writer_comes_back_by_itself)
 {
     for (int i = 0; i < 10; i++)
         frames("22444 11133 3....  .....");
-    ASSERT_EQ(editor_state.stick_rest.rest_ms, STROKE_REST_MIN_MS);
+    ASSERT_EQ(editor_state.learnt.stick_rest.rest_ms, STROKE_REST_MIN_MS);
     const std::string n = "11122 2.... ..... .......4 43333 3.... ..... ..... ..... .....";
     for (int i = 0; i < 60; i++)
         frames(n);
     std::string text = grid_content().substr(10);
     EXPECT_EQ(text.substr(text.size() - 58), std::string(58, 'n')) << text;
-    EXPECT_GT(editor_state.stick_rest.rest_ms, 160u);
+    EXPECT_GT(editor_state.learnt.stick_rest.rest_ms, 160u);
 
     platform_double.events.push_back(EVENT_QUIT);
     EXPECT_EQ(exit_status_of_frame(0), 1);
@@ -310,7 +310,7 @@ TEST_F(writing_test, learnt_lines_no_writer_could_have_made_teach_nothing)
         start();
         editor_state.cursor_mode = 0;
         samples_.clear();
-        EXPECT_EQ(editor_state.stick_rest.count + editor_state.key_rest.count, c.taught) << c.name;
+        EXPECT_EQ(editor_state.learnt.stick_rest.count + editor_state.learnt.key_rest.count, c.taught) << c.name;
         EXPECT_EQ(typed(careful_b), "b") << c.name;
     }
 }
@@ -357,8 +357,8 @@ TEST_F(writing_test, the_corner_keys_rest_learns_a_newcomers_pace)
     std::string text = grid_content();
     ASSERT_GE(text.size(), 3u);
     EXPECT_EQ(text.substr(text.size() - 3), "aaa") << text;
-    EXPECT_GT(editor_state.key_rest.rest_ms, 750u);
-    EXPECT_EQ(editor_state.stick_rest.count, 0) << "keys teach the stick nothing";
+    EXPECT_GT(editor_state.learnt.key_rest.rest_ms, 750u);
+    EXPECT_EQ(editor_state.learnt.stick_rest.count, 0) << "keys teach the stick nothing";
 
     press('1', 3, 24);   // 1.2 s between the keys
     press('3', 3, 24);
@@ -381,7 +381,7 @@ TEST_F(writing_test, a_stroke_ends_at_most_once_per_frame)
     }
     platform_double.clock_ms = t;
     EXPECT_EQ(run_next_token(". . . ."), "i i i -");
-    EXPECT_EQ(editor_state.token_ms, t - 500 + 260) << "the time of the read that ended it";
+    EXPECT_EQ(editor_state.recognizer.token_ms, t - 500 + 260) << "the time of the read that ended it";
 }
 
 // The console's path: a device that answers every read with the stick's
@@ -487,7 +487,9 @@ TEST_F(writing_test, the_preview_says_what_the_open_stroke_would_give)
         {"32", 0, 0, "backspace", COLOUR_BLACK},
         {"31", 0, 0, "line break", COLOUR_BLACK},
         {"4", 0, 0, "...", COLOUR_BLACK},
-        {"4141", 0, 0, "no match", COLOUR_RED},
+        {"4243", 0, 0, "no match", COLOUR_RED},
+        {"4141", 0, 0, "mark", COLOUR_BLUE},
+        {"242", 0, 0, "find", COLOUR_BLUE},
         {"124", 0, 1, "\"A\"", COLOUR_BLACK},
         {"1341", 1, 0, "no match", COLOUR_RED},
         {"4", 1, 0, "\".\"", COLOUR_BLACK},

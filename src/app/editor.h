@@ -345,7 +345,10 @@ static const int32_t HOLD_MAX_STEP = 1024;     // up to this many places a frame
 
 static const int UNDO_STEPS = 4096;       // steps the history keeps, the oldest given up first
 static const int UNDO_TEXT_SIZE = 65536;  // bytes of their characters, the same way
-static const int UNDO_PENDING_SIZE = 2 * TOKEN_SIZE; // of each side of the step being recorded
+// What a cut or copy takes; a step that cuts or pastes it holds it whole,
+// and the history's ring holds several such steps.
+static const int CLIP_SIZE = 16384;
+static const int UNDO_PENDING_SIZE = CLIP_SIZE;  // of each side of the step being recorded
 
 // One step as the document's content sees it: at grid offset `at`,
 // `removed_length` characters gave way to `inserted_length` others. A line
@@ -376,6 +379,7 @@ struct undo_history {
     undo_step open;               // the step being recorded, its characters below
     char removed[UNDO_PENDING_SIZE];
     char inserted[UNDO_PENDING_SIZE];
+    char replayed[2][UNDO_PENDING_SIZE]; // a step's two sides as undo or redo reads them back
     uint32_t held;                // the undo and redo bits of the last frame
     int32_t held_frames;
 };
@@ -401,6 +405,17 @@ struct listed_document {
 static const int STEP_LINE_SIZE = 8 + 3 * (NAME_SIZE - 1) + 2 * 8;
 static const int STATE_SIZE = 64 + (BACK_TRAIL_SIZE + 1) * STEP_LINE_SIZE + REST_WINDOW * 36;
 
+/* ---------- marking, copying and pasting ---------- */
+
+// The mark and the text taken; the selection is the text between the mark
+// and the cursor. What was taken stays for the whole run, across documents.
+struct clip_state {
+    int32_t marked;               // a mark is set
+    int32_t mark;                 // its grid offset
+    char text[CLIP_SIZE];         // what #copy or #cut took, line breaks as '\n'
+    int32_t length;
+};
+
 /* ---------- finding text ---------- */
 
 // A term of up to FIND_TERM_SIZE - 1 characters; the notice line shows
@@ -415,6 +430,35 @@ struct find_state {
 };
 
 /* ---------- the state record ---------- */
+
+// What the recognizer knows of the open stroke (its corner digits are
+// editor_state.stroke) and of the stick between frames.
+struct recognizer_state {
+    uint32_t stick_moved_ms;      // when the stick was last seen away from rest
+    int32_t stick_resting;        // the last read taken was at the centre
+    corner_visit visits[STROKE_SIZE];  // the times of each corner of the stroke, one a digit
+    uint32_t pause_ms;            // the longest rest at the centre before the open stroke's first corner
+    int32_t pause_open;           // a stroke has ended and the next has no corner yet: a rest now is a pause
+    int32_t stroke_whole;         // the stroke needs no more corners: the next look ends it (a split's second half)
+    stick_sample stick_queue[STICK_QUEUE_SIZE]; // reads since the recognizer last looked, oldest first
+    int32_t stick_queue_count;
+    int32_t stick_to_centre;      // a stroke was dropped: the stick counts again once it has been at rest
+    uint32_t token_ms;            // when the stroke of the last token ended, on the platform's clock
+};
+
+// What the recognizer learnt of the writer: the rests that end a stroke, and
+// the last stroke that a rest may have cut short.
+struct learnt_rest {
+    rest_ring stick_rest;         // what the stick's rest learnt from the writer's strokes
+    rest_ring key_rest;           // and the corner keys' rest, from strokes written on keys
+    // The corners of the last stroke typed when a longer entry goes on from
+    // them, and the set they were read in: a rest after them, cut short of
+    // the start's, may have been inside one stroke.
+    char ended_corners[STROKE_SIZE];
+    int32_t ended_suffix;
+    char cut_joined[STROKE_SIZE];   // the entry last cut so, as corners
+    int32_t cut_strokes_ago;        // strokes learnt since, up to CUT_AGAIN_STROKES
+};
 
 // A document a link was followed from, and where its cursor and view stood.
 struct back_step {
@@ -448,27 +492,10 @@ struct editor_state_t {
     char doc_name[NAME_SIZE];     // the open document's file name
     char prev_doc_name[NAME_SIZE];// the document shown before it, to fall back to
     char stroke[STROKE_SIZE];     // corner digits of the stroke being written
-    uint32_t stick_moved_ms;      // when the stick was last seen away from rest
-    int32_t stick_resting;        // the last read taken was at the centre
-    corner_visit visits[STROKE_SIZE];  // the times of each corner of the stroke, one a digit
-    uint32_t pause_ms;            // the longest rest at the centre before the open stroke's first corner
-    int32_t pause_open;           // a stroke has ended and the next has no corner yet: a rest now is a pause
-    int32_t stroke_whole;         // the stroke needs no more corners: the next look ends it (a split's second half)
-    rest_ring stick_rest;         // what the stick's rest learnt from the writer's strokes
-    rest_ring key_rest;           // and the corner keys' rest, from strokes written on keys
-    // The corners of the last stroke typed when a longer entry goes on from
-    // them, and the set they were read in: a rest after them, cut short of
-    // the start's, may have been inside one stroke.
-    char ended_corners[STROKE_SIZE];
-    int32_t ended_suffix;
-    char cut_joined[STROKE_SIZE];   // the entry last cut so, as corners
-    int32_t cut_strokes_ago;        // strokes learnt since, up to CUT_AGAIN_STROKES
-    stick_sample stick_queue[STICK_QUEUE_SIZE]; // reads since the recognizer last looked, oldest first
-    int32_t stick_queue_count;
-    int32_t stick_to_centre;      // a stroke was dropped: the stick counts again once it has been at rest
+    recognizer_state recognizer;  // the open stroke's corners in time, and the stick's reads
+    learnt_rest learnt;           // what the recognizer learnt of the writer's pace
     uint32_t frame_started_ms;    // when the running frame began: frames keep a fixed 50 ms schedule
     uint32_t tick_sleeps;         // the wait's last 8 sleeps, a bit each, set when it ended on a tick
-    uint32_t token_ms;            // when the stroke of the last token ended, on the platform's clock
     int32_t punct_shift;          // the next stroke is looked up in the punctuation set
     int32_t extended_shift;       // the next stroke is looked up in the extended set
     char_entry char_table[MAX_CHAR_ENTRIES];
@@ -503,6 +530,7 @@ struct editor_state_t {
     listed_document listed[MAX_LISTED_DOCUMENTS]; // the list's files while it is made
 
     find_state find;              // the find prompt and the term last looked for
+    clip_state clip;              // the mark, and the text copy and cut took for paste
 
     // Working buffers of files and folders.
     char state_text[STATE_SIZE + 1];     // the state file as read or written
@@ -571,6 +599,9 @@ void backspace();
 // One edit that undo and redo make: the `length` characters at `offset`
 // (a line break counts as one) give way to `text`. False: refused.
 bool replace_text(int32_t offset, int32_t length, const char *text);
+int32_t offset_after(int32_t offset, int32_t characters);  // of the content from `offset` on; -1: past the text
+void record_replacement(int32_t at, const char *removed, int32_t removed_length, const char *inserted,
+                        int32_t inserted_length);  // an edit's whole step, made without recording
 void move_cursor(int direction);
 void cursor_to_line_start();
 void cursor_to_line_end();
@@ -624,6 +655,15 @@ void draw_stroke_preview();                // into paint.frame
 const char *command_name(const char *word);  // "#linebreak" -> "line break"
 void dispatch_token(const char *token_text);
 void draw_stroke_pad();                    // into paint.frame
+
+/* ---------- marking, copying and pasting (src/document/clip.cpp) ---------- */
+
+void set_mark();                           // at the cursor; a second one drops it
+void drop_mark();                          // the text changed, or another document opened
+bool selection(int32_t &from, int32_t &to);// the selected grid offsets; false: none
+void copy_selection();
+void cut_selection();
+void paste_clip();
 
 /* ---------- finding text (src/app/find.cpp) ---------- */
 

@@ -151,6 +151,6 @@ void draw_find_prompt()
     const int room = NOTICE_CHARS - static_cast<int>(strlen(FIND_PROMPT)) - 1;
     const int length = static_cast<int>(strlen(term));
     char line[NOTICE_CHARS + 1];
-    snprintf(line, sizeof line, "%s%s_", FIND_PROMPT, term + (length > room ? length - room : 0));
+    snprintf(line, sizeof line, "%s%.*s_", FIND_PROMPT, room, term + (length > room ? length - room : 0));
     paint_text(NOTICE_X, NOTICE_Y, line, COLOUR_BLACK);
 }

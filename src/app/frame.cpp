@@ -193,6 +193,57 @@ static void draw_text_row(int i)
     paint_text(0, 19 + 16 * i, line, COLOUR_BLACK);
 }
 
+/* ---------- the mark and the selection ---------- */
+
+// The selected characters inverted, white on black, a line's break as one
+// cell and its fill not at all; a blue bar at the mark's left edge; the
+// cursor's cell drawn again on top where the selection covers it. None of it
+// is drawn without a mark, so the frame is otherwise what it always was.
+static void draw_selection()
+{
+    if (!editor_state.clip.marked)
+        return;
+    int32_t from = 0, to = 0;
+    selection(from, to);
+    const char *grid = editor_state.text_grid;
+    for (int i = 0; i < VISIBLE_ROWS; i++) {
+        const int32_t start = editor_state.view_top + i * ROW_WIDTH;
+        if (start < 0 || start >= GRID_SIZE)
+            continue;
+        int first = -1, end = 0;
+        char shown[ROW_WIDTH + 1];
+        for (int c = 0; c < ROW_WIDTH && grid[start + c] != '\0'; c++) {
+            const int32_t at = start + c;
+            if (at >= from && at < to) {
+                if (first < 0)
+                    first = c;
+                shown[c - first] = grid[at] == '\n' ? ' ' : grid[at];
+                end = c + 1;
+            }
+            if (grid[at] == '\n')
+                break;
+        }
+        if (first < 0)
+            continue;
+        shown[end - first] = '\0';
+        paint_box(8 * first, 16 * i + 16, 8 * end - 1, 16 * i + 31, COLOUR_BLACK);
+        paint_text(8 * first, 19 + 16 * i, shown, COLOUR_WHITE);
+    }
+    const int32_t mark = editor_state.clip.mark;
+    const int mark_row = mark / ROW_WIDTH - editor_state.view_top / ROW_WIDTH;
+    if (mark_row >= 0 && mark_row < VISIBLE_ROWS)
+        paint_box(8 * (mark % ROW_WIDTH), 16 * mark_row + 16, 8 * (mark % ROW_WIDTH) + 1, 16 * mark_row + 31,
+                  COLOUR_BLUE);
+    const int32_t cursor = editor_state.cursor;
+    const int r = cursor / ROW_WIDTH - editor_state.view_top / ROW_WIDTH;
+    if (cursor >= from && cursor < to && r >= 0 && r < VISIBLE_ROWS) {
+        const int c = cursor % ROW_WIDTH;
+        paint_box(8 * c, 16 * r + 16, 8 * c + 8, 16 * r + 32, COLOUR_CYAN);
+        const char under[2] = {grid[cursor] == '\n' ? ' ' : grid[cursor], '\0'};
+        paint_text(8 * c, 19 + 16 * r, under, COLOUR_BLACK);
+    }
+}
+
 // The frame as a list of calls, in the order they paint over each other.
 static void record_screen()
 {
@@ -217,6 +268,7 @@ static void record_screen()
 
     for (int i = 0; i < VISIBLE_ROWS; i++)
         draw_text_row(i);
+    draw_selection();
 
     draw_stroke_pad();
     draw_suggestions();

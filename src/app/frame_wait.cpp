@@ -52,12 +52,12 @@ static bool stick_written_with()
 {
     if (editor_state.cursor_mode != 0)
         return false;
-    if (editor_state.stroke[0] != '\0' || !editor_state.stick_resting)
+    if (editor_state.stroke[0] != '\0' || !editor_state.recognizer.stick_resting)
         return true;
-    for (int32_t i = 0; i < editor_state.stick_queue_count; i++)
-        if (editor_state.stick_queue[i].word & STICK_MASK)
+    for (int32_t i = 0; i < editor_state.recognizer.stick_queue_count; i++)
+        if (editor_state.recognizer.stick_queue[i].word & STICK_MASK)
             return true;
-    return platform_clock_ms() - editor_state.stick_moved_ms < WATCH_AFTER_MOVE_MS;
+    return platform_clock_ms() - editor_state.recognizer.stick_moved_ms < WATCH_AFTER_MOVE_MS;
 }
 
 /* ---------- the frame's schedule ---------- */

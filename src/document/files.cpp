@@ -405,6 +405,7 @@ static void open_document(const char *lock_reason, uint64_t file_hash)
     editor_state.document_open = 1;
     editor_state.read_only = 0;
     forget_undo_history();
+    drop_mark();
     const int32_t edited_to = take_recovery_file(size < 0 ? 0 : size);
     editor_state.cursor = edited_to < 0 ? 0 : edited_to;
     view_on_cursor();

@@ -223,20 +223,97 @@ void backspace()
 
 /* ---------- the edits of undo and redo ---------- */
 
+// The grid offset `characters` characters of the content on from `offset`
+// (a line break counts as one, its fill with it); -1 when the text ends first.
+int32_t offset_after(int32_t offset, int32_t characters)
+{
+    const char *grid = editor_state.text_grid;
+    int32_t at = offset;
+    while (characters > 0) {
+        if (at < 0 || at >= GRID_SIZE || grid[at] == 0)
+            return -1;
+        if (grid[at] == '\n') {
+            at = next_row_start(at);
+            characters--;
+            continue;
+        }
+        int32_t run = line_end(at) - at;
+        if (run > characters)
+            run = characters;
+        at += run;
+        characters -= run;
+    }
+    return at;
+}
+
+// Many lines out: each line's part goes in one remove_bytes, each line break
+// in another, which moves the rest of the text up a row.
+static void remove_content(int32_t offset, int32_t length)
+{
+    const char *grid = editor_state.text_grid;
+    while (length > 0) {
+        if (grid[offset] == '\n') {
+            remove_bytes(offset, next_row_start(offset));
+            length--;
+            continue;
+        }
+        int32_t run = line_end(offset) - offset;
+        if (run > length)
+            run = length;
+        remove_bytes(offset, offset + run);
+        length -= run;
+    }
+}
+
+// Many lines in, a row's worth of a line or one line break at a time: the
+// pieces insert_text takes.
+static bool insert_content(int32_t offset, const char *text, int32_t size)
+{
+    int32_t at = offset;
+    for (int32_t i = 0; i < size;) {
+        char piece[ROW_WIDTH + 1] = {};
+        int32_t n = 0;
+        if (text[i] == '\n') {
+            piece[0] = '\n';
+            memset(piece + 1, ' ', ROW_WIDTH - at % ROW_WIDTH - 1);
+            n = 1;
+        } else {
+            while (n < ROW_WIDTH && i + n < size && text[i + n] != '\n')
+                n++;
+            memcpy(piece, text + i, static_cast<size_t>(n));
+        }
+        if (!insert_text(at, piece))
+            return false;
+        at = text[i] == '\n' ? next_row_start(at) : at + n;
+        i += n;
+    }
+    return true;
+}
+
 // The characters of a step stand within one line, or are one line break, so
 // deleting them is one remove_bytes, and putting others in one insert_text:
 // each moves the rest of the text once at most. Where both are the same
 // number of characters of one line (a mark in the place of a space), the
-// layout stays as it is, and the new ones simply overwrite the old.
+// layout stays as it is, and the new ones simply overwrite the old. A cut's
+// or a paste's step spans lines: it goes out and in line by line.
 bool replace_text(int32_t offset, int32_t length, const char *text)
 {
     if (text == NULL || !is_edit_point(offset) || length < 0 || is_read_only())
         return false;
     char *grid = editor_state.text_grid;
-    const int32_t text_size = static_cast<int32_t>(strnlen(text, TOKEN_SIZE));
+    const int32_t text_size = static_cast<int32_t>(strnlen(text, UNDO_PENDING_SIZE));
     const bool removes_break = length == 1 && grid[offset] == '\n';
-    if (!removes_break && (length > line_end(offset) - offset))
-        return false;
+    const bool one_line = removes_break || length <= line_end(offset) - offset;
+    const bool no_break_in_text = text_size == 1 || memchr(text, '\n', static_cast<size_t>(text_size)) == NULL;
+    if (!one_line || !no_break_in_text) {
+        if (offset_after(offset, length) < 0)
+            return false;
+        if (length > 0) {
+            remove_content(offset, length);
+            note_edit();
+        }
+        return insert_content(offset, text, text_size);
+    }
     if (length > 0 && length == text_size && !removes_break && memchr(text, '\n', text_size) == NULL) {
         memcpy(grid + offset, text, static_cast<size_t>(length));
         note_edit();

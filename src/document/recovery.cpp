@@ -190,6 +190,7 @@ bool refused_at(int place)
 void note_edit()
 {
     change_save_status(SAVE_EDITED);
+    drop_mark();
     if (!editor_state.recovery_pending) {
         editor_state.recovery_pending = 1;
         editor_state.recovery_since = editor_state.frame_count;

@@ -199,6 +199,25 @@ void record_deletion(int32_t offset, char gone)
     step.inserted_length--;
 }
 
+// A cut or a paste edits many lines at once, which the grid's edits cannot
+// record piece by piece: it makes them unrecorded and gives the step whole.
+void record_replacement(int32_t at, const char *removed, int32_t removed_length, const char *inserted,
+                        int32_t inserted_length)
+{
+    if (!recording())
+        return;
+    undo_step &step = editor_state.undo.open;
+    if (!open_step_is_empty() || removed_length >= UNDO_PENDING_SIZE || inserted_length >= UNDO_PENDING_SIZE) {
+        editor_state.undo.broken = 1;
+        return;
+    }
+    step.at = at;
+    memcpy(editor_state.undo.removed, removed, static_cast<size_t>(removed_length));
+    memcpy(editor_state.undo.inserted, inserted, static_cast<size_t>(inserted_length));
+    step.removed_length = removed_length;
+    step.inserted_length = inserted_length;
+}
+
 void close_undo_step()
 {
     if (editor_state.undo.depth == 0 || --editor_state.undo.depth > 0)
@@ -246,6 +265,10 @@ void announce(const char *done, const undo_step &step, const char *removed, cons
         else
             snprintf(notice, sizeof notice, "%s %s\"%.*s\"", done, what, room, text);
     }
+    // A cut's or a paste's lines show on the one line of the notice.
+    for (char *c = notice; *c; c++)
+        if (*c == '\n')
+            *c = ' ';
     show_notice(notice, COLOUR_BLACK);
 }
 
@@ -254,7 +277,7 @@ void announce(const char *done, const undo_step &step, const char *removed, cons
 // follows the text, as after any edit.
 void apply(const undo_step &step, bool backwards)
 {
-    char removed[UNDO_PENDING_SIZE], inserted[UNDO_PENDING_SIZE];
+    char *removed = editor_state.undo.replayed[0], *inserted = editor_state.undo.replayed[1];
     read_text(step.text_start, step.removed_length, removed);
     read_text(step.text_start + static_cast<uint32_t>(step.removed_length), step.inserted_length, inserted);
     note_saved_position();

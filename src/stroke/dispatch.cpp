@@ -30,6 +30,10 @@ const struct {
     {"#cursordown", "cursor down", cursor_down},
     {"#find", "find", open_find_prompt},
     {"#findnext", "find next", find_next},
+    {"#mark", "mark", set_mark},
+    {"#copy", "copy", copy_selection},
+    {"#cut", "cut", cut_selection},
+    {"#paste", "paste", paste_clip},
 };
 
 } // namespace

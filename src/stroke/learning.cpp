@@ -36,7 +36,7 @@ static const rest_bounds KEY_BOUNDS = {KEY_REST_MS, KEY_REST_MS, KEY_REST_MAX_MS
 // Keys have a rest of their own, and teach the stick's nothing.
 static rest_ring &hand_ring()
 {
-    return stick_is_keys() ? editor_state.key_rest : editor_state.stick_rest;
+    return stick_is_keys() ? editor_state.learnt.key_rest : editor_state.learnt.stick_rest;
 }
 
 static const rest_bounds &hand_bounds()
@@ -99,8 +99,8 @@ static uint32_t longest_crossing(size_t length)
 {
     uint32_t longest = 0;
     for (size_t i = 0; i + 1 < length; i++)
-        if (editor_state.visits[i].centre_after_ms > longest)
-            longest = editor_state.visits[i].centre_after_ms;
+        if (editor_state.recognizer.visits[i].centre_after_ms > longest)
+            longest = editor_state.recognizer.visits[i].centre_after_ms;
     return longest;
 }
 
@@ -109,7 +109,7 @@ static uint32_t longest_crossing(size_t length)
 // the next and back, among the first `length` corners; 0: none.
 static void shortest_turns(size_t length, uint32_t &hold, uint32_t &away)
 {
-    const corner_visit *visits = editor_state.visits;
+    const corner_visit *visits = editor_state.recognizer.visits;
     hold = 0;
     away = 0;
     for (size_t i = 0; i + 1 < length; i++) {
@@ -134,13 +134,13 @@ static void shortest_turns(size_t length, uint32_t &hold, uint32_t &away)
 static bool cut_again(uint32_t pause, const char *joined)
 {
     rest_ring &ring = hand_ring();
-    if (editor_state.cut_strokes_ago < CUT_AGAIN_STROKES)
-        editor_state.cut_strokes_ago++;
+    if (editor_state.learnt.cut_strokes_ago < CUT_AGAIN_STROKES)
+        editor_state.learnt.cut_strokes_ago++;
     if (joined[0] == '\0' || pause == 0 || pause >= hand_bounds().start_ms || ring.count == 0)
         return false;
-    bool again = editor_state.cut_strokes_ago < CUT_AGAIN_STROKES && strcmp(joined, editor_state.cut_joined) == 0;
-    snprintf(editor_state.cut_joined, sizeof editor_state.cut_joined, "%s", joined);
-    editor_state.cut_strokes_ago = 0;
+    bool again = editor_state.learnt.cut_strokes_ago < CUT_AGAIN_STROKES && strcmp(joined, editor_state.learnt.cut_joined) == 0;
+    snprintf(editor_state.learnt.cut_joined, sizeof editor_state.learnt.cut_joined, "%s", joined);
+    editor_state.learnt.cut_strokes_ago = 0;
     return again;
 }
 
@@ -168,7 +168,7 @@ void learn_stroke(size_t length, uint32_t pause, const char *joined)
 
 uint32_t quick_turn(bool hold)
 {
-    const rest_ring &ring = editor_state.stick_rest;
+    const rest_ring &ring = editor_state.learnt.stick_rest;
     uint16_t sorted[REST_WINDOW];
     int count = 0;
     for (int i = 0; i < ring.count; i++) {
@@ -274,8 +274,8 @@ void take_learnt_lines(learnt_lines &lines)
             lines.rest[i].hold = lines.corners[i][0];
             lines.rest[i].away = lines.corners[i][1];
         }
-    take_samples(editor_state.stick_rest, STICK_BOUNDS, lines.rest, lines.rest_count);
-    take_samples(editor_state.key_rest, KEY_BOUNDS, lines.keys, lines.key_count);
+    take_samples(editor_state.learnt.stick_rest, STICK_BOUNDS, lines.rest, lines.rest_count);
+    take_samples(editor_state.learnt.key_rest, KEY_BOUNDS, lines.keys, lines.key_count);
 }
 
 // Appends to the file's text; the text is cut short rather than overrun.
@@ -306,7 +306,7 @@ static void add_pairs(char *text, int size, int &used, const char *key, const re
 
 void write_learnt_lines(char *text, int size, int &used)
 {
-    add_pairs(text, size, used, "rest", editor_state.stick_rest, false);
-    add_pairs(text, size, used, "corners", editor_state.stick_rest, true);
-    add_pairs(text, size, used, "keys", editor_state.key_rest, false);
+    add_pairs(text, size, used, "rest", editor_state.learnt.stick_rest, false);
+    add_pairs(text, size, used, "corners", editor_state.learnt.stick_rest, true);
+    add_pairs(text, size, used, "keys", editor_state.learnt.key_rest, false);
 }

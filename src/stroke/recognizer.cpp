@@ -64,7 +64,7 @@ static void record_corner_at(uint32_t buttons, uint32_t at_ms)
             continue;
         size_t length = strlen(editor_state.stroke);
         if (last_corner() == corners[i].digit) {
-            editor_state.visits[length - 1].went_ms = at_ms;
+            editor_state.recognizer.visits[length - 1].went_ms = at_ms;
             continue;
         }
         if (length == 0 && unmatched_notice_up())
@@ -72,7 +72,7 @@ static void record_corner_at(uint32_t buttons, uint32_t at_ms)
         append_to_stroke(corners[i].digit);
         if (strlen(editor_state.stroke) == length)
             continue;
-        corner_visit &visit = editor_state.visits[length];
+        corner_visit &visit = editor_state.recognizer.visits[length];
         visit.came_ms = at_ms;
         visit.went_ms = at_ms;
         visit.centre_after_ms = 0;
@@ -186,7 +186,7 @@ static uint32_t rest_for_stroke()
 
 static uint32_t held_ms(size_t i)
 {
-    return editor_state.visits[i].went_ms - editor_state.visits[i].came_ms;
+    return editor_state.recognizer.visits[i].went_ms - editor_state.recognizer.visits[i].came_ms;
 }
 
 // Whether corner i lies between two visits to one corner with no rest at
@@ -195,7 +195,7 @@ static bool between_visits(size_t i)
 {
     const char *stroke = editor_state.stroke;
     return i > 0 && stroke[i + 1] != '\0' && stroke[i - 1] == stroke[i + 1] &&
-           editor_state.visits[i - 1].centre_after_ms == 0 && editor_state.visits[i].centre_after_ms == 0;
+           editor_state.recognizer.visits[i - 1].centre_after_ms == 0 && editor_state.recognizer.visits[i].centre_after_ms == 0;
 }
 
 static void without_corner(size_t i, char (&reading)[STROKE_SIZE])
@@ -231,7 +231,7 @@ static bool brief_slide_reading(char suffix, const char *output, char (&slid)[ST
     if (at == 0)
         return false;
     uint32_t quick_hold = quick_turn(true), quick_away = quick_turn(false);
-    uint32_t away = editor_state.visits[at + 1].came_ms - editor_state.visits[at - 1].went_ms;
+    uint32_t away = editor_state.recognizer.visits[at + 1].came_ms - editor_state.recognizer.visits[at - 1].went_ms;
     return quick_hold && quick_away && briefest * 100 < BRIEF_HOLD_PERCENT * quick_hold &&
            away * 100 < BRIEF_AWAY_PERCENT * quick_away;
 }
@@ -269,8 +269,8 @@ static size_t split_reading(char suffix)
     size_t at = 0;
     uint32_t longest = 0;
     for (size_t i = 0; i + 1 < length; i++)
-        if (editor_state.visits[i].centre_after_ms > longest) {
-            longest = editor_state.visits[i].centre_after_ms;
+        if (editor_state.recognizer.visits[i].centre_after_ms > longest) {
+            longest = editor_state.recognizer.visits[i].centre_after_ms;
             at = i + 1;
         }
     if (at == 0)
@@ -291,7 +291,7 @@ static void take_output(token &result, const char *output, uint32_t at_ms)
     size_t length = strnlen(output, TOKEN_SIZE - 1);
     memcpy(result.text, output, length);
     result.text[length] = '\0';
-    editor_state.token_ms = at_ms;
+    editor_state.recognizer.token_ms = at_ms;
 }
 
 // What an ended stroke gives: its text (null: nothing), how many of its
@@ -351,15 +351,15 @@ static stroke_reading read_stroke(char suffix)
 // in; empty when not.
 static void joined_with_last(size_t length, char (&joined)[STROKE_SIZE])
 {
-    size_t before = strlen(editor_state.ended_corners);
+    size_t before = strlen(editor_state.learnt.ended_corners);
     joined[0] = '\0';
     if (before == 0 || before + length >= static_cast<size_t>(STROKE_SIZE - 1))
         return;
     char capital[2];
-    memcpy(joined, editor_state.ended_corners, before);
+    memcpy(joined, editor_state.learnt.ended_corners, before);
     memcpy(joined + before, editor_state.stroke, length);
     joined[before + length] = '\0';
-    if (!output_for(joined, static_cast<char>(editor_state.ended_suffix), capital))
+    if (!output_for(joined, static_cast<char>(editor_state.learnt.ended_suffix), capital))
         joined[0] = '\0';
 }
 
@@ -371,10 +371,10 @@ static void remember_ended(size_t length, char suffix)
     memcpy(corners, editor_state.stroke, length);
     corners[length] = '\0';
     if (length > 0 && begins_an_entry(corners, suffix))
-        strcpy(editor_state.ended_corners, corners);
+        strcpy(editor_state.learnt.ended_corners, corners);
     else
-        editor_state.ended_corners[0] = '\0';
-    editor_state.ended_suffix = suffix;
+        editor_state.learnt.ended_corners[0] = '\0';
+    editor_state.learnt.ended_suffix = suffix;
 }
 
 // The one way a stroke ends. A shift applies to this one stroke; a stroke
@@ -387,10 +387,10 @@ static void end_stroke(token &result, uint32_t at_ms)
 {
     char suffix = pending_suffix();
     stroke_reading reading = read_stroke(suffix);
-    uint32_t pause = editor_state.pause_ms;
-    editor_state.pause_ms = 0;
-    editor_state.pause_open = 1;
-    editor_state.stroke_whole = 0;
+    uint32_t pause = editor_state.recognizer.pause_ms;
+    editor_state.recognizer.pause_ms = 0;
+    editor_state.recognizer.pause_open = 1;
+    editor_state.recognizer.stroke_whole = 0;
     size_t length = strlen(editor_state.stroke);
     if (!reading.output) {
         // Corners past the notice's width end in a '~', so the cut shows.
@@ -402,7 +402,7 @@ static void end_stroke(token &result, uint32_t at_ms)
             snprintf(notice, sizeof notice, "? %.*s", room, editor_state.stroke);
         show_notice(notice, COLOUR_RED);
         editor_state.stroke[0] = '\0';
-        editor_state.ended_corners[0] = '\0';
+        editor_state.learnt.ended_corners[0] = '\0';
         return;
     }
     take_output(result, reading.output, at_ms);
@@ -419,10 +419,10 @@ static void end_stroke(token &result, uint32_t at_ms)
         return;
     }
     size_t left = length - reading.corners;
-    editor_state.pause_ms = editor_state.visits[reading.corners - 1].centre_after_ms;
+    editor_state.recognizer.pause_ms = editor_state.recognizer.visits[reading.corners - 1].centre_after_ms;
     memmove(editor_state.stroke, editor_state.stroke + reading.corners, left + 1);
-    memmove(editor_state.visits, editor_state.visits + reading.corners, left * sizeof(corner_visit));
-    editor_state.stroke_whole = 1;
+    memmove(editor_state.recognizer.visits, editor_state.recognizer.visits + reading.corners, left * sizeof(corner_visit));
+    editor_state.recognizer.stroke_whole = 1;
 }
 
 /* ---------- the reads of the stick ---------- */
@@ -431,9 +431,9 @@ static void end_stroke(token &result, uint32_t at_ms)
 // what it has: those reads are the older ones, and they came first.
 void queue_stick_sample(uint32_t word, uint32_t at_ms)
 {
-    if (editor_state.stick_queue_count >= STICK_QUEUE_SIZE)
+    if (editor_state.recognizer.stick_queue_count >= STICK_QUEUE_SIZE)
         return;
-    stick_sample &sample = editor_state.stick_queue[editor_state.stick_queue_count++];
+    stick_sample &sample = editor_state.recognizer.stick_queue[editor_state.recognizer.stick_queue_count++];
     sample.word = word;
     sample.at_ms = at_ms;
 }
@@ -443,21 +443,21 @@ void queue_stick_sample(uint32_t word, uint32_t at_ms)
 // pause the stroke began after.
 static void take_moving_read(const stick_sample &read)
 {
-    if (editor_state.stick_resting) {
-        uint32_t rest = read.at_ms - editor_state.stick_moved_ms;
+    if (editor_state.recognizer.stick_resting) {
+        uint32_t rest = read.at_ms - editor_state.recognizer.stick_moved_ms;
         size_t length = strlen(editor_state.stroke);
         if (length == 0) {
-            if (editor_state.pause_open && rest > editor_state.pause_ms)
-                editor_state.pause_ms = rest;
-        } else if (rest > editor_state.visits[length - 1].centre_after_ms) {
-            editor_state.visits[length - 1].centre_after_ms = rest;
+            if (editor_state.recognizer.pause_open && rest > editor_state.recognizer.pause_ms)
+                editor_state.recognizer.pause_ms = rest;
+        } else if (rest > editor_state.recognizer.visits[length - 1].centre_after_ms) {
+            editor_state.recognizer.visits[length - 1].centre_after_ms = rest;
         }
     }
-    editor_state.stick_resting = 0;
-    editor_state.stick_moved_ms = read.at_ms;
+    editor_state.recognizer.stick_resting = 0;
+    editor_state.recognizer.stick_moved_ms = read.at_ms;
     record_corner_at(read.word, read.at_ms);
     if (editor_state.stroke[0] != '\0')
-        editor_state.pause_open = 0;
+        editor_state.recognizer.pause_open = 0;
 }
 
 // Takes the queued reads in order until one ends a stroke: a resting read
@@ -468,17 +468,17 @@ static void take_moving_read(const stick_sample &read)
 // rest begins the next stroke.
 static void take_queued_reads(token &result)
 {
-    if (editor_state.stroke_whole && editor_state.stroke[0] != '\0') {
+    if (editor_state.recognizer.stroke_whole && editor_state.stroke[0] != '\0') {
         end_stroke(result, platform_clock_ms());
         return;
     }
     int taken = 0;
     int whole = -1;   // not yet looked at since the stroke last changed
     uint32_t rest = 0;
-    while (taken < editor_state.stick_queue_count) {
-        const stick_sample &read = editor_state.stick_queue[taken++];
-        if (editor_state.stick_to_centre) {
-            editor_state.stick_to_centre = (read.word & STICK_MASK) != 0;
+    while (taken < editor_state.recognizer.stick_queue_count) {
+        const stick_sample &read = editor_state.recognizer.stick_queue[taken++];
+        if (editor_state.recognizer.stick_to_centre) {
+            editor_state.recognizer.stick_to_centre = (read.word & STICK_MASK) != 0;
             continue;
         }
         if (read.word & STICK_MASK) {
@@ -486,21 +486,21 @@ static void take_queued_reads(token &result)
             whole = -1;
             continue;
         }
-        editor_state.stick_resting = 1;
+        editor_state.recognizer.stick_resting = 1;
         if (editor_state.stroke[0] == '\0')
             continue;
         if (whole < 0) {
             whole = is_whole(editor_state.stroke, pending_suffix());
             rest = rest_for_stroke();
         }
-        if (whole || read.at_ms - editor_state.stick_moved_ms >= rest) {
+        if (whole || read.at_ms - editor_state.recognizer.stick_moved_ms >= rest) {
             end_stroke(result, read.at_ms);
             break;
         }
     }
-    editor_state.stick_queue_count -= taken;
-    memmove(editor_state.stick_queue, editor_state.stick_queue + taken,
-            static_cast<size_t>(editor_state.stick_queue_count) * sizeof(stick_sample));
+    editor_state.recognizer.stick_queue_count -= taken;
+    memmove(editor_state.recognizer.stick_queue, editor_state.recognizer.stick_queue + taken,
+            static_cast<size_t>(editor_state.recognizer.stick_queue_count) * sizeof(stick_sample));
 }
 
 token next_token(uint32_t buttons)
@@ -550,12 +550,12 @@ void end_stroke_before_command(uint32_t buttons)
 void drop_open_stroke()
 {
     editor_state.stroke[0] = '\0';
-    editor_state.ended_corners[0] = '\0';
-    editor_state.stroke_whole = 0;
-    editor_state.pause_ms = 0;
-    editor_state.pause_open = 0;
-    editor_state.stick_queue_count = 0;
-    editor_state.stick_to_centre = 1;
+    editor_state.learnt.ended_corners[0] = '\0';
+    editor_state.recognizer.stroke_whole = 0;
+    editor_state.recognizer.pause_ms = 0;
+    editor_state.recognizer.pause_open = 0;
+    editor_state.recognizer.stick_queue_count = 0;
+    editor_state.recognizer.stick_to_centre = 1;
 }
 
 /* ---------- live recognition ---------- */
