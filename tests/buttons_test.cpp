@@ -138,7 +138,7 @@ TEST_F(buttons_test, the_mode_release_wait_sleeps_between_reads_and_ends_at_a_qu
     EXPECT_EQ(reads, 50);   // the first read is the frame's own
     EXPECT_EQ(platform_double.sleeps, 48);   // one between each two reads of the wait
     EXPECT_EQ(platform_double.clock_ms, 48u * MODE_RELEASE_SLEEP_MS);
-    EXPECT_EQ(read_file(".menu.txt.recovery"), "typed");
+    EXPECT_EQ(copy_text(".menu.txt.recovery"), "typed");
 }
 
 TEST_F(buttons_test, the_release_wait_ends_when_the_device_stops_answering)

@@ -70,26 +70,12 @@ void PrintTo(const editor_case &c, std::ostream *out)
 
 class editor_operation : public ::testing::TestWithParam<editor_case> {};
 
-// Known: after a restart the editor cannot tell a file torn by an in-place
-// rewrite from an old one, so the quit pair removes the recovery copy that
-// is its only whole text. Until the copy itself says the file may be torn,
-// the in-place rewrites' states may fail that check, and that check alone.
-bool rewrites_in_place(const std::string &operation)
-{
-    return operation.compare(0, 7, "rewrite") == 0;
-}
-
-const char *const QUIT_AFTER_TORN = "after the quit pair the next start";
-
 TEST_P(editor_operation, leaves_no_bad_state)
 {
     const editor_case &c = GetParam();
     exploration e = explore(std::string("--fsync-fails ") + c.operation + " " + c.length);
-    int known = rewrites_in_place(c.operation) ? e.bad_by_check[QUIT_AFTER_TORN] : 0;
-    if (known > 0)
-        printf("%s %s: %d states a quit pair loses while torn files go unmarked\n", c.operation, c.length, known);
-    EXPECT_EQ(e.status, known > 0 ? 1 : 0) << e.output;
-    EXPECT_EQ(e.bad, known) << e.output;
+    EXPECT_EQ(e.status, 0) << e.output;
+    EXPECT_EQ(e.bad, 0) << e.output;
     // A cut before each call and at least the file's pieces: far more than
     // one state, or nothing was explored.
     EXPECT_GT(e.checked, 10) << e.output;

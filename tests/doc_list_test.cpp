@@ -2,6 +2,8 @@
 // of them, and that it is never edited or saved.
 #include "support/editor_fixture.h"
 
+#include <algorithm>
+
 #include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -258,7 +260,9 @@ TEST_F(doc_list_test, a_listed_file_of_any_name_length_saves_and_keeps_a_recover
         EXPECT_EQ(grid_content(), "ytwin\n");
         save_document();
         EXPECT_EQ(read_file(twin), "ytwin\n");
-        EXPECT_EQ(hidden_names(), std::vector<std::string>{}) << "no copy or temporary left";
+        std::vector<std::string> left = hidden_names();
+        left.erase(std::remove_if(left.begin(), left.end(), is_claim), left.end());
+        EXPECT_EQ(left, std::vector<std::string>{}) << "no copy or temporary left";
         remove(name.c_str());
         remove(twin.c_str());
         ::testing::internal::GetCapturedStdout();

@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utime.h>
 #include <vector>
 
 using document_test = editor_test;
@@ -47,13 +48,14 @@ std::string save_printing()
     return ::testing::internal::GetCapturedStdout();
 }
 
-// Every entry of the working folder: a temporary left behind shows here.
+// Every entry of the working folder but editors' claims: a temporary left
+// behind shows here.
 std::vector<std::string> folder_listing()
 {
     std::vector<std::string> names;
     if (DIR *dir = opendir(".")) {
         while (dirent *entry = readdir(dir))
-            if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
+            if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0 && !is_claim(entry->d_name))
                 names.push_back(entry->d_name);
         closedir(dir);
     }
@@ -292,7 +294,7 @@ TEST_F(document_test, a_grid_of_crlf_lines_typed_on_is_saved_backed_up_and_loade
     write_recovery_file();
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(editor_state.recovery_failed, 0);
-    EXPECT_TRUE(read_file(".crlf.txt.recovery") == expected);
+    EXPECT_TRUE(copy_text(".crlf.txt.recovery") == expected);
     save_printing();
     EXPECT_EQ(editor_state.save.failed, 0);
     EXPECT_TRUE(read_file("crlf.txt") == expected);
@@ -505,7 +507,7 @@ void check_failed_save(const failed_save &c)
     // Nothing new but the recovery copy of the edits, where the folder takes it.
     std::vector<std::string> now = folder_listing();
     if (std::count(now.begin(), now.end(), ".doc.txt.recovery")) {
-        EXPECT_EQ(read_file(".doc.txt.recovery"), lines_of(10, "a new line that is longer than the limit"));
+        EXPECT_EQ(copy_text(".doc.txt.recovery"), lines_of(10, "a new line that is longer than the limit"));
         now.erase(std::find(now.begin(), now.end(), ".doc.txt.recovery"));
     }
     EXPECT_EQ(now, listing);
@@ -529,6 +531,35 @@ TEST_F(document_test, a_failed_save_of_another_users_file_leaves_it_as_it_was)
     for (const failed_save &c : FAILED_SAVES)
         if (c.who == child_identity::another_user)
             check_failed_save(c);
+}
+
+// Another program's change of the same size in place, long after the editor
+// read the file: the times tell nothing (through fusefat they do not move on
+// a write, and a program may put them back), so the save reads the bytes and
+// refuses to write over them.
+TEST_F(document_test, a_change_in_place_of_the_same_size_is_seen_whatever_the_times_say)
+{
+    write_file("menu.txt", "the text as it was read\n");
+    struct utimbuf long_ago = {1000000000, 1000000000};
+    ASSERT_EQ(utime("menu.txt", &long_ago), 0);
+    struct stat before;
+    ASSERT_EQ(stat("menu.txt", &before), 0);
+    load_printing("menu.txt");
+    insert_text(0, "mine: ");
+
+    FILE *other = fopen("menu.txt", "r+");
+    ASSERT_NE(other, nullptr);
+    fputs("THE TEXT", other);
+    fclose(other);
+    utime("menu.txt", &long_ago);
+    const std::string theirs = read_file("menu.txt");
+    ASSERT_EQ(theirs, "THE TEXT as it was read\n");
+
+    ::testing::internal::CaptureStdout();
+    save_document();
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(read_file("menu.txt"), theirs);
+    EXPECT_EQ(editor_state.save.conflict, 1);
 }
 
 // Past a limit on file sizes (ulimit -f) a write would end the editor with
@@ -582,7 +613,10 @@ TEST_F(document_test, temporaries_of_a_save_that_died_are_cleared_and_nothing_el
     struct { std::string name; bool stays; } entries[] = {
         {".doc.txt." + gone + ".3.0123456789abcdef.tmp", false},
         {".doc.txt." + std::to_string(getpid()) + ".0.0123456789abcdef.tmp", false},
-        {".doc.txt.1.7.0123456789abcdef.tmp", true},                  // its writer is still running
+        // Its writer (process 1) is still running: a save leaves it; an opening
+        // that claims the document knows no other editor writes it, whatever
+        // process has the id now.
+        {".doc.txt.1.7.0123456789abcdef.tmp", true},
         {".other.txt." + gone + ".3.0123456789abcdef.tmp", true},     // another document's
         {".doc.txt." + gone + ".3.0123456789abcdef.tmp.keep", true},
         {".doc.txt." + gone + ".3.tmp", true},       // not of this editor's making
@@ -600,7 +634,8 @@ TEST_F(document_test, temporaries_of_a_save_that_died_are_cleared_and_nothing_el
         else
             save_printing();
         for (auto &e : entries) {
-            EXPECT_EQ(file_exists(e.name), e.stays) << e.name;
+            const bool claimed_away = std::string(step) == "load" && e.name.rfind(".doc.txt.1.", 0) == 0;
+            EXPECT_EQ(file_exists(e.name), e.stays && !claimed_away) << e.name;
             remove(e.name.c_str());
         }
     }

@@ -43,13 +43,14 @@ std::string make_text(char first, int lines)
     return text;
 }
 
+// The claim of the editor that has the document open is no leftover.
 std::set<std::string> folder_entries()
 {
     std::set<std::string> names;
     DIR *folder = opendir(".");
     while (dirent *entry = readdir(folder)) {
         std::string name = entry->d_name;
-        if (name != "." && name != "..")
+        if (name != "." && name != ".." && !is_claim(name))
             names.insert(name);
     }
     closedir(folder);
@@ -190,8 +191,8 @@ struct session_progress {
 
 void fresh_folder(const std::string &table)
 {
-    for (const std::string &name : folder_entries())
-        std::filesystem::remove_all(name);
+    for (const auto &entry : std::filesystem::directory_iterator("."))
+        std::filesystem::remove_all(entry.path());
     write_file(CHAR_TABLE_FILE, table);
     write_file(FIRST_DOCUMENT, "start\n");
 }

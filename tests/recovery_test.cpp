@@ -1,8 +1,15 @@
 // The recovery file: edits kept beside their document until they are saved,
 // and brought back when the document is opened again.
+#include "support/child_process.h"
 #include "support/editor_fixture.h"
 
 #include <SDL.h>
+
+#include <filesystem>
+#include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utime.h>
 
 namespace {
 
@@ -36,6 +43,20 @@ protected:
         start();
     }
 
+    // A press of a button, let go in the next frame.
+    void press(uint32_t word)
+    {
+        frames(1, word);
+        frames(1);
+    }
+
+    // Everything in the working folder and the state folder gone.
+    void empty_folders()
+    {
+        for (const std::string &folder : {folder_.path(), state_.path()})
+            for (const auto &entry : std::filesystem::directory_iterator(folder))
+                std::filesystem::remove_all(entry.path());
+    }
 };
 
 } // namespace
@@ -46,7 +67,7 @@ TEST_F(recovery_test, edits_reach_the_recovery_file_after_the_delay_and_a_save_r
     frames(RECOVERY_DELAY_FRAMES - 1);
     EXPECT_FALSE(file_exists(RECOVERY));
     frames(1);
-    EXPECT_EQ(read_file(RECOVERY), "xhello\n");
+    EXPECT_EQ(copy_text(RECOVERY), "xhello\n");
     EXPECT_EQ(read_file("menu.txt"), "hello\n");
 
     // Typing on: one write per delay, never one per edit.
@@ -54,9 +75,9 @@ TEST_F(recovery_test, edits_reach_the_recovery_file_after_the_delay_and_a_save_r
         insert_text(1, "y");
         frames(1);
     }
-    EXPECT_EQ(read_file(RECOVERY), "xhello\n");
+    EXPECT_EQ(copy_text(RECOVERY), "xhello\n");
     frames(1);
-    EXPECT_EQ(read_file(RECOVERY), "x" + std::string(RECOVERY_DELAY_FRAMES - 1, 'y') + "hello\n");
+    EXPECT_EQ(copy_text(RECOVERY), "x" + std::string(RECOVERY_DELAY_FRAMES - 1, 'y') + "hello\n");
 
     frames(1, BTN_SAVE);
     EXPECT_FALSE(file_exists(RECOVERY));
@@ -122,7 +143,7 @@ TEST_F(recovery_test, the_next_start_shows_the_recovered_text_unsaved_and_leaves
     EXPECT_EQ(editor_state.cursor, 6);   // where the writing stopped
     // It stays until the user saves.
     frames(2 * RECOVERY_DELAY_FRAMES);
-    EXPECT_EQ(read_file(RECOVERY), "lost? hello\n");
+    EXPECT_EQ(copy_text(RECOVERY), "lost? hello\n");
     frames(1, BTN_SAVE);
     EXPECT_EQ(read_file("menu.txt"), "lost? hello\n");
     EXPECT_FALSE(file_exists(RECOVERY));
@@ -159,7 +180,7 @@ TEST_F(recovery_test, a_quit_request_keeps_the_edits_and_the_quit_pair_drops_the
     platform_double.events.push_back(EVENT_QUIT);
     EXPECT_EQ(exit_status_of_frame(0), 1);
     EXPECT_EQ(read_file("menu.txt"), "hello\n");
-    EXPECT_EQ(read_file(RECOVERY), "xhello\n");
+    EXPECT_EQ(copy_text(RECOVERY), "xhello\n");
 
     restart();
     EXPECT_EQ(grid_content(), "xhello\n");
@@ -167,6 +188,132 @@ TEST_F(recovery_test, a_quit_request_keeps_the_edits_and_the_quit_pair_drops_the
     EXPECT_EQ(exit_status_of_frame(BTN_QUIT_A | BTN_QUIT_B), 0);
     EXPECT_FALSE(file_exists(RECOVERY));
     EXPECT_EQ(read_file("menu.txt"), "hello\n");
+}
+
+// Two editors on one document: the first to open it writes it. The second
+// shows it read-only ("In another editor") and never writes, replaces,
+// takes or removes the first one's recovery copy, whatever it does; so when
+// the first is killed, the next start brings its edits back.
+TEST_F(recovery_test, a_second_editor_never_touches_the_first_ones_edits)
+{
+    struct {
+        const char *what;
+        std::function<void(live_child &first)> second;   // while the first has edits in its recovery copy
+    } cases[] = {
+        {"the second types, the first is killed, the second saves", [this](live_child &first) {
+             insert_text(0, "second ");
+             first.kill_now();
+             frames(RECOVERY_DELAY_FRAMES);
+             press(BTN_SAVE);
+             EXPECT_STREQ(editor_state.notice.text, "In another editor");
+         }},
+        {"the second, without edits, leaves by the quit pair", [](live_child &) {
+             platform_double.launcher_present = false;
+             EXPECT_EQ(exit_status_of_frame(BTN_QUIT_A | BTN_QUIT_B), 0);
+         }},
+        {"the second types and saves", [this](live_child &) {
+             insert_text(0, "second ");
+             press(BTN_SAVE);
+             frames(RECOVERY_DELAY_FRAMES);
+         }},
+        {"the second types and gets a quit request", [](live_child &) {
+             insert_text(0, "second ");
+             platform_double.events.push_back(EVENT_QUIT);
+             EXPECT_EQ(exit_status_of_frame(0), 1);
+         }},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        empty_folders();
+        write_file("menu.txt", "shared\n");
+        live_child first([] { edit_into_recovery_copy("menu.txt", "first "); });
+        ASSERT_TRUE(first.ready());
+        const std::string copy = read_file(RECOVERY);
+        ASSERT_TRUE(file_exists(RECOVERY));
+
+        restart();
+        EXPECT_EQ(editor_state.other_writer, 1);
+        EXPECT_STREQ(editor_state.notice.text, "In another editor");
+        EXPECT_EQ(grid_content(), "shared\n");   // the file, not the other's copy
+        c.second(first);
+        EXPECT_EQ(grid_content(), "shared\n");
+        first.kill_now();
+        EXPECT_EQ(read_file("menu.txt"), "shared\n");
+        EXPECT_EQ(read_file(RECOVERY), copy);
+
+        // Opened again, now that the first is gone: its edits.
+        restart();
+        EXPECT_EQ(editor_state.other_writer, 0);
+        EXPECT_EQ(grid_content(), "first shared\n");
+        EXPECT_EQ(editor_state.save.unsaved, 1);
+        EXPECT_STREQ(editor_state.notice.text, "Recovered");
+    }
+}
+
+// Whose a claim is: a process that is gone, or a process id that another
+// program has now (the machine was restarted), holds nothing; a claim cut
+// off before it was written is as good as none. The claim goes when the
+// editor leaves the document, however it leaves.
+TEST_F(recovery_test, a_claim_holds_while_its_editor_lives_and_goes_with_it)
+{
+    pid_t dead = fork();
+    if (dead == 0)
+        _exit(0);
+    waitpid(dead, nullptr, 0);
+
+    struct {
+        const char *what;
+        std::string claim;
+        bool held;
+    } claims[] = {
+        {"its editor is gone", "quillet-editor " + std::to_string(dead) + " 12345\n", false},
+        {"its process id is another program's", claim_by(1, true), false},
+        {"its editor still runs", claim_by(1), true},
+        {"cut off before it was written", "", false},
+        {"cut off halfway", "quillet-edi", false},
+    };
+    for (auto &c : claims) {
+        SCOPED_TRACE(c.what);
+        empty_folders();
+        write_file("menu.txt", "text\n");
+        write_file(RECOVERY, "typed text\n");
+        write_file(claim_of("menu.txt"), c.claim);
+        restart();
+        EXPECT_EQ(editor_state.other_writer, c.held ? 1 : 0);
+        EXPECT_EQ(grid_content(), c.held ? "text\n" : "typed text\n");
+        const std::string mine = "quillet-editor " + std::to_string(getpid()) + " ";
+        EXPECT_EQ(read_file(claim_of("menu.txt")).rfind(mine, 0) == 0, !c.held);
+    }
+
+    // Left by a link, by the quit pair, by a quit request: no claim stays.
+    struct {
+        const char *what;
+        std::function<void()> leave;
+    } leavings[] = {
+        {"a link", [this] {
+             lay_out("[b]\n");
+             press(BTN_LINK);
+             ASSERT_STREQ(editor_state.doc_name, "b.txt");
+             EXPECT_TRUE(file_exists(claim_of("b.txt")));
+         }},
+        {"the quit pair", [] {
+             platform_double.launcher_present = false;
+             EXPECT_EQ(exit_status_of_frame(BTN_QUIT_A | BTN_QUIT_B), 0);
+         }},
+        {"a quit request", [] {
+             platform_double.events.push_back(EVENT_QUIT);
+             EXPECT_EQ(exit_status_of_frame(0), 1);
+         }},
+    };
+    for (auto &l : leavings) {
+        SCOPED_TRACE(l.what);
+        empty_folders();
+        write_file("menu.txt", "text\n");
+        restart();
+        ASSERT_TRUE(file_exists(claim_of("menu.txt")));
+        l.leave();
+        EXPECT_FALSE(file_exists(claim_of("menu.txt")));
+    }
 }
 
 // A cut in-place rewrite of a shorter text leaves it followed by the zeros
@@ -183,10 +330,79 @@ TEST_F(recovery_test, a_copy_equal_to_a_file_but_for_its_nul_bytes_stays_until_a
     EXPECT_EQ(editor_state.save.locked, 0);
     platform_double.launcher_present = false;
     EXPECT_EQ(exit_status_of_frame(BTN_QUIT_A | BTN_QUIT_B), 0);
-    EXPECT_EQ(read_file(RECOVERY), "hi\n");
+    EXPECT_EQ(copy_text(RECOVERY), "hi\n");
 
     restart();
     frames(1, BTN_SAVE);
     EXPECT_EQ(read_file("menu.txt"), "hi\n");
     EXPECT_FALSE(file_exists(RECOVERY));
+}
+
+// A copy knows the file text it extends. When another program changed the
+// file after the copy was made (the editor then killed, or refused with
+// "Changed on disk" and then ended), the restart brings the edits back with
+// "Changed on disk" standing: one press never writes over the newer file,
+// the second does.
+TEST_F(recovery_test, a_copy_over_a_changed_file_keeps_changed_on_disk_standing)
+{
+    // Another program adds a line (written whole: fusefat takes no O_APPEND).
+    auto append = [] { write_file("menu.txt", "hello\ntheirs\n"); };
+    struct {
+        const char *what;
+        std::function<void()> before_restart;
+    } cases[] = {
+        {"killed, then another program appends", [&] {
+             insert_text(0, "mine ");
+             frames(RECOVERY_DELAY_FRAMES);
+             append();
+         }},
+        {"refused as changed on disk, then a quit request", [&] {
+             insert_text(0, "mine ");
+             append();
+             press(BTN_SAVE);
+             ASSERT_EQ(editor_state.save.conflict, 1);
+             platform_double.events.push_back(EVENT_QUIT);
+             EXPECT_EQ(exit_status_of_frame(0), 1);
+         }},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        empty_folders();
+        write_file("menu.txt", "hello\n");
+        restart();
+        c.before_restart();
+        const std::string theirs = read_file("menu.txt");
+        ASSERT_EQ(theirs, "hello\ntheirs\n");
+
+        restart();
+        EXPECT_EQ(grid_content(), "mine hello\n");
+        EXPECT_STREQ(editor_state.notice.text, "Recovered");
+        EXPECT_EQ(editor_state.save.conflict, 1);
+        press(BTN_SAVE);
+        EXPECT_EQ(read_file("menu.txt"), theirs);
+        EXPECT_EQ(editor_state.save.conflict, 1);
+        press(BTN_SAVE);
+        EXPECT_EQ(read_file("menu.txt"), "mine hello\n");
+    }
+
+    // An older editor's copy says nothing of what it extends: over a file
+    // changed since it was written, "Changed on disk" stands; over one that
+    // was not, it is offered as any copy.
+    for (bool changed : {true, false}) {
+        SCOPED_TRACE(changed ? "an older copy, the file changed since" : "an older copy, the file as it was");
+        empty_folders();
+        write_file("menu.txt", "hello\n");
+        write_file(RECOVERY, "older copy hello\n");
+        struct utimbuf copy_time = {1000000000, 1000000000}, file_time = {1000000100, 1000000100};
+        utime(RECOVERY.c_str(), &copy_time);
+        if (changed)
+            utime("menu.txt", &file_time);
+        else
+            utime("menu.txt", &copy_time);
+        restart();
+        EXPECT_EQ(grid_content(), "older copy hello\n");
+        EXPECT_EQ(editor_state.save.conflict, changed ? 1 : 0);
+        press(BTN_SAVE);
+        EXPECT_EQ(read_file("menu.txt"), changed ? "hello\n" : "older copy hello\n");
+    }
 }

@@ -313,7 +313,9 @@ protected:
     std::string fallback_copy() const
     {
         std::set<std::string> names = entries_of(fallback_folder());
-        return names.size() == 1 ? read_file(fallback_folder() + "/" + *names.begin()) : "";
+        for (auto name = names.begin(); name != names.end();)
+            name = is_claim(*name) ? names.erase(name) : std::next(name);
+        return names.size() == 1 ? copy_text(fallback_folder() + "/" + *names.begin()) : "";
     }
 
     bool notice_line_is(const char *text, uint32_t colour)
@@ -378,7 +380,7 @@ TEST_F(safety_test, an_outside_change_is_never_overwritten_unseen)
         EXPECT_EQ(editor_state.save.unsaved, 1);
         EXPECT_TRUE(notice_line_is("Changed on disk", COLOUR_RED));
         const std::string mine = "mine [b] " + std::string(c.file ? c.file : "");
-        EXPECT_EQ(read_file(RECOVERY), mine);
+        EXPECT_EQ(copy_text(RECOVERY), mine);
         press(BTN_LINK);
         EXPECT_STREQ(editor_state.doc_name, "menu.txt");
         EXPECT_EQ(snapshot("menu.txt"), theirs);
@@ -438,32 +440,38 @@ TEST_F(safety_test, the_second_press_never_writes_through_what_took_the_files_pl
         EXPECT_STREQ(editor_state.notice.text, c.notice);
         EXPECT_EQ(snapshot("menu.txt"), theirs);
         EXPECT_EQ(snapshot(outside), beyond);
-        EXPECT_EQ(read_file(RECOVERY), "mine text\n");
+        EXPECT_EQ(copy_text(RECOVERY), "mine text\n");
         frames(NOTICE_FRAMES);
         EXPECT_TRUE(notice_line_is("Changed on disk", COLOUR_RED) || notice_line_is("Save failed", COLOUR_RED));
         EXPECT_EQ(editor_state.save.unsaved, 1);
     }
 }
 
-// Two editors on one folder: the second to save is told, not the winner.
-TEST_F(safety_test, two_editors_on_one_folder_never_overwrite_each_other)
+// A save that works but cannot remove the recovery copy (its folder stopped
+// taking changes): the copy, older than the save, is marked void where it
+// stands and never comes back over the saved text.
+TEST_F(safety_test, a_copy_older_than_a_later_save_never_comes_back)
 {
-    write_file("menu.txt", "shared\n");
-    start();
+    write_file("menu.txt", "text\n");
+    restart();
     insert_text(0, "first ");
-    child_report other = run_in_child(child_identity::same, [] {
-        reset_editor_state();
-        snprintf(editor_state.doc_name, NAME_SIZE, "menu.txt");
-        load_document();
-        insert_text(0, "second ");
-        try_save_document();
-    });
-    ASSERT_TRUE(other.ran);
-    EXPECT_EQ(read_file("menu.txt"), "second shared\n");
+    frames(RECOVERY_DELAY_FRAMES);
+    ASSERT_EQ(copy_text(RECOVERY), "first text\n");
+    insert_text(0, "then ");
+    plan.armed = true;
+    plan.matches = [](const file_call &c, const std::string &) { return c.call == "unlink" && c.kind == "recovery"; };
+    plan.times = 100;
+    plan.error = EACCES;
     press(BTN_SAVE);
-    EXPECT_EQ(read_file("menu.txt"), "second shared\n");
-    EXPECT_EQ(editor_state.save.conflict, 1);
-    EXPECT_EQ(read_file(RECOVERY), "first shared\n");
+    EXPECT_EQ(read_file("menu.txt"), "then first text\n");
+    EXPECT_STREQ(editor_state.notice.text, "Saved");
+    EXPECT_TRUE(file_exists(RECOVERY));
+
+    restart();
+    EXPECT_EQ(grid_content(), "then first text\n");
+    EXPECT_EQ(editor_state.save.unsaved, 0);
+    EXPECT_STRNE(editor_state.notice.text, "Recovered");
+    EXPECT_FALSE(file_exists(RECOVERY));
 }
 
 /* ---------- 2. a document without edits ---------- */
@@ -602,11 +610,14 @@ protected:
         ASSERT_TRUE(shown == OLD_TEXT || shown == *op.new_text) << where << ": shows " << shown;
         if (on_disk != OLD_TEXT && on_disk != *op.new_text) {
             EXPECT_EQ(shown, *op.new_text) << where << ": a torn file without its recovery copy";
+            // The copy says the file may be torn, so the restart knows it too,
+            // and the quit pair keeps the only whole text.
+            EXPECT_EQ(editor_state.save.torn, 1) << where << ": a torn file taken for a whole one";
         }
         if (shown != on_disk) {
             EXPECT_EQ(editor_state.save.unsaved, 1) << where;
         }
-        std::set<std::string> allowed = {"menu.txt", RECOVERY};
+        std::set<std::string> allowed = {"menu.txt", RECOVERY, claim_of("menu.txt")};
         if (op.hard_link)
             allowed.insert("other.txt");
         for (const std::string &name : entries_of("."))
@@ -684,7 +695,7 @@ TEST_F(file_call_test, a_failing_file_call_never_tears_a_file_without_its_recove
                     }
                     if (on_disk != *op.new_text && editor_state.save.unsaved) {
                         // The edits are kept somewhere, or the screen says they are not.
-                        bool kept = read_file(RECOVERY) == *op.new_text || fallback_copy() == *op.new_text;
+                        bool kept = copy_text(RECOVERY) == *op.new_text || fallback_copy() == *op.new_text;
                         EXPECT_TRUE(kept || editor_state.recovery_failed) << where;
                         EXPECT_TRUE(!torn || kept) << where;
                     }
@@ -700,7 +711,7 @@ TEST_F(file_call_test, a_failing_file_call_never_tears_a_file_without_its_recove
                         EXPECT_EQ(editor_state.save.failed, 0) << where;
                         // The rename may yet be lost: the copy on storage stays.
                         if (op.copy_first) {
-                            EXPECT_EQ(read_file(RECOVERY), *op.new_text) << where;
+                            EXPECT_EQ(copy_text(RECOVERY), *op.new_text) << where;
                         }
                     }
                     // The quit pair: whatever it drops, never the only whole text.
@@ -710,7 +721,7 @@ TEST_F(file_call_test, a_failing_file_call_never_tears_a_file_without_its_recove
                     EXPECT_EQ(exit_status_of_frame(BTN_QUIT_A | BTN_QUIT_B), 0) << where;
                     ::testing::internal::GetCapturedStdout();
                     if (torn) {
-                        EXPECT_EQ(read_file(RECOVERY), *op.new_text) << where;
+                        EXPECT_EQ(copy_text(RECOVERY), *op.new_text) << where;
                     }
                     expect_restart_shows_old_or_new(op, where);
                 }
@@ -864,7 +875,7 @@ TEST_F(safety_test, a_failed_look_up_for_a_recovery_copy_refuses_no_place)
         insert_text(0, "x");
         frames(RECOVERY_DELAY_FRAMES + 1);
         EXPECT_EQ(editor_state.recovery_failed, 0);
-        EXPECT_EQ(read_file(RECOVERY), "xtext\n");
+        EXPECT_EQ(copy_text(RECOVERY), "xtext\n");
     }
 }
 
@@ -946,7 +957,7 @@ TEST_F(safety_test, a_torn_file_still_needs_its_save_after_the_edits_are_undone)
     EXPECT_EQ(grid_content(), OLD_TEXT + "see [b]\n");
     EXPECT_EQ(editor_state.save.unsaved, 1);
     EXPECT_TRUE(notice_line_is("File may be torn", COLOUR_RED));
-    EXPECT_EQ(read_file(RECOVERY), OLD_TEXT + "see [b]\n");
+    EXPECT_EQ(copy_text(RECOVERY), OLD_TEXT + "see [b]\n");
 
     // Leaving by the link is refused while the save cannot be made.
     plan.armed = true;
@@ -972,7 +983,7 @@ TEST_F(safety_test, a_torn_file_still_needs_its_save_after_the_edits_are_undone)
         const int status = exit_status_of_frame(BTN_QUIT_A | BTN_QUIT_B);
         ::testing::internal::GetCapturedStdout();
         EXPECT_EQ(status, 0);
-        EXPECT_EQ(read_file(RECOVERY), OLD_TEXT + "see [b]\n");
+        EXPECT_EQ(copy_text(RECOVERY), OLD_TEXT + "see [b]\n");
     }
     restart();
 
@@ -1061,7 +1072,7 @@ TEST_F(safety_test, a_recovery_copy_that_cannot_be_kept_says_not_backed_up_until
         plan.armed = false;
         frames(RECOVERY_DELAY_FRAMES);
         EXPECT_EQ(editor_state.recovery_failed, 0);
-        EXPECT_EQ(read_file(RECOVERY), "typed text\n");
+        EXPECT_EQ(copy_text(RECOVERY), "typed text\n");
         EXPECT_FALSE(notice_line_is("Not backed up", COLOUR_RED));
     }
 
@@ -1225,17 +1236,29 @@ TEST_F(safety_test, leftover_temporaries_go_and_a_whole_newer_one_is_offered)
         EXPECT_EQ(grid_content(), c.shown);
         std::set<std::string> left = c.left;
         left.insert("menu.txt");
+        left.insert(claim_of("menu.txt"));
         EXPECT_EQ(entries_of("."), left);
         EXPECT_EQ(read_file("menu.txt"), "text\n");
     }
 
-    // A writer that still runs (process 1) keeps its temporaries.
+    // A writer that still runs (process 1, which holds the document's claim)
+    // keeps its temporaries.
     empty_folders();
     write_file("menu.txt", "text\n");
+    write_file(claim_of("menu.txt"), claim_by(1));
     const std::string running = temporary(RECOVERY, "its text\n", true, 1);
     restart();
     EXPECT_EQ(grid_content(), "text\n");
     EXPECT_TRUE(file_exists(running));
+
+    // Whatever process has the id in a temporary's name, once this editor
+    // holds the claim no other editor writes the document's temporaries: a
+    // whole one is a leftover, taken.
+    empty_folders();
+    write_file("menu.txt", "text\n");
+    temporary(RECOVERY, "typed text\n", true, 1);
+    restart();
+    EXPECT_EQ(grid_content(), "typed text\n");
 }
 
 /* ---------- 10, 11. signals ---------- */
@@ -1280,7 +1303,7 @@ TEST_F(safety_test, hangup_quit_and_interrupt_end_the_editor_as_a_shutdown_does)
         waitpid(child, &status, 0);
         close(ends[0]);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
-        EXPECT_EQ(read_file(RECOVERY), "recovered text\n");
+        EXPECT_EQ(copy_text(RECOVERY), "recovered text\n");
         EXPECT_EQ(read_file("menu.txt"), "text\n");
     }
 }

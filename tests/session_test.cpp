@@ -1,6 +1,7 @@
 // Whole sessions through the real frame loop: the scripts under tests/sessions
 // run in a fresh folder holding the shipped data files, and their documents and
 // screenshots are checked. Also the script tool's own reading and timing.
+#include "support/child_process.h"
 #include "support/editor_fixture.h"
 #include "session_script.h"
 
@@ -17,6 +18,7 @@ namespace {
 constexpr uint32_t RGB_WHITE = 0xFFFFFF;
 constexpr uint32_t RGB_BLACK = 0x000000;
 constexpr uint32_t RGB_CYAN = 0x00FFFF;
+constexpr uint32_t RGB_RED = 0xFF0000;
 constexpr uint32_t RGB_BLUE = 0x0000FF;
 
 struct screenshot {
@@ -487,13 +489,59 @@ TEST_F(session_test, a_quit_request_ends_the_editor_mid_stroke_without_saving_bu
     EXPECT_STREQ(editor_state.stroke, "13");
     EXPECT_EQ(grid_content().rfind("lostQuillet", 0), 0u);
     // The document is not written, but what was typed is kept for the next start.
-    EXPECT_EQ(read_file(".menu.txt.recovery"), grid_content());
+    EXPECT_EQ(copy_text(".menu.txt.recovery"), grid_content());
 }
 
 /* ---------- the script tool ---------- */
 
 // How the steps meet the frames: every read of the buttons takes one word, so
 // the mode button's release wait takes words without drawing a frame.
+// Another editor holds menu.txt with edits in its recovery copy. This one
+// shows the file read-only, and what it types, saves or leaves by the quit
+// pair touches neither the file nor the other's edits; once the other is
+// killed, the next start brings those back.
+TEST_F(session_test, a_second_editor_shows_the_document_read_only_and_leaves_the_first_ones_edits)
+{
+    write_file("menu.txt", "shared\n");
+    live_child first([] { edit_into_recovery_copy("menu.txt", "first "); });
+    ASSERT_TRUE(first.ready());
+    const std::string copy = read_file(".menu.txt.recovery");
+    session_result result = run_story("with_others/two_editors");
+    EXPECT_EQ(result.error, "");
+    EXPECT_EQ(result.ending, "the editor left for the launcher");
+    EXPECT_EQ(read_file("menu.txt"), "shared\n");
+    EXPECT_EQ(read_file(".menu.txt.recovery"), copy);
+    screenshot shot = load_png("other-editor.png");
+    EXPECT_EQ(title_cells(shot), UNSAVED_MARK_X / 8 + 1 + 9);               // "Read-only"
+    EXPECT_EQ(cells_reached(shot, NOTICE_Y, RGB_RED, 272), NOTICE_X / 8 + 17);  // "In another editor"
+
+    first.kill_now();
+    expect_ran_out(run_text("rest 1\n"));
+    EXPECT_EQ(grid_content(), "first shared\n");
+    EXPECT_STREQ(editor_state.notice.text, "Recovered");
+}
+
+// Restarts after another program changed the file, once after a kill (the
+// first session ends, writing nothing more) and once after a refused save
+// and a quit request: the edits come back, and "Changed on disk" stands, so
+// one press never writes over the other's text.
+TEST_F(session_test, a_restart_after_an_outside_change_brings_the_edits_back_but_one_press_never_overwrites)
+{
+    for (const char *before : {"with_others/killed_with_edits", "with_others/refused_then_quit"}) {
+        SCOPED_TRACE(before);
+        // Each pair from a folder without the last one's document, copy and
+        // claim: fusefat hangs on a rename after a file that a rename put in
+        // place is cut.
+        for (const char *left : {"menu.txt", ".menu.txt.recovery", ".menu.txt.editor"})
+            unlink(left);
+        session_result ended = run_story(before);
+        EXPECT_EQ(ended.error, "");
+        expect_ran_out(run_story("with_others/after_outside_change"));
+        EXPECT_EQ(cells_reached(load_png("recovered.png"), NOTICE_Y, RGB_BLACK, 272), NOTICE_X / 8 + 9);  // "Recovered"
+        EXPECT_EQ(cells_reached(load_png("refused.png"), NOTICE_Y, RGB_RED, 272), NOTICE_X / 8 + 15);  // "Changed on disk"
+    }
+}
+
 TEST_F(session_test, steps_take_one_word_per_read_of_the_buttons)
 {
     struct {

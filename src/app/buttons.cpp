@@ -156,6 +156,9 @@ void leave_to_launcher()
         here_path[0] = '\0';
     // Every program of the console hands the display back before the launcher
     // takes it; the launcher cannot draw on a display still held.
+    // The launcher keeps the editor's process id: a claim left would stand
+    // for as long as it runs.
+    release_document();
     platform_close_display();
     platform_start_launcher(LAUNCHER_DIR, LAUNCHER_PATH, LAUNCHER_ARG, on_console());
     reopen_display();
@@ -165,6 +168,8 @@ void leave_to_launcher()
     } else if (here_path[0]) {
         __attribute__((unused)) int back = chdir(here_path);
     }
+    if (!editor_state.read_only)
+        claim_document();
     // Still here: the edits are still unsaved, and due for recovery again.
     if (editor_state.save.unsaved && !editor_state.recovery_pending) {
         editor_state.recovery_pending = 1;

@@ -287,15 +287,17 @@ static const int32_t RECOVERY_DELAY_FRAMES = 40;
 static const int32_t CONFLICT_FRAMES = 40;
 static const int MODE_RELEASE_SLEEP_MS = 10;   // between reads while the mode button is held
 static const char *const STATE_HOME_VARIABLE = "XDG_STATE_HOME";
+static const int CLAIM_PATH_SIZE = 4096;       // a path, as PATH_MAX allows
+static const int RECOVERY_HEAD_SIZE = 256;     // a recovery copy's head, before the text it keeps
 
 // What the document's file was when the editor last read or wrote it, to
-// see another program's change before a save would overwrite it.
+// see another program's change before a save would overwrite it. The bytes
+// decide: the times are kept for the recovery copy's record of its base.
 struct file_identity {
     int32_t present;              // there was a file at all
     uint64_t device, inode;
     int64_t size;
     int64_t mtime_s, ctime_s;     // whole seconds: the console's kernel keeps no finer times
-    int32_t in_doubt;             // changed within a timestamp's grain of being noted: compare the bytes too
     uint64_t hash;                // of its bytes
 };
 
@@ -323,7 +325,8 @@ enum save_event {
     SAVE_FAILED,
     SAVE_REFUSED,                 // not written over another program's change
     SAVE_TORN,
-    SAVE_LOCKED
+    SAVE_LOCKED,
+    SAVE_OVER_CHANGE              // recovered edits of a text the file no longer holds: as refused, a first press next
 };
 
 /* ---------- the window, the way back, the held stick ---------- */
@@ -488,7 +491,7 @@ struct editor_state_t {
     // A file being loaded (a document or its recovery file), read whole
     // before the grid is touched, so that one refused halfway leaves the open
     // document intact.
-    char file_bytes[MAX_DOC_BYTES];
+    char file_bytes[MAX_DOC_BYTES + RECOVERY_HEAD_SIZE];   // a recovery copy's head besides
     char doc_name[NAME_SIZE];     // the open document's file name
     char prev_doc_name[NAME_SIZE];// the document shown before it, to fall back to
     char stroke[STROKE_SIZE];     // corner digits of the stroke being written
@@ -527,6 +530,10 @@ struct editor_state_t {
 
     undo_history undo;            // the open document's history, for undo and redo
     int32_t read_only;            // the open page is the list of documents: no edit, no save
+    // One writer per document: the claim file this editor holds, or empty.
+    char claim_path[CLAIM_PATH_SIZE];
+    int32_t other_writer;         // another editor holds the document: shown, never edited, saved or backed up
+
     listed_document listed[MAX_LISTED_DOCUMENTS]; // the list's files while it is made
 
     find_state find;              // the find prompt and the term last looked for
@@ -613,6 +620,8 @@ void note_edit();                          // the grid's text changed: unsaved, 
 void keep_recovery_file();                 // once a frame: writes the recovery file when it is due
 void write_recovery_file();                // now, if edits are not in it yet
 void remove_recovery_file();               // the copies this editor wrote, unless the file may be torn
+void claim_document();                     // the open document is this editor's to write, or other_writer
+void release_document();                   // the claim given up: the document is left
 void lowercase_name(char *name);
 bool is_document_name(const char *name);   // a file of the working folder the editor may open
 bool follow_link();                        // false: the cursor is on no link

@@ -57,6 +57,7 @@ void quit_editor()
 {
     write_state_file();
     write_recovery_file();
+    release_document();
     end_editor(1);
 }
 
@@ -159,7 +160,7 @@ static void draw_suggestions()
 // does not; or the page is the list of documents, which is never edited.
 static void draw_unsaved_mark()
 {
-    if (editor_state.read_only)
+    if (editor_state.read_only || editor_state.other_writer)
         paint_text(UNSAVED_MARK_X + 8, 0, "Read-only", COLOUR_WHITE);
     else if (editor_state.save.unsaved)
         paint_text(UNSAVED_MARK_X + 8, 0, "Unsaved", COLOUR_WHITE);

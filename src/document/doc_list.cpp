@@ -187,6 +187,7 @@ void open_document_list()
     lay_out_file(editor_state.file_bytes, size);
     snprintf(editor_state.doc_name, NAME_SIZE, "%s", DOCUMENT_LIST_NAME);
     forget_undo_history();
+    release_document();
     drop_mark();
     editor_state.read_only = 1;
     change_save_status(SAVE_OPENED, content_hash(editor_state.file_bytes, size));

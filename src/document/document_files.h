@@ -31,6 +31,9 @@ private:
     file_descriptor &operator=(const file_descriptor &);
 };
 
+// Whether the grid has the rows for these bytes, every line in rows of its own.
+bool fits_grid(const char *bytes, int32_t size);
+
 // The document's content as its file holds it, gathered in scratch, line
 // ends as the file had them; its length, or -1 when it would be larger than
 // a file that loads (CR LF line ends can make it so).
@@ -46,8 +49,10 @@ void note_file_identity(file_identity &seen, const struct stat &st, const char *
 // Reads up to `size` bytes; false on a read error.
 bool read_whole(int fd, char *into, int32_t size, int32_t &got);
 
-// A 64-bit FNV-1a hash of content, to tell one text from another cheaply.
+// A 64-bit FNV-1a hash of content, to tell one text from another cheaply;
+// content_hash_on goes on from the hash of what came before.
 uint64_t content_hash(const char *bytes, int32_t size);
+uint64_t content_hash_on(uint64_t hash, const char *bytes, int32_t size);
 
 // Reads the open regular file whole into `into` (MAX_DOC_BYTES bytes) when
 // it fits the grid, saying "loading" with the name `loading` unless that is
@@ -65,12 +70,13 @@ enum replace_result {
 
 // Writes bytes to a temporary beside `path` and renames it over `path` once
 // it is flushed, then flushes the folder: the file is the old bytes or the
-// new, whole, at any moment. The new file keeps old_file's permissions and
-// owner when given, else it gets `new_mode` (less the umask). The temporary
-// is the user's alone until it takes the old file's permissions, so no one
-// opens it on the way who could not read the file.
-replace_result replace_file(const char *path, const char *bytes, int32_t size, const struct stat *old_file,
-                            int new_mode);
+// new, whole, at any moment. A head (a string, or null) goes before the
+// bytes. The new file keeps old_file's permissions and owner when given,
+// else it gets `new_mode` (less the umask). The temporary is the user's
+// alone until it takes the old file's permissions, so no one opens it on
+// the way who could not read the file.
+replace_result replace_file(const char *path, const char *head, const char *bytes, int32_t size,
+                            const struct stat *old_file, int new_mode);
 
 // The editor's own files (recovery copies, the state file) hold a document's
 // text or names: readable by the user alone, whatever the document allows.
@@ -104,14 +110,31 @@ bool temporary_of(const char *name, const char *base, long &pid, uint64_t &hash)
 void remove_stale_temporaries(const char *folder_path, const char *base);
 
 // Calls `visit` with the path and the hash of every temporary of `base` in
-// the folder whose writer is gone.
+// the folder whose writer is gone. With `claimed`, the document is this
+// editor's by its claim, so no other editor writes these temporaries: every
+// one is a leftover, whatever process now has the id in its name.
 typedef void (*leftover_visit)(const char *path, uint64_t hash, void *context);
-void for_each_leftover(const char *folder_path, const char *base, leftover_visit visit, void *context);
+void for_each_leftover(const char *folder_path, const char *base, leftover_visit visit, void *context,
+                       bool claimed);
+
+// The places where a document's recovery copy and its writer's claim are
+// kept: beside it, or in the fallback folder where its folder takes no new
+// file.
+enum { BESIDE = 0, FALLBACK = 1, PLACES = 2 };
+
+// The path of the open document's file with this suffix (".recovery", ".editor")
+// in a place; `make` makes the fallback folder when it is missing.
+bool place_path(int place, const char *suffix, char *path, size_t size, bool make);
 
 // The recovery file made to hold this content, the document's as
 // gather_content gave it, when edits are due for it. True when a recovery
 // copy of it is on storage (or none is needed: no edits).
 bool bring_recovery_file_up_to_date(const char *content, int32_t size);
+
+// The recovery copy of this content written now, whether due or not; its
+// head says the file may be torn when an in-place rewrite is about to begin
+// (`may_tear`) or the file may be torn already. True when it is on storage.
+bool keep_recovery_copy(const char *content, int32_t size, bool may_tear);
 
 // Opening a document whose file's content is in scratch (`size` bytes): a
 // recovery file beside it replaces the grid's text with the edits it holds,

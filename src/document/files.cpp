@@ -21,7 +21,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -135,7 +134,8 @@ static bool writer_gone(long pid)
     return pid == static_cast<long>(getpid()) || (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH);
 }
 
-void for_each_leftover(const char *folder_path, const char *base, leftover_visit visit, void *context)
+void for_each_leftover(const char *folder_path, const char *base, leftover_visit visit, void *context,
+                       bool claimed)
 {
     DIR *folder = opendir(folder_path);
     if (!folder)
@@ -145,7 +145,7 @@ void for_each_leftover(const char *folder_path, const char *base, leftover_visit
     while (dirent *entry = readdir(folder)) {
         long pid = 0;
         uint64_t hash = 0;
-        if (!temporary_of(entry->d_name, base, pid, hash) || !writer_gone(pid))
+        if (!temporary_of(entry->d_name, base, pid, hash) || !(claimed || writer_gone(pid)))
             continue;
         char path[PATH_MAX];
         if (snprintf(path, sizeof path, "%s/%s", folder_path, entry->d_name) < static_cast<int>(sizeof path))
@@ -165,7 +165,7 @@ static void remove_leftover(const char *path, uint64_t, void *)
 // document looks at them first, and offers one written whole as recovery.)
 void remove_stale_temporaries(const char *folder_path, const char *base)
 {
-    for_each_leftover(folder_path, base, remove_leftover, NULL);
+    for_each_leftover(folder_path, base, remove_leftover, NULL, false);
 }
 
 // A name beside the file that no document can have: none begins with '.'
@@ -243,6 +243,10 @@ void change_save_status(save_event event, uint64_t file_hash)
     case SAVE_LOCKED:
         s.locked = 1;
         break;
+    case SAVE_OVER_CHANGE:
+        s.conflict = 1;
+        s.conflict_frame = editor_state.frame_count - CONFLICT_FRAMES - 1;
+        break;
     }
 }
 
@@ -312,9 +316,14 @@ const char *read_document_file(int fd, char *into, int32_t &size, const char *lo
         progress("loading %s\n", loading);
     if (!read_whole(fd, into, static_cast<int32_t>(st.st_size), size))
         return "Cannot read file";
-    if (rows_needed(into, size) > MAX_LOADED_ROWS)
+    if (!fits_grid(into, size))
         return "Too big to open";
     return NULL;
+}
+
+bool fits_grid(const char *bytes, int32_t size)
+{
+    return rows_needed(bytes, size) <= MAX_LOADED_ROWS;
 }
 
 const char *line_end_fault(const char *bytes, int32_t size, int32_t &crlf)
@@ -337,10 +346,6 @@ const char *line_end_fault(const char *bytes, int32_t size, int32_t &crlf)
     return NULL;
 }
 
-// Changed within a timestamp's grain (FAT keeps two seconds) of being noted:
-// a change in that time may leave the same size and times, so the bytes decide.
-static const time_t TIMESTAMP_GRAIN_S = 2;
-
 void note_file_identity(file_identity &seen, const struct stat &st, const char *bytes, int32_t size)
 {
     seen.present = 1;
@@ -349,8 +354,6 @@ void note_file_identity(file_identity &seen, const struct stat &st, const char *
     seen.size = static_cast<int64_t>(st.st_size);
     seen.mtime_s = static_cast<int64_t>(st.st_mtime);
     seen.ctime_s = static_cast<int64_t>(st.st_ctime);
-    time_t now = time(NULL);
-    seen.in_doubt = now <= st.st_mtime + TIMESTAMP_GRAIN_S || now <= st.st_ctime + TIMESTAMP_GRAIN_S;
     seen.hash = content_hash(bytes, size);
 }
 
@@ -399,6 +402,7 @@ bool lay_out_file(const char *bytes, int32_t size)
 // file holds.
 static void open_document(const char *lock_reason, uint64_t file_hash)
 {
+    claim_document();
     int32_t size = gather_content();
     change_save_status(SAVE_OPENED, file_hash);
     editor_state.recovery_pending = 0;
@@ -406,7 +410,8 @@ static void open_document(const char *lock_reason, uint64_t file_hash)
     editor_state.read_only = 0;
     forget_undo_history();
     drop_mark();
-    const int32_t edited_to = take_recovery_file(size < 0 ? 0 : size);
+    // Another editor's recovery copy is its own: not taken, not touched.
+    const int32_t edited_to = editor_state.other_writer ? -1 : take_recovery_file(size < 0 ? 0 : size);
     editor_state.cursor = edited_to < 0 ? 0 : edited_to;
     view_on_cursor();
     // A recovery copy over a file that holds what no save of the editor's
@@ -510,7 +515,11 @@ int32_t gather_content()
 
 uint64_t content_hash(const char *bytes, int32_t size)
 {
-    uint64_t hash = 14695981039346656037ull;
+    return content_hash_on(14695981039346656037ull, bytes, size);
+}
+
+uint64_t content_hash_on(uint64_t hash, const char *bytes, int32_t size)
+{
     for (int32_t i = 0; i < size; i++)
         hash = (hash ^ static_cast<unsigned char>(bytes[i])) * 1099511628211ull;
     return hash;
@@ -544,9 +553,10 @@ static bool flush_folder(const char *path)
     return folder.fd >= 0 && (fsync(folder.fd) == 0 || errno == EINVAL);
 }
 
-replace_result replace_file(const char *path, const char *bytes, int32_t size, const struct stat *old_file,
-                            int new_mode)
+replace_result replace_file(const char *path, const char *head, const char *bytes, int32_t size,
+                            const struct stat *old_file, int new_mode)
 {
+    const int32_t head_size = head ? static_cast<int32_t>(strlen(head)) : 0;
     char folder[PATH_MAX];
     const char *base = NULL;
     split_path(path, folder, sizeof folder, &base);
@@ -555,7 +565,8 @@ replace_result replace_file(const char *path, const char *bytes, int32_t size, c
     char temporary[PATH_MAX + NAME_SIZE + TEMPORARY_SUFFIX + 2];
     int fd = -1;
     const int mode = old_file ? PRIVATE_FILE_MODE : new_mode;
-    if (!create_temporary(folder, base, content_hash(bytes, size), temporary, sizeof temporary, mode, fd))
+    const uint64_t hash = content_hash_on(content_hash(head, head_size), bytes, size);
+    if (!create_temporary(folder, base, hash, temporary, sizeof temporary, mode, fd))
         return REPLACE_FAILED;
     file_descriptor file(fd);
     if (old_file) {
@@ -567,7 +578,7 @@ replace_result replace_file(const char *path, const char *bytes, int32_t size, c
     }
 
     // The old file stays in place until the new one is whole on storage.
-    bool written = write_all(file.fd, bytes, size) && fsync(file.fd) == 0;
+    bool written = write_all(file.fd, head, head_size) && write_all(file.fd, bytes, size) && fsync(file.fd) == 0;
     int error = errno;
     if (file.close_now() != 0 && written) {
         written = false;
@@ -632,12 +643,8 @@ static void note_file_as_left(int fd)
 // storage stops the save while the old text is still whole. A write that
 // fails halfway puts the old text back; when even that fails, the file may
 // be torn, and the recovery copy is kept whatever the user does.
-static bool rewrite_in_place(const char *path, const char *bytes, int32_t size)
+static bool rewrite_file_in_place(const char *path, const char *bytes, int32_t size)
 {
-    if (!bring_recovery_file_up_to_date(bytes, size)) {
-        errno = EIO;
-        return false;
-    }
     file_descriptor file(open_file(path, O_RDWR));
     struct stat st;
     if (file.fd < 0 || fstat(file.fd, &st) != 0)
@@ -666,6 +673,25 @@ static bool rewrite_in_place(const char *path, const char *bytes, int32_t size)
         return false;
     }
     return file.close_now() == 0;
+}
+
+// Until the rewrite is done the file may be torn, and the recovery copy on
+// storage says so before the first byte is written: a restart after a kill
+// in the middle knows it. A rewrite that fails but leaves the file whole
+// (untouched, or the old text put back) has the copy say so again.
+static bool rewrite_in_place(const char *path, const char *bytes, int32_t size)
+{
+    if (!keep_recovery_copy(bytes, size, true)) {
+        errno = EIO;
+        return false;
+    }
+    const bool rewritten = rewrite_file_in_place(path, bytes, size);
+    if (!rewritten && !editor_state.save.torn) {
+        const int error = errno;
+        keep_recovery_copy(bytes, size, false);
+        errno = error;
+    }
+    return rewritten;
 }
 
 // The file a save writes: the document's own name, or the file that name's
@@ -724,19 +750,19 @@ static bool refused_because(const char *reason, const char *notice)
 }
 
 // Whether the file at `path` (its status `now`, or null where there is none)
-// is still what the editor last read or wrote. Times and size can be fooled
-// within their grain, so a doubt is settled by the bytes.
+// is still what the editor last read or wrote. Its times cannot tell: FAT
+// keeps them to two seconds, and through fusefat they do not move on a
+// write at all, so another program's change of the same size in place would
+// pass. A file of the same size is read, and its bytes decide.
 static bool unchanged_on_disk(const char *path, const struct stat *now)
 {
     const file_identity &seen = editor_state.file_seen;
     if (!now || !seen.present)
         return !now && !seen.present;
-    bool same = seen.device == static_cast<uint64_t>(now->st_dev) &&
-                seen.inode == static_cast<uint64_t>(now->st_ino) && seen.size == now->st_size &&
-                seen.mtime_s == now->st_mtime && seen.ctime_s == now->st_ctime;
-    if (same && !seen.in_doubt)
-        return true;
-    if (now->st_size > MAX_DOC_BYTES)
+    const bool same = seen.device == static_cast<uint64_t>(now->st_dev) &&
+                      seen.inode == static_cast<uint64_t>(now->st_ino) && seen.size == now->st_size &&
+                      seen.mtime_s == now->st_mtime && seen.ctime_s == now->st_ctime;
+    if (seen.size != now->st_size || now->st_size > MAX_DOC_BYTES)
         return false;
     // A file the user may write but not read has only its status to go by.
     file_descriptor file(open_file(path, O_RDONLY | O_NONBLOCK));
@@ -825,7 +851,7 @@ static bool save_to_file(bool over_changes)
     if (exists && old_file.st_nlink > 1) {
         result = rewrite_in_place(path, editor_state.scratch, size) ? REPLACE_DONE : REPLACE_FAILED;
     } else {
-        result = replace_file(path, editor_state.scratch, size, exists ? &old_file : NULL, NEW_DOCUMENT_MODE);
+        result = replace_file(path, NULL, editor_state.scratch, size, exists ? &old_file : NULL, NEW_DOCUMENT_MODE);
         // A writable file in a folder that takes no new file, or with no room
         // for a second copy, or whose names are shorter than the temporary's:
         // safe in place, with the recovery copy there.
@@ -850,6 +876,10 @@ bool try_save_document()
 // file changed on disk writes over that change, as the user then means to.
 void save_document()
 {
+    if (editor_state.other_writer) {
+        show_notice("In another editor", COLOUR_RED);
+        return;
+    }
     if (nothing_to_save()) {
         show_notice("No edits to save", COLOUR_BLACK);
         return;

@@ -94,12 +94,15 @@ static bool grid_is_full()
     return false;
 }
 
-// The list of documents is the editor's own page, never edited.
+// The list of documents is the editor's own page, never edited; a document
+// open in another editor is that one's to edit.
 static bool is_read_only()
 {
     if (editor_state.read_only)
         show_notice("List is read-only", COLOUR_BLACK);
-    return editor_state.read_only != 0;
+    else if (editor_state.other_writer)
+        show_notice("In another editor", COLOUR_RED);
+    return editor_state.read_only != 0 || editor_state.other_writer != 0;
 }
 
 // The rest of the line, from `offset` through its '\n', slides `length`

@@ -40,8 +40,6 @@ namespace {
 // The file system type statfs gives a FAT folder (linux/magic.h).
 const long MSDOS_SUPER_MAGIC = 0x4d44;
 
-enum { BESIDE = 0, FALLBACK = 1, PLACES = 2 };
-
 const char RECOVERY_SUFFIX[] = ".recovery";
 
 // A folder made is only there after a power cut once the folder it is in
@@ -141,15 +139,17 @@ bool fallback_folder(char *folder, size_t size, bool make)
     return editor_state.fallback_refusal == NULL;
 }
 
-// The recovery file's path in a place. In the fallback folder it is the
-// document's absolute path, escaped into one name ('/' as %2F), or its hash
-// where that would be too long a name.
-bool recovery_path(int place, char *path, size_t size, bool make = false)
+} // namespace
+
+// In the fallback folder the file is named by the document's absolute path,
+// escaped into one name ('/' as %2F), or its hash where that would be too
+// long a name.
+bool place_path(int place, const char *suffix, char *path, size_t size, bool make)
 {
     if (place == BESIDE) {
         char stem[NAME_SIZE];
-        name_stem(editor_state.doc_name, sizeof(RECOVERY_SUFFIX) - 1, stem);
-        return snprintf(path, size, ".%s%s", stem, RECOVERY_SUFFIX) < static_cast<int>(size);
+        name_stem(editor_state.doc_name, strlen(suffix), stem);
+        return snprintf(path, size, ".%s%s", stem, suffix) < static_cast<int>(size);
     }
     char folder[PATH_MAX], here[PATH_MAX], whole[PATH_MAX + NAME_SIZE];
     if (!fallback_folder(folder, sizeof folder, make) || !getcwd(here, sizeof here))
@@ -166,7 +166,15 @@ bool recovery_path(int place, char *path, size_t size, bool make = false)
     if (out >= 200)
         snprintf(name, sizeof name, "%016llx",
                  static_cast<unsigned long long>(content_hash(whole, static_cast<int32_t>(strlen(whole)))));
-    return snprintf(path, size, "%s/%s%s", folder, name, RECOVERY_SUFFIX) < static_cast<int>(size);
+    return snprintf(path, size, "%s/%s%s", folder, name, suffix) < static_cast<int>(size);
+}
+
+namespace {
+
+// The recovery file's path in a place.
+bool recovery_path(int place, char *path, size_t size, bool make = false)
+{
+    return place_path(place, RECOVERY_SUFFIX, path, size, make);
 }
 
 // A look-up that failed (EIO, ENOSPC, ENOTDIR, a name too long) found no
@@ -181,6 +189,117 @@ bool nothing_at(const char *path)
 bool refused_at(int place)
 {
     return (editor_state.recovery_refused & (1 << place)) != 0;
+}
+
+} // namespace
+
+/* ---------- the copy's head ---------- */
+
+// A copy begins with a head that says what its text extends, so that the
+// next opening offers it only over that text:
+//
+//   quillet-recovery 1 live      "void" once a save made it stale
+//   base 1 <size> <hash> <device> <inode> <mtime> <ctime>
+//                                the document's file it was made from
+//                                (base 0: there was none)
+//   torn 0                       1: the file may be torn (an in-place
+//                                rewrite of it began)
+//   text <size> <hash>           the text that follows, told whole
+//   (an empty line, then the text)
+//
+// A line whose key this editor does not know is skipped. A copy without a
+// head is an older editor's, its bytes all text.
+namespace {
+
+const char COPY_MAGIC[] = "quillet-recovery 1 ";
+const int32_t COPY_MAGIC_LENGTH = sizeof COPY_MAGIC - 1;
+
+struct copy_record {
+    int32_t headed;               // it says what it extends
+    int32_t stale;                // voided by a save it could not be removed after
+    file_identity base;
+    int32_t torn;
+    int32_t text_at, text_size;   // the text, within the bytes read
+};
+
+void make_head(char *head, const char *text, int32_t size, bool may_tear)
+{
+    const file_identity &base = editor_state.file_seen;
+    snprintf(head, RECOVERY_HEAD_SIZE, "%slive\nbase %d %lld %016llx %llu %llu %lld %lld\ntorn %d\ntext %ld %016llx\n\n",
+             COPY_MAGIC, base.present ? 1 : 0, static_cast<long long>(base.size),
+             static_cast<unsigned long long>(base.hash), static_cast<unsigned long long>(base.device),
+             static_cast<unsigned long long>(base.inode), static_cast<long long>(base.mtime_s),
+             static_cast<long long>(base.ctime_s), editor_state.save.torn || may_tear ? 1 : 0,
+             static_cast<long>(size), static_cast<unsigned long long>(content_hash(text, size)));
+}
+
+// False for a head that does not hold together (its text cut or changed):
+// no copy the editor wrote, since each is replaced whole.
+bool read_head(const char *bytes, int32_t size, copy_record &copy)
+{
+    memset(&copy, 0, sizeof copy);
+    copy.text_size = size;
+    if (size < COPY_MAGIC_LENGTH || memcmp(bytes, COPY_MAGIC, COPY_MAGIC_LENGTH) != 0)
+        return true;
+    copy.headed = 1;
+    bool text_told = false;
+    long text_size = -1;
+    unsigned long long text_hash = 0;
+    int32_t at = COPY_MAGIC_LENGTH;
+    for (int line_number = 0;; line_number++) {
+        char line[RECOVERY_HEAD_SIZE];
+        int32_t length = 0;
+        while (at + length < size && bytes[at + length] != '\n' && length < RECOVERY_HEAD_SIZE - 1)
+            length++;
+        if (at + length >= size || bytes[at + length] != '\n')
+            return false;
+        memcpy(line, bytes + at, static_cast<size_t>(length));
+        line[length] = '\0';
+        at += length + 1;
+        if (length == 0)
+            break;
+        int present = 0, torn = 0;
+        long long base_size = 0, mtime = 0, ctime = 0;
+        unsigned long long hash = 0, device = 0, inode = 0;
+        if (line_number == 0) {
+            if (strcmp(line, "live") != 0 && strcmp(line, "void") != 0)
+                return false;
+            copy.stale = strcmp(line, "void") == 0;
+        } else if (sscanf(line, "base %d %lld %llx %llu %llu %lld %lld", &present, &base_size, &hash, &device,
+                          &inode, &mtime, &ctime) == 7) {
+            copy.base.present = present != 0;
+            copy.base.size = base_size;
+            copy.base.hash = hash;
+            copy.base.device = device;
+            copy.base.inode = inode;
+            copy.base.mtime_s = mtime;
+            copy.base.ctime_s = ctime;
+        } else if (sscanf(line, "torn %d", &torn) == 1) {
+            copy.torn = torn != 0;
+        } else if (sscanf(line, "text %ld %llx", &text_size, &text_hash) == 2) {
+            text_told = true;
+        }
+    }
+    copy.text_at = at;
+    copy.text_size = size - at;
+    return text_told && text_size == copy.text_size &&
+           content_hash(bytes + at, copy.text_size) == static_cast<uint64_t>(text_hash);
+}
+
+// A copy that could not be removed (its folder takes no change any more)
+// must still never come back over the save that made it stale: its head is
+// marked void where it stands, four bytes in its first block.
+void void_copy(const char *path)
+{
+    file_descriptor file(open_file(path, O_RDWR | O_NOFOLLOW | O_NONBLOCK));
+    char magic[COPY_MAGIC_LENGTH + 4];
+    int32_t got = 0;
+    if (file.fd < 0 || !read_whole(file.fd, magic, sizeof magic, got) || got != sizeof magic ||
+        memcmp(magic, COPY_MAGIC, COPY_MAGIC_LENGTH) != 0)
+        return;
+    if (lseek(file.fd, COPY_MAGIC_LENGTH, SEEK_SET) == COPY_MAGIC_LENGTH && write(file.fd, "void", 4) == 4 &&
+        fsync(file.fd) == 0)
+        progress("stale recovery copy of %s marked void\n", editor_state.doc_name);
 }
 
 } // namespace
@@ -203,20 +322,20 @@ void note_edit()
 static bool recovery_due()
 {
     return editor_state.save.unsaved && (editor_state.recovery_pending || editor_state.recovery_failed) &&
-           !editor_state.save.locked;
+           !editor_state.save.locked && !editor_state.other_writer;
 }
 
 static void remove_copy_at(int place)
 {
     char path[PATH_MAX];
-    if (!refused_at(place) && recovery_path(place, path, sizeof path))
-        unlink(path);
+    if (!refused_at(place) && recovery_path(place, path, sizeof path) && unlink(path) != 0 && errno != ENOENT)
+        void_copy(path);
 }
 
 // The document's content, gathered already, as its recovery file: beside the
 // document where that folder takes it, else in the fallback folder. The copy
 // in the other place, now older, goes.
-static bool write_recovery_content(const char *content, int32_t size)
+static bool write_recovery_content(const char *content, int32_t size, bool may_tear)
 {
     editor_state.recovery_pending = 0;
     // Edits undone, back to the file's own text: nothing to keep, unless the
@@ -226,11 +345,14 @@ static bool write_recovery_content(const char *content, int32_t size)
         if (!editor_state.save.unsaved)
             return true;
     }
+    char head[RECOVERY_HEAD_SIZE];
+    if (size >= 0)
+        make_head(head, content, size, may_tear);
     for (int place = 0; size >= 0 && place < PLACES; place++) {
         char path[PATH_MAX];
         if (refused_at(place) || !recovery_path(place, path, sizeof path, true))
             continue;
-        if (replace_file(path, content, size, NULL, PRIVATE_FILE_MODE) == REPLACE_DONE) {
+        if (replace_file(path, head, content, size, NULL, PRIVATE_FILE_MODE) == REPLACE_DONE) {
             if (editor_state.recovery_failed)
                 progress("recovery copy of %s written\n", editor_state.doc_name);
             editor_state.recovery_failed = 0;
@@ -257,14 +379,20 @@ void write_recovery_file()
     if (!recovery_due())
         return;
     int32_t size = gather_content();
-    write_recovery_content(editor_state.scratch, size);
+    write_recovery_content(editor_state.scratch, size, false);
 }
 
 bool bring_recovery_file_up_to_date(const char *content, int32_t size)
 {
     if (recovery_due())
-        return write_recovery_content(content, size);
+        return write_recovery_content(content, size, false);
     return !editor_state.recovery_failed;
+}
+
+bool keep_recovery_copy(const char *content, int32_t size, bool may_tear)
+{
+    editor_state.recovery_pending = 1;
+    return recovery_due() && write_recovery_content(content, size, may_tear);
 }
 
 void keep_recovery_file()
@@ -285,9 +413,12 @@ void back_to_file_text()
 }
 
 // A file that may be torn keeps its recovery copy, whoever asks: it may be
-// the only whole text left.
+// the only whole text left. The copies of a document open in another editor
+// are that editor's.
 void remove_recovery_file()
 {
+    if (editor_state.other_writer)
+        return;
     if (editor_state.save.torn) {
         progress("recovery copy of %s kept: its file may be torn\n", editor_state.doc_name);
         return;
@@ -299,9 +430,10 @@ void remove_recovery_file()
 /* ---------- taking it back ---------- */
 
 // A file to take text from only when it is plainly the editor's own: a
-// regular file of this user, reached without a symbolic link, that the grid
-// holds exactly. Its bytes go to editor_state.file_bytes. ENOENT when there is none.
-static bool read_trusted(const char *path, int32_t &size, time_t &modified, int &error)
+// regular file of this user, reached without a symbolic link, with a head
+// that holds together and a text the grid holds exactly. Its bytes go to
+// editor_state.file_bytes (`size` of them, the head's included). ENOENT when there is none.
+static bool read_trusted(const char *path, int32_t &size, time_t &modified, copy_record &copy, int &error)
 {
     file_descriptor file(open_file(path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW));
     struct stat st;
@@ -311,12 +443,33 @@ static bool read_trusted(const char *path, int32_t &size, time_t &modified, int 
     }
     int32_t crlf = 0;
     error = EPERM;
-    if (!S_ISREG(st.st_mode) || st.st_uid != geteuid() ||
-        read_document_file(file.fd, editor_state.file_bytes, size, NULL) != NULL ||
-        line_end_fault(editor_state.file_bytes, size, crlf) != NULL)
+    if (!S_ISREG(st.st_mode) || st.st_uid != geteuid() || st.st_size > MAX_DOC_BYTES + RECOVERY_HEAD_SIZE)
+        return false;
+    if (!read_whole(file.fd, editor_state.file_bytes, static_cast<int32_t>(st.st_size), size)) {
+        error = errno;
+        return false;
+    }
+    if (!read_head(editor_state.file_bytes, size, copy) || copy.text_size > MAX_DOC_BYTES ||
+        !fits_grid(editor_state.file_bytes + copy.text_at, copy.text_size) ||
+        line_end_fault(editor_state.file_bytes + copy.text_at, copy.text_size, crlf) != NULL)
         return false;
     modified = st.st_mtime;
     return true;
+}
+
+// Whether the copy's text extends the document's file as it is now (noted
+// in file_seen as it was read): a headed copy says what it was made from. An
+// older editor's copy says nothing; it is taken to extend the file only
+// when the file has not changed since the copy was written (or there is
+// none), which is all its times can tell.
+static bool extends_file_now(const copy_record &copy, time_t copy_written)
+{
+    const file_identity &now = editor_state.file_seen;
+    if (!now.present)
+        return copy.headed ? !copy.base.present : true;
+    if (copy.headed)
+        return copy.base.present && copy.base.size == now.size && copy.base.hash == now.hash;
+    return now.mtime_s <= static_cast<int64_t>(copy_written);
 }
 
 // Temporaries left by kills: a save's beside the document, a recovery
@@ -329,9 +482,10 @@ static void take_leftover(const char *path, uint64_t hash, void *recovery_file)
     const char *recovery = static_cast<const char *>(recovery_file);
     int32_t size = 0, ignored_size = 0;
     time_t made = 0, kept = 0;
+    copy_record copy;
     int error = 0;
-    bool whole = read_trusted(path, size, made, error) && content_hash(editor_state.file_bytes, size) == hash;
-    bool newer = whole && (!read_trusted(recovery, ignored_size, kept, error) || made >= kept);
+    bool whole = read_trusted(path, size, made, copy, error) && content_hash(editor_state.file_bytes, size) == hash;
+    bool newer = whole && (!read_trusted(recovery, ignored_size, kept, copy, error) || made >= kept);
     if (!newer || rename(path, recovery) != 0)
         unlink(path);
 }
@@ -352,7 +506,7 @@ static void take_leftover_temporaries()
         char folder[PATH_MAX];
         const char *base = NULL;
         split_path(targets[t], folder, sizeof folder, &base);
-        for_each_leftover(folder, base, take_leftover, recovery[place]);
+        for_each_leftover(folder, base, take_leftover, recovery[place], editor_state.claim_path[0] != '\0');
     }
 }
 
@@ -395,6 +549,7 @@ int32_t take_recovery_file(int32_t file_size)
     take_leftover_temporaries();
     int chosen = -1;
     time_t newest = 0;
+    copy_record copy;
     for (int place = 0; place < PLACES; place++) {
         char path[PATH_MAX];
         int32_t size = 0;
@@ -402,8 +557,11 @@ int32_t take_recovery_file(int32_t file_size)
         int error = 0;
         if (!recovery_path(place, path, sizeof path))
             continue;
-        if (read_trusted(path, size, modified, error)) {
-            if (chosen < 0 || modified > newest) {
+        if (read_trusted(path, size, modified, copy, error)) {
+            // Older than a later save: never offered, and gone where it can go now.
+            if (copy.stale)
+                unlink(path);
+            else if (chosen < 0 || modified > newest) {
                 chosen = place;
                 newest = modified;
             }
@@ -421,14 +579,16 @@ int32_t take_recovery_file(int32_t file_size)
     int32_t size = 0;
     time_t modified = 0;
     int error = 0;
-    if (!recovery_path(chosen, path, sizeof path) || !read_trusted(path, size, modified, error))
+    if (!recovery_path(chosen, path, sizeof path) || !read_trusted(path, size, modified, copy, error))
         return -1;
-    const int32_t edited_to = end_of_difference(editor_state.scratch, file_size, editor_state.file_bytes, size);
+    const char *text = editor_state.file_bytes + copy.text_at;
+    const int32_t text_size = copy.text_size;
+    const int32_t edited_to = end_of_difference(editor_state.scratch, file_size, text, text_size);
     int32_t crlf = 0;
-    line_end_fault(editor_state.file_bytes, size, crlf);
-    if (memchr(editor_state.file_bytes, '\n', static_cast<size_t>(size)))
+    line_end_fault(text, text_size, crlf);
+    if (memchr(text, '\n', static_cast<size_t>(text_size)))
         editor_state.crlf_file = crlf;
-    lay_out_file(editor_state.file_bytes, size);
+    lay_out_file(text, text_size);
     int32_t laid_out = gather_content();
     // The recovery file holds the grid now: nothing is due for it.
     editor_state.recovery_pending = 0;
@@ -440,6 +600,25 @@ int32_t take_recovery_file(int32_t file_size)
     if (!editor_state.save.unsaved) {
         unlink(path);
         return -1;
+    }
+    // Killed inside an in-place rewrite: the file may be torn, and its mark
+    // stands again. Otherwise a text made from another than the file holds
+    // now comes back with "Changed on disk" standing: the save is measured
+    // against what the copy was made from, so one press never writes over
+    // the newer file.
+    if (copy.torn) {
+        change_save_status(SAVE_TORN);
+    } else if (!extends_file_now(copy, modified)) {
+        progress("recovered %s over a changed file\n", editor_state.doc_name);
+        if (copy.headed) {
+            editor_state.file_seen = copy.base;
+        } else {
+            // What an older editor's copy was made from is not known: no
+            // file matches it.
+            editor_state.file_seen.present = 1;
+            editor_state.file_seen.size = -1;
+        }
+        change_save_status(SAVE_OVER_CHANGE);
     }
     show_notice("Recovered", COLOUR_BLACK);
     return grid_offset_of(edited_to);

@@ -221,7 +221,7 @@ void write_state_file()
     if (old_size == used && memcmp(old_text, text, static_cast<size_t>(used)) == 0)
         return;
     // One that cannot be written costs the next start its place, nothing more.
-    replace_file(STATE_FILE, text, used, NULL, PRIVATE_FILE_MODE);
+    replace_file(STATE_FILE, NULL, text, used, NULL, PRIVATE_FILE_MODE);
 }
 
 /* ---------- opening where the writer left off ---------- */

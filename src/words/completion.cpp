@@ -268,7 +268,7 @@ void update_suggestions()
     if (editor_state.words.accept_end != editor_state.cursor)
         editor_state.words.accept_end = 0;
     char prefix[WORD_SIZE];
-    if (editor_state.read_only || word_before(editor_state.cursor, prefix) == 0) {
+    if (editor_state.read_only || editor_state.other_writer || word_before(editor_state.cursor, prefix) == 0) {
         editor_state.words.suggestion_count = 0;
         return;
     }

@@ -3,8 +3,12 @@
 #include "support/editor_fixture.h"
 
 #include <gtest/gtest.h>
+#include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <grp.h>
+#include <sys/prctl.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -86,4 +90,55 @@ child_report run_in_child(child_identity who, const std::function<void()> &body)
     }
     munmap(memory, sizeof(shared_report));
     return report;
+}
+
+void edit_into_recovery_copy(const char *document, const char *typed)
+{
+    reset_editor_state();
+    snprintf(editor_state.doc_name, NAME_SIZE, "%s", document);
+    load_document();
+    insert_text(0, typed);
+    write_recovery_file();
+}
+
+live_child::live_child(const std::function<void()> &body)
+{
+    int ends[2];
+    if (pipe(ends) != 0)
+        return;
+    fflush(stdout);
+    pid_ = fork();
+    if (pid_ == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        close(ends[0]);
+        int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, STDOUT_FILENO);
+        body();
+        char byte = 1;
+        [[maybe_unused]] ssize_t told = write(ends[1], &byte, 1);
+        for (;;)
+            pause();
+    }
+    close(ends[1]);
+    char byte = 0;
+    ssize_t got;
+    do
+        got = read(ends[0], &byte, 1);
+    while (got < 0 && errno == EINTR);
+    close(ends[0]);
+    ready_ = got == 1;
+}
+
+void live_child::kill_now()
+{
+    if (pid_ <= 0)
+        return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+}
+
+live_child::~live_child()
+{
+    kill_now();
 }

@@ -27,6 +27,27 @@ enum class child_identity {
 
 child_report run_in_child(child_identity who, const std::function<void()> &body);
 
+// An editor's start on `document` (of the working folder), `typed` at its
+// start and kept in its recovery copy: the body of another editor.
+void edit_into_recovery_copy(const char *document, const char *typed);
+
+// Another editor in a process of its own: `body` runs there (it opens a
+// document, types, ...), and the process then stays, holding what it opened,
+// until it is killed (SIGKILL, as a power cut would: it writes nothing more).
+class live_child {
+public:
+    explicit live_child(const std::function<void()> &body);
+    ~live_child();
+    live_child(const live_child &) = delete;
+    live_child &operator=(const live_child &) = delete;
+    bool ready() const { return ready_; }   // the body ran to its end
+    pid_t pid() const { return pid_; }
+    void kill_now();
+private:
+    pid_t pid_ = -1;
+    bool ready_ = false;
+};
+
 // Becoming another user is the one privilege the tests need (root has it, an
 // ordinary user has not); a test that needs another user skips without it.
 bool another_user_can_be_had();

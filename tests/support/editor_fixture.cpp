@@ -98,6 +98,34 @@ std::string read_file(const std::string &name)
     return all.str();
 }
 
+std::string claim_of(const std::string &document)
+{
+    return "." + document + ".editor";
+}
+
+std::string claim_by(long pid, bool started_later)
+{
+    std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+    size_t at = stat.rfind(')');
+    for (int field = 3; field <= 22 && at != std::string::npos; field++)
+        at = stat.find(' ', at + 1);
+    const std::string started = at == std::string::npos ? "0" : stat.substr(at + 1, stat.find(' ', at + 1) - at - 1);
+    return "quillet-editor " + std::to_string(pid) + " " + started + (started_later ? "7" : "") + "\n";
+}
+
+bool is_claim(const std::string &name)
+{
+    const std::string kind = ".editor";
+    return name.size() > kind.size() && name.compare(name.size() - kind.size(), kind.size(), kind) == 0;
+}
+
+std::string copy_text(const std::string &name)
+{
+    const std::string copy = read_file(name);
+    const size_t text = copy.find("\n\n");
+    return copy.rfind("quillet-recovery ", 0) == 0 && text != std::string::npos ? copy.substr(text + 2) : copy;
+}
+
 bool file_exists(const std::string &name)
 {
     struct stat st;

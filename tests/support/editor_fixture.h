@@ -35,6 +35,19 @@ bool file_exists(const std::string &name);
 // save then sees no change on disk that the editor never read.
 void note_document_file();
 
+// The claim an editor holds on a document while it has it open, beside it:
+// ".name.editor" (in the fallback folder, the escaped path and ".editor"). A
+// test that drops the editor as a kill would leaves it, stale, until the
+// document is opened again; it holds no text.
+std::string claim_of(const std::string &document);
+bool is_claim(const std::string &name);
+// A claim as a running process `pid` would write it (its start time from
+// /proc), or with another start time when `started_later`.
+std::string claim_by(long pid, bool started_later = false);
+
+// The text a recovery copy keeps, behind the head that says what it extends
+// (the whole file for a copy without one, an older editor's).
+std::string copy_text(const std::string &name);
 
 // The screen's pixel as stored, and an SDL_gfx colour (0xRRGGBBAA) as the
 // screen stores it, so that the two can be compared.

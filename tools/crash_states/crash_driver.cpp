@@ -253,7 +253,7 @@ void planted_unflushed_take(const char *path, uint64_t hash, void *)
 
 void planted_start_takes_leftovers()
 {
-    for_each_leftover(".", ".notes.txt.recovery", planted_unflushed_take, NULL);
+    for_each_leftover(".", ".notes.txt.recovery", planted_unflushed_take, NULL, false);
 }
 
 // The quit pair removing the recovery copy whatever the file holds.
