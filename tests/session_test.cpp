@@ -718,3 +718,24 @@ TEST_F(session_test, a_cut_is_one_undo_step_and_on_the_read_only_list_a_copy)
     EXPECT_STREQ(editor_state.doc_name, DOCUMENT_LIST_NAME);
     EXPECT_EQ(editor_state.clip.length, 1);   // the blank line above the newest document: its break
 }
+
+TEST_F(session_test, find_in_every_document_lists_those_holding_the_term_and_opens_one_on_it)
+{
+    expect_ran_out(run_story("find_everywhere"));
+    // The heading's six lines, then notes.txt and old.txt, newest first, each
+    // with its first line holding the term; menu.txt and plans.txt do not.
+    screenshot list = load_png("found-list.png");
+    EXPECT_EQ(row_length(list, 6), static_cast<int>(std::string("[notes.txt]        32 bytes").size()));
+    EXPECT_EQ(row_length(list, 7), static_cast<int>(std::string("  Call Ann about the fox").size()));
+    EXPECT_EQ(row_length(list, 8), static_cast<int>(std::string("[old.txt]          12 bytes").size()));
+    EXPECT_EQ(row_length(list, 9), static_cast<int>(std::string("  The FOX ran").size()));
+    EXPECT_EQ(cursor_cell(list), std::pair(5, 0));
+    // notes.txt opened on the term's place, on its second line.
+    EXPECT_EQ(cursor_cell(load_png("opened.png")), std::pair(1, 19));
+    // Back in the list narrowed as it was, on the document just left.
+    screenshot back = load_png("back-in-list.png");
+    EXPECT_EQ(row_length(back, 8), row_length(list, 8));
+    EXPECT_EQ(cursor_cell(back), std::pair(6, 0));
+    EXPECT_STREQ(editor_state.doc_name, DOCUMENT_LIST_NAME);
+    EXPECT_EQ(editor_state.find.narrowed, 1);
+}

@@ -65,7 +65,7 @@ void sample_stick()
 static void wait_for_mode_release()
 {
     uint32_t held = 0;
-    editor_state.mode_held = 1;
+    editor_state.held.mode = 1;
     for (;;) {
         if (!try_read_button_word(held))
             return;
@@ -75,26 +75,26 @@ static void wait_for_mode_release()
             quit_editor();
         platform_sleep(MODE_RELEASE_SLEEP_MS);
     }
-    editor_state.mode_held = 0;
+    editor_state.held.mode = 0;
 }
 
 void handle_buttons(uint32_t buttons)
 {
-    const uint32_t held = editor_state.last_buttons;   // down in the last frame too
-    editor_state.last_buttons = buttons;
+    const uint32_t held = editor_state.held.last_buttons;   // down in the last frame too
+    editor_state.held.last_buttons = buttons;
     const uint32_t command_bits = BTN_SAVE | BTN_MODE | BTN_LINK | BTN_LINK_ALT | ACCEPT_MASK;
     if (buttons & ~held & command_bits)
         end_stroke_before_command(buttons);
     if (!(buttons & BTN_MODE))
-        editor_state.mode_held = 0;
+        editor_state.held.mode = 0;
     // The mode button ends an open find prompt instead of switching: the
     // writer is still writing, in the prompt.
-    if ((buttons & BTN_MODE) && !editor_state.mode_held) {
+    if ((buttons & BTN_MODE) && !editor_state.held.mode) {
         if (editor_state.find.prompt_open) {
             end_find_prompt();
         } else {
             editor_state.cursor_mode = 1 - editor_state.cursor_mode;
-            editor_state.stick_held_frames = 0;
+            editor_state.held.stick_frames = 0;
         }
         drop_open_stroke();
         wait_for_mode_release();
@@ -110,8 +110,12 @@ void handle_buttons(uint32_t buttons)
     // held, going back would land on the link it came by and follow it
     // again, and a link would lead on through the new document's first link.
     const uint32_t link_bits = BTN_LINK | BTN_LINK_ALT;
-    if ((buttons & link_bits) && !(held & link_bits) && !follow_link())
-        go_back();
+    if ((buttons & link_bits) && !(held & link_bits)) {
+        if (editor_state.find.prompt_open)
+            find_in_every_document();
+        else if (!follow_link())
+            go_back();
+    }
     accept_buttons(buttons & ~held);
     undo_buttons(buttons);
 }
@@ -214,13 +218,13 @@ static void move_cursor_by(int direction, int32_t places)
 void cursor_mode_step(uint32_t buttons)
 {
     uint32_t held = buttons & STICK_MASK;
-    if (held == 0 || held != editor_state.stick_held)
-        editor_state.stick_held_frames = 0;
-    editor_state.stick_held = held;
+    if (held == 0 || held != editor_state.held.stick)
+        editor_state.held.stick_frames = 0;
+    editor_state.held.stick = held;
     if (held == 0)
         return;
-    editor_state.stick_held_frames++;
-    int32_t places = cursor_step(editor_state.stick_held_frames);
+    editor_state.held.stick_frames++;
+    int32_t places = cursor_step(editor_state.held.stick_frames);
     if (places == 0)
         return;
 

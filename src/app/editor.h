@@ -430,9 +430,18 @@ struct find_state {
     int32_t prompt_open;          // strokes write the term in the notice line, not the document
     char term[FIND_TERM_SIZE];    // what the open prompt holds
     char sought[FIND_TERM_SIZE];  // the term last looked for, which #findnext looks for again
+    int32_t narrowed;             // the list of documents shows only those that hold `sought`
 };
 
 /* ---------- the state record ---------- */
+
+// Buttons held from one frame to the next: a held button is no new press.
+struct button_hold {
+    uint32_t last_buttons;        // the button word of the last frame
+    int32_t mode;                 // this press of the mode button has flipped the mode already
+    uint32_t stick;               // cursor mode: the stick bits of the last frame
+    int32_t stick_frames;         // frames in a row they have been held, this one included
+};
 
 // What the recognizer knows of the open stroke (its corner digits are
 // editor_state.stroke) and of the stick between frames.
@@ -517,16 +526,13 @@ struct editor_state_t {
     word_completion words;        // the word list, the document's words and the suggestions
 
     // What keeps typed text from being lost, and tells the user about it.
-    int32_t mode_held;            // this press of the mode button has flipped the mode already
     int32_t document_open;        // a document has been opened (or begun) into the grid
     int32_t frame_count;          // frames run: the recovery file's clock
     int32_t recovery_pending;     // edits not yet in the recovery file
     int32_t recovery_since;       // frame of the oldest of them
     back_step back_trail[BACK_TRAIL_SIZE]; // the documents links were followed from, latest last
     int32_t back_trail_count;
-    uint32_t last_buttons;        // the button word of the last frame: a button held is no new press
-    uint32_t stick_held;          // cursor mode: the stick bits of the last frame
-    int32_t stick_held_frames;    // frames in a row they have been held, this one included
+    button_hold held;             // what the last frames held down
 
     undo_history undo;            // the open document's history, for undo and redo
     int32_t read_only;            // the open page is the list of documents: no edit, no save
@@ -625,7 +631,8 @@ void release_document();                   // the claim given up: the document i
 void lowercase_name(char *name);
 bool is_document_name(const char *name);   // a file of the working folder the editor may open
 bool follow_link();                        // false: the cursor is on no link
-void go_back();                            // to the document the last link was followed from, or the list
+void go_back();
+void open_found_list();                    // the list narrowed to the documents holding the sought term                            // to the document the last link was followed from, or the list
 void place_cursor(int32_t cursor, int32_t view_top);  // both kept in the text, the cursor in view
 void open_first_document();                // where the writer left off, else menu.txt
 void write_state_file();                   // where the writer is, for the next start
@@ -683,6 +690,9 @@ void open_find_prompt();
 bool find_prompt_takes(const char *token_text);  // true: the open prompt took the token
 void end_find_prompt();                    // the term is complete: find it
 void find_next();
+void find_in_every_document();             // the open prompt's term, in the list of documents
+// Where the term first stands in `size` bytes of a file, letters in either case; -1: nowhere.
+int32_t find_in_bytes(const char *bytes, int32_t size, const char *term);
 void draw_find_prompt();                   // into frame_paint, in the notice line
 
 /* ---------- word completion (src/words) ---------- */

@@ -46,22 +46,29 @@ static bool in_fill(const char *grid, int32_t at)
 // by the time the text ends at `end`. A line's characters stand one after the
 // other in its rows, and the term holds no '\n', so no match crosses a line
 // end. The first letter is tested as it is, in both cases, before anything
-// more: that is the whole cost at nearly every byte of the text.
-static int32_t find_between(const char *term, int32_t from, int32_t to, int32_t end)
+// more: that is the whole cost at nearly every byte of the text. In the grid
+// a match may not begin in a fill; a file has none.
+static int32_t find_between(const char *text, const char *term, int32_t from, int32_t to, int32_t end, bool grid)
 {
-    const char *grid = editor_state.text_grid;
     const int32_t length = static_cast<int32_t>(strlen(term));
     if (to > end - length + 1)
         to = end - length + 1;
     const char first_lower = lower(term[0]), first_upper = upper(term[0]);
     for (int32_t at = from; at < to; at++) {
-        const char c = grid[at];
+        const char c = text[at];
         if (c != first_lower && c != first_upper)
             continue;
-        if (same_letters(grid + at + 1, term + 1, static_cast<size_t>(length - 1)) && !in_fill(grid, at))
+        if (same_letters(text + at + 1, term + 1, static_cast<size_t>(length - 1)) && !(grid && in_fill(text, at)))
             return at;
     }
     return -1;
+}
+
+int32_t find_in_bytes(const char *bytes, int32_t size, const char *term)
+{
+    if (term[0] == '\0')
+        return -1;
+    return find_between(bytes, term, 0, size, size, false);
 }
 
 int32_t find_in_grid(const char *term, int32_t from)
@@ -69,10 +76,11 @@ int32_t find_in_grid(const char *term, int32_t from)
     if (term[0] == '\0')
         return -1;
     const int32_t end = text_length();
-    const int32_t after = find_between(term, from + 1, end, end);
+    const char *grid = editor_state.text_grid;
+    const int32_t after = find_between(grid, term, from + 1, end, end, true);
     if (after >= 0)
         return after;
-    return find_between(term, 0, from + 1, end);
+    return find_between(grid, term, 0, from + 1, end, true);
 }
 
 /* ---------- finding ---------- */
@@ -95,6 +103,20 @@ void find_next()
     const int32_t shown = editor_state.cursor - editor_state.view_top;
     if (shown < 0 || shown >= VIEW_BYTES)
         view_on_cursor();
+}
+
+// The link button while the prompt is open: the list of documents, only
+// those that hold the term, each with its first line that does.
+void find_in_every_document()
+{
+    find_state &find = editor_state.find;
+    find.prompt_open = 0;
+    if (find.term[0] != '\0')
+        memcpy(find.sought, find.term, sizeof find.sought);
+    if (find.sought[0] == '\0')
+        return;
+    find.narrowed = 1;
+    open_found_list();
 }
 
 /* ---------- the prompt ---------- */

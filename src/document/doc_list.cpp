@@ -16,6 +16,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -34,6 +35,16 @@ const char *const LIST_HEADING =
 // menu.txt is the writer's own start page, and is listed. A card's folder
 // may give them in capitals.
 const char *const EDITOR_FILES[] = {WORD_LIST_FILE, "help.txt"};
+
+// The narrowed list's heading: as many lines as the whole list's, so the
+// cursor opens on the same line above the first document.
+const char *const FOUND_HEADING =
+    "Documents that hold \"%.*s\",\n"
+    "newest first, each with its first line\n"
+    "that does. The link button opens the\n"
+    "one at the cursor on that line; going\n"
+    "back comes back here. Never saved.\n"
+    "\n";
 
 /* ---------- what is listed ---------- */
 
@@ -124,15 +135,53 @@ void describe_size(off_t size, char *text, size_t room)
 // A name of up to a link's length lines its size up with the others.
 const int NAME_COLUMN = NAME_SIZE < 16 ? NAME_SIZE : 16;
 
+// The first line of the file that holds the sought term, up to a row of it
+// and with two spaces before it, so that no line of it is a document's;
+// false when the file does not hold the term (or cannot be read). The file
+// is read whole into the scratch buffer, as a document being loaded is.
+bool first_found_line(const char *name, char *line)
+{
+    struct stat st;
+    const int fd = open_file(name, O_RDONLY);
+    if (fd < 0)
+        return false;
+    int32_t size = 0;
+    const bool read = fstat(fd, &st) == 0 && st.st_size <= MAX_DOC_BYTES &&
+                      read_whole(fd, editor_state.scratch, static_cast<int32_t>(st.st_size), size);
+    close(fd);
+    if (!read)
+        return false;
+    const char *bytes = editor_state.scratch;
+    const int32_t at = find_in_bytes(bytes, size, editor_state.find.sought);
+    if (at < 0)
+        return false;
+    int32_t start = at;
+    while (start > 0 && bytes[start - 1] != '\n')
+        start--;
+    int32_t n = 0;
+    while (n < ROW_WIDTH - 2 && start + n < size && bytes[start + n] != '\n' && bytes[start + n] != '\r')
+        n++;
+    snprintf(line, ROW_WIDTH + 1, "  %.*s", static_cast<int>(n), bytes + start);
+    return true;
+}
+
 // The files left out are said where they would have stood, at the end.
 int32_t list_text(int32_t count, int32_t more, char *text, int32_t room)
 {
-    int32_t used = snprintf(text, static_cast<size_t>(room), "%s", LIST_HEADING);
+    const bool narrowed = editor_state.find.narrowed != 0;
+    int32_t used = narrowed ? snprintf(text, static_cast<size_t>(room), FOUND_HEADING, ROW_WIDTH - 23,
+                                       editor_state.find.sought)
+                            : snprintf(text, static_cast<size_t>(room), "%s", LIST_HEADING);
     for (int32_t i = 0; i < count && used < room; i++) {
+        char found[ROW_WIDTH + 1];
+        if (narrowed && !first_found_line(editor_state.listed[i].name, found))
+            continue;
         char size[32];
         describe_size(editor_state.listed[i].size, size, sizeof size);
         used += snprintf(text + used, static_cast<size_t>(room - used), "[%s]%*s %s\n", editor_state.listed[i].name,
                          std::max(0, NAME_COLUMN - static_cast<int>(strlen(editor_state.listed[i].name))), "", size);
+        if (narrowed && used < room)
+            used += snprintf(text + used, static_cast<size_t>(room - used), "%s\n", found);
     }
     if (more > 0 && used < room)
         used += snprintf(text + used, static_cast<size_t>(room - used), "%ld older %s not listed.\n",

@@ -4,6 +4,7 @@
 // wraps into the next row is found like any other; a line break and the fill
 // behind it end a name as a space does.
 #include "app/editor.h"
+#include "document/document_files.h"
 
 #include <cstdio>
 #include <cstring>
@@ -178,6 +179,12 @@ bool follow_link()
         if (!listed_document_at_cursor(file_name))
             return false;
         go_to_document(file_name);
+        // From the narrowed list, onto the term the document was listed for.
+        const int32_t found = find_in_grid(editor_state.find.sought, -1);
+        if (editor_state.find.narrowed && !editor_state.read_only && found >= 0) {
+            editor_state.cursor = found;
+            view_on_cursor();
+        }
         return true;
     }
     const char *text = editor_state.text_grid;
@@ -199,12 +206,20 @@ bool follow_link()
     return true;
 }
 
+void open_found_list()
+{
+    go_to_document(DOCUMENT_LIST_NAME);
+}
+
 // Back to the document the last link was followed from, saving first just as
 // following a link does, with the cursor where it was when the link was taken.
 // With nothing to go back to, the list of documents opens: every document is
 // within reach, a link to it or not.
 void go_back()
 {
+    // Back from the narrowed list: the next list is the whole one again.
+    if (editor_state.read_only)
+        editor_state.find.narrowed = 0;
     if (editor_state.back_trail_count == 0) {
         go_to_document(DOCUMENT_LIST_NAME);
         return;
