@@ -230,7 +230,7 @@ TEST_F(doc_list_test, a_listed_file_of_any_name_length_saves_and_keeps_a_recover
 
         dispatch_token("x");
         write_recovery_file();
-        EXPECT_EQ(editor_state.recovery_failed, 0);
+        EXPECT_EQ(editor_state.recovery.failed, 0);
         for (const std::string &hidden : hidden_names())
             EXPECT_LE(hidden.size(), 255u) << hidden;
         load_document();   // opened again: the edits come back

@@ -293,7 +293,7 @@ TEST_F(document_test, a_grid_of_crlf_lines_typed_on_is_saved_backed_up_and_loade
     ::testing::internal::CaptureStdout();
     write_recovery_file();
     ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(editor_state.recovery_failed, 0);
+    EXPECT_EQ(editor_state.recovery.failed, 0);
     EXPECT_TRUE(copy_text(".crlf.txt.recovery") == expected);
     save_printing();
     EXPECT_EQ(editor_state.save.failed, 0);

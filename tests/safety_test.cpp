@@ -696,7 +696,7 @@ TEST_F(file_call_test, a_failing_file_call_never_tears_a_file_without_its_recove
                     if (on_disk != *op.new_text && editor_state.save.unsaved) {
                         // The edits are kept somewhere, or the screen says they are not.
                         bool kept = copy_text(RECOVERY) == *op.new_text || fallback_copy() == *op.new_text;
-                        EXPECT_TRUE(kept || editor_state.recovery_failed) << where;
+                        EXPECT_TRUE(kept || editor_state.recovery.failed) << where;
                         EXPECT_TRUE(!torn || kept) << where;
                     }
                     // The flush of the folder after the save's own rename.
@@ -841,7 +841,7 @@ TEST_F(safety_test, the_fallback_folder_is_used_only_when_it_is_the_users_own)
         refuse_new_files();
         insert_text(0, "typed ");
         frames(RECOVERY_DELAY_FRAMES + 1);
-        EXPECT_EQ(editor_state.recovery_failed, 1);
+        EXPECT_EQ(editor_state.recovery.failed, 1);
         EXPECT_STREQ(editor_state.notice.text, c.reason);
         frames(NOTICE_FRAMES);
         EXPECT_TRUE(notice_line_is("Not backed up", COLOUR_RED));
@@ -870,11 +870,11 @@ TEST_F(safety_test, a_failed_look_up_for_a_recovery_copy_refuses_no_place)
         plan.matches = [](const file_call &c, const std::string &) { return c.call == "open" && c.kind == "recovery"; };
         restart(true);
         plan.armed = false;
-        EXPECT_EQ(editor_state.recovery_refused, 0);
+        EXPECT_EQ(editor_state.recovery.refused, 0);
         EXPECT_STRNE(editor_state.notice.text, "Recovery ignored");
         insert_text(0, "x");
         frames(RECOVERY_DELAY_FRAMES + 1);
-        EXPECT_EQ(editor_state.recovery_failed, 0);
+        EXPECT_EQ(editor_state.recovery.failed, 0);
         EXPECT_EQ(copy_text(RECOVERY), "xtext\n");
     }
 }
@@ -1006,7 +1006,7 @@ TEST_F(safety_test, a_folder_that_takes_no_new_file_keeps_its_recovery_copy_in_t
     insert_text(0, "typed ");
     frames(RECOVERY_DELAY_FRAMES + 12);   // 2.6 seconds after the typing
     EXPECT_FALSE(file_exists(RECOVERY));
-    EXPECT_EQ(editor_state.recovery_failed, 0);
+    EXPECT_EQ(editor_state.recovery.failed, 0);
     std::set<std::string> names = entries_of(fallback_folder());
     ASSERT_EQ(names.size(), 1u);
     // Named by the document's whole path, so another folder's menu.txt never meets it.
@@ -1064,14 +1064,14 @@ TEST_F(safety_test, a_recovery_copy_that_cannot_be_kept_says_not_backed_up_until
         };
         insert_text(0, "typed ");
         frames(RECOVERY_DELAY_FRAMES);
-        EXPECT_EQ(editor_state.recovery_failed, 1);
+        EXPECT_EQ(editor_state.recovery.failed, 1);
         EXPECT_TRUE(notice_line_is("Not backed up", COLOUR_RED));
         // It stays while the writes fail, and goes with the first that works.
         frames(RECOVERY_DELAY_FRAMES);
         EXPECT_TRUE(notice_line_is("Not backed up", COLOUR_RED));
         plan.armed = false;
         frames(RECOVERY_DELAY_FRAMES);
-        EXPECT_EQ(editor_state.recovery_failed, 0);
+        EXPECT_EQ(editor_state.recovery.failed, 0);
         EXPECT_EQ(copy_text(RECOVERY), "typed text\n");
         EXPECT_FALSE(notice_line_is("Not backed up", COLOUR_RED));
     }

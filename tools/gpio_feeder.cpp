@@ -1,8 +1,11 @@
 // gpio_feeder: a FIFO standing for the console's button device, kept as the
 // device is, a level: every read of it gives the buttons held now. The FIFO
-// holds exactly one copy of the current word, written again whenever a read
-// has taken it; a copy of the word before is taken back when the buttons
-// change.
+// holds copies of the current word, topped up whenever reads have taken
+// some; the copies of the word before are taken back when the buttons
+// change. Enough copies that a read never finds the FIFO empty while this
+// process waits for the processor on a loaded machine (the device itself
+// always answers): the card would keep its last word for that frame, a
+// stale corner in the middle of a stroke.
 //
 //   gpio_feeder FIFO < steps      each line of steps: WORD MILLISECONDS
 //
@@ -17,6 +20,9 @@
 #include <sys/ioctl.h>
 #include <thread>
 #include <unistd.h>
+
+// The card reads a word every 2 ms at most: half a second's worth.
+const int COPIES = 256;
 
 int main(int argc, char **argv)
 {
@@ -40,11 +46,12 @@ int main(int argc, char **argv)
         }
         do {
             int waiting = 0;
-            if (ioctl(fd, FIONREAD, &waiting) == 0 && waiting == 0 &&
-                write(fd, &word, sizeof word) != static_cast<ssize_t>(sizeof word)) {
-                perror("gpio_feeder: write");
-                return 1;
-            }
+            if (ioctl(fd, FIONREAD, &waiting) == 0)
+                for (int n = waiting / static_cast<int>(sizeof word); n < COPIES; n++)
+                    if (write(fd, &word, sizeof word) != static_cast<ssize_t>(sizeof word)) {
+                        perror("gpio_feeder: write");
+                        return 1;
+                    }
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         } while (std::chrono::steady_clock::now() < until);
     }

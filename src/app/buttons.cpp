@@ -175,9 +175,9 @@ void leave_to_launcher()
     if (!editor_state.read_only)
         claim_document();
     // Still here: the edits are still unsaved, and due for recovery again.
-    if (editor_state.save.unsaved && !editor_state.recovery_pending) {
-        editor_state.recovery_pending = 1;
-        editor_state.recovery_since = editor_state.frame_count;
+    if (editor_state.save.unsaved && !editor_state.recovery.pending) {
+        editor_state.recovery.pending = 1;
+        editor_state.recovery.since = editor_state.frame_count;
     }
 }
 

@@ -287,6 +287,16 @@ static const int32_t RECOVERY_DELAY_FRAMES = 40;
 static const int32_t CONFLICT_FRAMES = 40;
 static const int MODE_RELEASE_SLEEP_MS = 10;   // between reads while the mode button is held
 static const char *const STATE_HOME_VARIABLE = "XDG_STATE_HOME";
+
+// The recovery copies of the open document's edits.
+struct recovery_state {
+    int32_t pending;              // edits not yet in the recovery file
+    int32_t since;                // frame of the oldest of them
+    int32_t failed;               // the last recovery write failed: "Not backed up"
+    const char *fallback_refusal; // why the recovery copies' fallback folder is not used, or null
+    int32_t refused;              // places (1 beside, 2 fallback) whose recovery file was not trusted: left alone
+};
+
 static const int CLAIM_PATH_SIZE = 4096;       // a path, as PATH_MAX allows
 static const int RECOVERY_HEAD_SIZE = 256;     // a recovery copy's head, before the text it keeps
 
@@ -516,9 +526,7 @@ struct editor_state_t {
     int32_t gpio_fd;              // the button device; -1: none, a desktop
     save_status save;             // what the document's file holds, and what stands against a save
     int32_t crlf_file;            // the document's lines end in CR LF, and are saved so
-    int32_t recovery_failed;      // the last recovery write failed: "Not backed up"
-    const char *fallback_refusal; // why the recovery copies' fallback folder is not used, or null
-    int32_t recovery_refused;     // places (1 beside, 2 fallback) whose recovery file was not trusted: left alone
+    recovery_state recovery;      // the recovery copies: what is due, what failed, what is not trusted
     file_identity file_seen;      // the document's file as last read or written
     int32_t name_was_link;        // the document's name was a symbolic link then
     passing_notice notice;        // drawn right of the mode line
@@ -528,8 +536,6 @@ struct editor_state_t {
     // What keeps typed text from being lost, and tells the user about it.
     int32_t document_open;        // a document has been opened (or begun) into the grid
     int32_t frame_count;          // frames run: the recovery file's clock
-    int32_t recovery_pending;     // edits not yet in the recovery file
-    int32_t recovery_since;       // frame of the oldest of them
     back_step back_trail[BACK_TRAIL_SIZE]; // the documents links were followed from, latest last
     int32_t back_trail_count;
     button_hold held;             // what the last frames held down

@@ -120,7 +120,7 @@ static void draw_notice()
         {save.torn != 0, "File may be torn"},
         {save.conflict != 0, "Changed on disk"},
         {save.locked != 0, "File locked"},
-        {editor_state.recovery_failed && save.unsaved, "Not backed up"},
+        {editor_state.recovery.failed && save.unsaved, "Not backed up"},
         {save.failed != 0, "Save failed"},
         {!editor_state.char_table_read, "No edgechar.cfg"},
         {editor_state.char_table_count == 0, "No strokes known"},

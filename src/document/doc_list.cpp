@@ -37,9 +37,10 @@ const char *const LIST_HEADING =
 const char *const EDITOR_FILES[] = {WORD_LIST_FILE, "help.txt"};
 
 // The narrowed list's heading: as many lines as the whole list's, so the
-// cursor opens on the same line above the first document.
-const char *const FOUND_HEADING =
-    "Documents that hold \"%.*s\",\n"
+// cursor opens on the same line above the first document. Its first line,
+// which holds the term, is list_text's format: the console's compiler
+// checks only a literal one.
+const char *const FOUND_HEADING_REST =
     "newest first, each with its first line\n"
     "that does. The link button opens the\n"
     "one at the cursor on that line; going\n"
@@ -169,8 +170,8 @@ bool first_found_line(const char *name, char *line)
 int32_t list_text(int32_t count, int32_t more, char *text, int32_t room)
 {
     const bool narrowed = editor_state.find.narrowed != 0;
-    int32_t used = narrowed ? snprintf(text, static_cast<size_t>(room), FOUND_HEADING, ROW_WIDTH - 23,
-                                       editor_state.find.sought)
+    int32_t used = narrowed ? snprintf(text, static_cast<size_t>(room), "Documents that hold \"%.*s\",\n%s",
+                                       ROW_WIDTH - 23, editor_state.find.sought, FOUND_HEADING_REST)
                             : snprintf(text, static_cast<size_t>(room), "%s", LIST_HEADING);
     for (int32_t i = 0; i < count && used < room; i++) {
         char found[ROW_WIDTH + 1];
@@ -240,7 +241,7 @@ void open_document_list()
     drop_mark();
     editor_state.read_only = 1;
     change_save_status(SAVE_OPENED, content_hash(editor_state.file_bytes, size));
-    editor_state.recovery_pending = 0;
+    editor_state.recovery.pending = 0;
     editor_state.document_open = 1;
     editor_state.words.suggestion_count = 0;
     editor_state.cursor = line_offset(heading_lines() - 1);

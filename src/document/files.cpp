@@ -405,7 +405,7 @@ static void open_document(const char *lock_reason, uint64_t file_hash)
     claim_document();
     int32_t size = gather_content();
     change_save_status(SAVE_OPENED, file_hash);
-    editor_state.recovery_pending = 0;
+    editor_state.recovery.pending = 0;
     editor_state.document_open = 1;
     editor_state.read_only = 0;
     forget_undo_history();
@@ -782,7 +782,7 @@ static void saved(const char *path, int32_t size, bool flushed)
         note_file_identity(editor_state.file_seen, st, editor_state.scratch, size);
     editor_state.name_was_link = name_is_link();
     change_save_status(SAVE_WRITTEN, content_hash(editor_state.scratch, size));
-    editor_state.recovery_pending = 0;
+    editor_state.recovery.pending = 0;
     // The rename is done, so the file holds the new text; only its place in
     // the folder may not be on storage yet. Until it is, the recovery copy
     // may be the only text on storage newer than the old file: it stays

@@ -132,11 +132,11 @@ const char *unsafe_folder(const char *path)
 // when there is none, or none to trust.
 bool fallback_folder(char *folder, size_t size, bool make)
 {
-    editor_state.fallback_refusal = NULL;
+    editor_state.recovery.fallback_refusal = NULL;
     if (!fallback_place(folder, size, make))
         return false;
-    editor_state.fallback_refusal = unsafe_folder(folder);
-    return editor_state.fallback_refusal == NULL;
+    editor_state.recovery.fallback_refusal = unsafe_folder(folder);
+    return editor_state.recovery.fallback_refusal == NULL;
 }
 
 } // namespace
@@ -188,7 +188,7 @@ bool nothing_at(const char *path)
 
 bool refused_at(int place)
 {
-    return (editor_state.recovery_refused & (1 << place)) != 0;
+    return (editor_state.recovery.refused & (1 << place)) != 0;
 }
 
 } // namespace
@@ -310,9 +310,9 @@ void note_edit()
 {
     change_save_status(SAVE_EDITED);
     drop_mark();
-    if (!editor_state.recovery_pending) {
-        editor_state.recovery_pending = 1;
-        editor_state.recovery_since = editor_state.frame_count;
+    if (!editor_state.recovery.pending) {
+        editor_state.recovery.pending = 1;
+        editor_state.recovery.since = editor_state.frame_count;
     }
 }
 
@@ -321,7 +321,7 @@ void note_edit()
 // again after another delay.
 static bool recovery_due()
 {
-    return editor_state.save.unsaved && (editor_state.recovery_pending || editor_state.recovery_failed) &&
+    return editor_state.save.unsaved && (editor_state.recovery.pending || editor_state.recovery.failed) &&
            !editor_state.save.locked && !editor_state.other_writer;
 }
 
@@ -337,7 +337,7 @@ static void remove_copy_at(int place)
 // in the other place, now older, goes.
 static bool write_recovery_content(const char *content, int32_t size, bool may_tear)
 {
-    editor_state.recovery_pending = 0;
+    editor_state.recovery.pending = 0;
     // Edits undone, back to the file's own text: nothing to keep, unless the
     // file may be torn, when this text is the whole one to keep until a save.
     if (size >= 0 && content_hash(content, size) == editor_state.save.file_hash) {
@@ -353,24 +353,24 @@ static bool write_recovery_content(const char *content, int32_t size, bool may_t
         if (refused_at(place) || !recovery_path(place, path, sizeof path, true))
             continue;
         if (replace_file(path, head, content, size, NULL, PRIVATE_FILE_MODE) == REPLACE_DONE) {
-            if (editor_state.recovery_failed)
+            if (editor_state.recovery.failed)
                 progress("recovery copy of %s written\n", editor_state.doc_name);
-            editor_state.recovery_failed = 0;
+            editor_state.recovery.failed = 0;
             remove_copy_at(1 - place);
             return true;
         }
     }
     // Said once: the reason the fallback folder was passed over, if it was,
     // then "Not backed up" stands.
-    if (!editor_state.recovery_failed) {
-        const char *refusal = editor_state.fallback_refusal;
+    if (!editor_state.recovery.failed) {
+        const char *refusal = editor_state.recovery.fallback_refusal;
         progress("recovery copy of %s not written%s%s\n", editor_state.doc_name, refusal ? ": " : "",
                  refusal ? refusal : "");
         if (refusal)
             show_notice(refusal, COLOUR_RED);
     }
-    editor_state.recovery_failed = 1;
-    editor_state.recovery_since = editor_state.frame_count;
+    editor_state.recovery.failed = 1;
+    editor_state.recovery.since = editor_state.frame_count;
     return false;
 }
 
@@ -386,19 +386,19 @@ bool bring_recovery_file_up_to_date(const char *content, int32_t size)
 {
     if (recovery_due())
         return write_recovery_content(content, size, false);
-    return !editor_state.recovery_failed;
+    return !editor_state.recovery.failed;
 }
 
 bool keep_recovery_copy(const char *content, int32_t size, bool may_tear)
 {
-    editor_state.recovery_pending = 1;
+    editor_state.recovery.pending = 1;
     return recovery_due() && write_recovery_content(content, size, may_tear);
 }
 
 void keep_recovery_file()
 {
-    if ((editor_state.recovery_pending || editor_state.recovery_failed) &&
-        editor_state.frame_count - editor_state.recovery_since >= RECOVERY_DELAY_FRAMES)
+    if ((editor_state.recovery.pending || editor_state.recovery.failed) &&
+        editor_state.frame_count - editor_state.recovery.since >= RECOVERY_DELAY_FRAMES)
         write_recovery_file();
 }
 
@@ -407,8 +407,8 @@ void back_to_file_text()
     change_save_status(SAVE_BACK_TO_FILE);
     if (editor_state.save.unsaved)
         return;
-    editor_state.recovery_pending = 0;
-    editor_state.recovery_failed = 0;
+    editor_state.recovery.pending = 0;
+    editor_state.recovery.failed = 0;
     remove_recovery_file();
 }
 
@@ -542,8 +542,8 @@ static int32_t grid_offset_of(int32_t index)
 
 int32_t take_recovery_file(int32_t file_size)
 {
-    editor_state.recovery_refused = 0;
-    editor_state.recovery_failed = 0;
+    editor_state.recovery.refused = 0;
+    editor_state.recovery.failed = 0;
     // The document's content is in scratch; the candidates are read into
     // editor_state.file_bytes one after the other, so the chosen one is read last.
     take_leftover_temporaries();
@@ -567,7 +567,7 @@ int32_t take_recovery_file(int32_t file_size)
             }
         } else if (error != ENOENT && !nothing_at(path)) {
             // Left where it is, never read again and never removed.
-            editor_state.recovery_refused |= 1 << place;
+            editor_state.recovery.refused |= 1 << place;
             progress("recovery file of %s ignored: %s\n", editor_state.doc_name,
                      error == EPERM ? "not a plain text of this user's" : strerror(error));
             show_notice("Recovery ignored", COLOUR_RED);
@@ -591,7 +591,7 @@ int32_t take_recovery_file(int32_t file_size)
     lay_out_file(text, text_size);
     int32_t laid_out = gather_content();
     // The recovery file holds the grid now: nothing is due for it.
-    editor_state.recovery_pending = 0;
+    editor_state.recovery.pending = 0;
     // A save that was cut off after the document was written, before its
     // recovery file was removed: the file holds the text already.
     change_save_status(content_hash(editor_state.scratch, laid_out) == editor_state.save.file_hash

@@ -153,7 +153,7 @@ void report_what_the_editor_says()
     if (editor_state.notice.frames > 0 && strcmp(editor_state.notice.text, "Saved") == 0) {
         report("saved");
         clear_notice();
-    } else if (editor_state.save.unsaved && !editor_state.recovery_pending && !editor_state.recovery_failed) {
+    } else if (editor_state.save.unsaved && !editor_state.recovery.pending && !editor_state.recovery.failed) {
         report("backed-up");
     }
 }
