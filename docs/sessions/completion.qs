@@ -1,4 +1,4 @@
-# The README's completion picture: a word begun, and the three words that
+# The manual's completion picture: a word begun, and the three words that
 # would finish it in the band under the text, each after its button's digit.
 write-file menu.txt ""
 press mode

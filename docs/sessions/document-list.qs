@@ -1,4 +1,4 @@
-# The README's picture of the list of documents: a few documents written,
+# The manual's picture of the list of documents: a few documents written,
 # then the link button where there is no link and nothing to go back to.
 # Each file is given its age, so the list's order (newest first) is the same
 # whenever the picture is made; the menu, copied in just now, is the newest.

@@ -1,4 +1,4 @@
-# The README's picture of a stroke not understood: a few words, the shift to
+# The manual's picture of a stroke not understood: a few words, the shift to
 # capitals, then a stroke that matches nothing, read again or not. The notice
 # shows its corners in red, and the shift stays on the indicator line for the
 # next try.

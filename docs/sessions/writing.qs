@@ -1,4 +1,4 @@
-# The README's writing picture: from the menu to a notes document, a few lines
+# The manual's writing picture: from the menu to a notes document, a few lines
 # written, and the next letter, an n (1243), on the pad before the stick rests.
 press down 8
 press link
