@@ -5,6 +5,7 @@
 // opened the document again. A writing session cut off: a child types and
 // saves through the real frame loop and is killed at a random frame; the next
 // start must show the text as it stood at most RECOVERY_DELAY_FRAMES before.
+#include "support/child_process.h"
 #include "support/editor_fixture.h"
 #include "session_script.h"
 
@@ -114,11 +115,7 @@ TEST_F(power_loss_test, a_killed_save_leaves_the_old_or_the_new_text_and_no_temp
             save_for_ever(texts, pipe_ends[1]);
         }
         close(pipe_ends[1]);
-        char byte = 0;
-        ssize_t got;
-        do
-            got = read(pipe_ends[0], &byte, 1);
-        while (got < 0 && errno == EINTR);
+        wait_for_byte(pipe_ends[0]);
         close(pipe_ends[0]);
         usleep(static_cast<useconds_t>(delay_us(random)));
         kill(child, SIGKILL);

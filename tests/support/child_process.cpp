@@ -120,13 +120,18 @@ live_child::live_child(const std::function<void()> &body)
             pause();
     }
     close(ends[1]);
+    ready_ = wait_for_byte(ends[0]);
+    close(ends[0]);
+}
+
+bool wait_for_byte(int fd)
+{
     char byte = 0;
     ssize_t got;
     do
-        got = read(ends[0], &byte, 1);
+        got = read(fd, &byte, 1);
     while (got < 0 && errno == EINTR);
-    close(ends[0]);
-    ready_ = got == 1;
+    return got == 1;
 }
 
 void live_child::kill_now()

@@ -48,6 +48,10 @@ private:
     bool ready_ = false;
 };
 
+// Waits for the one byte a child writes on `fd` once it is ready, through
+// interrupted reads; false when the child ended without writing it.
+bool wait_for_byte(int fd);
+
 // Becoming another user is the one privilege the tests need (root has it, an
 // ordinary user has not); a test that needs another user skips without it.
 bool another_user_can_be_had();
