@@ -47,16 +47,7 @@ const scene SCENES[] = {
     {"writing", 0, true},
 };
 
-struct clock_kind {
-    const char *name;
-    kernel sleeps_end;
-};
-const clock_kind CLOCKS[] = {
-    {"desktop", kernel::desktop},
-    {"console, select", kernel::console_select},
-    {"console, nanosleep", kernel::console_nanosleep},
-    {"console, select from the last tick", kernel::console_select_from_tick},
-};
+using clock_kind = double_clock;
 
 bool writing;
 long device_reads;
@@ -150,8 +141,8 @@ int main(int argc, char **argv)
     printf("| scene | clock | time awake on the clock | time asleep | sleeps a second | device reads a second | clock reads a second | frames a second |\n");
     printf("|---|---|---|---|---|---|---|---|\n");
     for (int i = 0; i < static_cast<int>(sizeof SCENES / sizeof SCENES[0]); i++)
-        for (int k = 0; k < static_cast<int>(sizeof CLOCKS / sizeof CLOCKS[0]); k++)
+        for (int k = 0; k < static_cast<int>(sizeof DOUBLE_CLOCKS / sizeof DOUBLE_CLOCKS[0]); k++)
             if (only_scene < 0 || (i == only_scene && k == only_clock))
-                run_scene(SCENES[i], CLOCKS[k], seconds, table);
+                run_scene(SCENES[i], DOUBLE_CLOCKS[k], seconds, table);
     return 0;
 }

@@ -15,16 +15,7 @@ namespace {
 
 using kernel = platform_double_t::kernel;
 
-struct clock_case {
-    const char *name;
-    kernel sleeps_end;
-};
-const clock_case CLOCKS[] = {
-    {"desktop", kernel::desktop},
-    {"select", kernel::console_select},
-    {"nanosleep", kernel::console_nanosleep},
-    {"select from the last tick", kernel::console_select_from_tick},
-};
+using clock_case = double_clock;
 
 class frame_wait_test : public editor_test {
 protected:
@@ -87,7 +78,7 @@ protected:
     template <class Test>
     void on_every_clock(Test test)
     {
-        for (const clock_case &c : CLOCKS) {
+        for (const clock_case &c : DOUBLE_CLOCKS) {
             SCOPED_TRACE(c.name);
             temp_folder folder;
             start_on(c.sleeps_end);

@@ -12,6 +12,13 @@
 
 platform_double_t platform_double;
 
+const double_clock DOUBLE_CLOCKS[4] = {
+    {"desktop", platform_double_t::kernel::desktop},
+    {"console, select", platform_double_t::kernel::console_select},
+    {"console, nanosleep", platform_double_t::kernel::console_nanosleep},
+    {"console, select from the last tick", platform_double_t::kernel::console_select_from_tick},
+};
+
 void reset_platform_double()
 {
     platform_double = platform_double_t{};

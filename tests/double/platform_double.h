@@ -59,6 +59,14 @@ struct platform_double_t {
 
 extern platform_double_t platform_double;
 
+// Every kernel the double's sleeps can end on, by the name the tests and the
+// benches report it under.
+struct double_clock {
+    const char *name;
+    platform_double_t::kernel sleeps_end;
+};
+extern const double_clock DOUBLE_CLOCKS[4];
+
 // Thrown where the real platform would end the process.
 struct platform_exit_request {
     int status;
