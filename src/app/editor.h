@@ -655,6 +655,29 @@ void open_document_list();                 // the list of documents into the gri
 bool listed_document_at_cursor(char *file_name); // the file of the list's line at the cursor
 void cursor_to_listed_document(const char *file_name);
 
+/* ---------- characters (src/document/characters.cpp) ---------- */
+
+// The grid's text is ISO-8859-15 (Latin-9): one byte, one character, one
+// cell. Files, names and the character table may be UTF-8; they are turned
+// into Latin-9 on the way in and back on the way out.
+enum accent {
+    ACCENT_ACUTE, ACCENT_GRAVE, ACCENT_CIRCUMFLEX, ACCENT_DIAERESIS, ACCENT_TILDE, ACCENT_CEDILLA, ACCENT_RING,
+    ACCENT_CARON, ACCENT_COUNT
+};
+uint32_t unicode_of(char c);               // the character's code point
+int latin9_of(uint32_t code_point);        // the byte of a code point; -1: not in Latin-9
+bool is_letter(char c);                    // a letter, accented or not, of either case
+char upper_case(char c);                   // the capital; the character itself when it has none
+char lower_case(char c);
+char with_accent(char letter, int accent); // the letter under that accent; '\0': none
+int accent_of(char c);                     // the accent a letter carries; -1: none
+bool has_high_bytes(const char *bytes, int32_t size);  // any byte from 0x80
+// UTF-8 into Latin-9, `into` may be `bytes`: the length; -1 not UTF-8;
+// -2 a character outside Latin-9, whose code point goes in `outside`.
+int32_t utf8_to_latin9(const char *bytes, int32_t size, char *into, uint32_t &outside);
+int32_t utf8_size(char c);                 // bytes the character takes in UTF-8
+int32_t latin9_to_utf8(const char *text, int32_t length, char *into, int32_t room);  // -1: no room
+
 /* ---------- stroke input (src/stroke) ---------- */
 
 struct token {

@@ -14,8 +14,8 @@ namespace {
 
 /* ---------- words in the text ---------- */
 
-bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_word_char(char c) { return is_letter(c) || c == '\''; }
+bool is_english_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_word_char(char c) { return is_english_letter(c) || c == '\''; }
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -238,7 +238,7 @@ void find_suggestions(const char *prefix)
 {
     editor_state.words.suggestion_count = 0;
     const size_t length = strlen(prefix);
-    if (length == 0 || length >= static_cast<size_t>(WORD_SIZE) || !is_letter(prefix[0]))
+    if (length == 0 || length >= static_cast<size_t>(WORD_SIZE) || !is_english_letter(prefix[0]))
         return;
     char key[WORD_SIZE];
     bool shouting = length > 1;
