@@ -376,6 +376,32 @@ TEST_F(link_test, a_link_with_accents_makes_a_utf8_name_where_the_folder_keeps_o
     }
 }
 
+// With the kernel's own mount table: a link with accents either makes its
+// name, which the folder then keeps byte for byte, or says why not; it never
+// makes a name the folder turns into another or refuses at the save (as
+// fusefat does, under scripts/fat-test).
+TEST_F(link_test, a_link_with_accents_never_makes_a_name_the_folder_cannot_keep)
+{
+    open_menu(latin9("[Été]"), 1);
+    follow_printing();
+    if (strcmp(editor_state.doc_name, "menu.txt") == 0) {
+        EXPECT_STREQ(editor_state.notice.text, "Name not allowed");
+        return;
+    }
+    ASSERT_STREQ(editor_state.doc_name, "\xc3\xa9t\xc3\xa9.txt");
+    insert_text(0, "x");
+    editor_state.save.unsaved = 1;
+    ASSERT_TRUE(try_save_document());
+    bool listed = false;
+    if (DIR *dir = opendir(".")) {
+        while (dirent *entry = readdir(dir))
+            listed = listed || strcmp(entry->d_name, "\xc3\xa9t\xc3\xa9.txt") == 0;
+        closedir(dir);
+    }
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(read_file("\xc3\xa9t\xc3\xa9.txt"), "x");
+}
+
 // On a FAT card names that differ only in case are one name: a link in any
 // case opens the file a PC wrote in capitals, and a save replaces that file
 // instead of standing beside it.
