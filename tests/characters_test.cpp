@@ -2,6 +2,8 @@
 #include "app/editor.h"
 
 #include <gtest/gtest.h>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -86,6 +88,33 @@ TEST(Characters, CaseAndAccentsFollowLatin9)
     };
     for (const auto &c : cases)
         EXPECT_EQ(with_accent(c.letter, c.accent), c.gives) << c.letter << " " << c.accent;
+}
+
+} // namespace
+
+namespace {
+
+// The committed table is what the script writes now, but for the line that
+// names the Python it came from.
+std::string tables_of(const std::string &path)
+{
+    std::ifstream in(path);
+    std::string line, tables;
+    while (std::getline(in, line))
+        if (line.rfind("//", 0) != 0)
+            tables += line + "\n";
+    return tables;
+}
+
+TEST(Characters, TableIsWhatItsScriptWrites)
+{
+    if (system("command -v python3 >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no python3 here to write the table";
+    const std::string written = std::string(QUILLET_BINARY_DIR) + "/latin9_table.inc";
+    const std::string command = std::string(QUILLET_SOURCE_DIR) + "/scripts/make-latin9 " + written;
+    ASSERT_EQ(system(command.c_str()), 0);
+    EXPECT_EQ(tables_of(written), tables_of(std::string(QUILLET_SOURCE_DIR) + "/src/document/latin9_table.inc"))
+        << "run scripts/make-latin9";
 }
 
 } // namespace
