@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -60,8 +61,37 @@ TEST(Characters, BytesThatAreNoUTF8OrNotLatin9AreTold)
         uint32_t outside = 0;
         to_latin9(c.bytes, result, outside);
         EXPECT_EQ(result, c.result) << c.bytes;
-        if (c.result == -2)
+        if (c.result == -2) {
             EXPECT_EQ(outside, c.outside) << c.bytes;
+        }
+        // Asked without a place to write, it says the same.
+        EXPECT_EQ(utf8_to_latin9(c.bytes, static_cast<int32_t>(strlen(c.bytes)), NULL, outside), c.result) << c.bytes;
+    }
+}
+
+// A name shows what it can: Latin-9's characters as themselves, a '?' for
+// each character it lacks and for each byte of an 8-bit encoding.
+TEST(Characters, UTF8ShownPutsAQuestionMarkForWhatCannotBeShown)
+{
+    const struct {
+        std::string bytes;
+        std::string shown;
+    } cases[] = {
+        {"notes.txt", "notes.txt"},
+        {"caf\xc3\xa9.txt", "caf\xe9.txt"},
+        {"\xe2\x82\xac 5.txt", "\xa4 5.txt"},                 // €
+        {"caf\xe9.txt", "caf?.txt"},                           // Latin-1's é
+        {"\xe6\x97\xa5\xe6\x9c\xac.txt", "??.txt"},           // two characters outside Latin-9
+        {"e\xcc\x81.txt", "e?.txt"},                          // a combining accent
+        {"\xc2\x85x", "?x"},                                  // a control code
+        {"\xc3", "?"},                                         // cut off
+        {"\xc3\xa9\xc3", "\xe9?"},
+        {"\xf0\x9f\x98\x80\xff.txt", "??.txt"},
+    };
+    for (const auto &c : cases) {
+        std::string text = c.bytes;
+        const int32_t length = utf8_to_shown(text.data(), static_cast<int32_t>(text.size()), &text[0]);
+        EXPECT_EQ(text.substr(0, static_cast<size_t>(length)), c.shown) << c.bytes;
     }
 }
 
