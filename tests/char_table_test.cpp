@@ -308,16 +308,6 @@ const char *const added_outputs[] = {
     "#acute", "#grave", "#circumflex", "#diaeresis", "#tilde", "#cedilla", "#ring", "#caron",
 };
 
-std::string latin9(const std::string &utf8)
-{
-    std::string text = utf8;
-    uint32_t outside = 0;
-    const int32_t length = utf8_to_latin9(utf8.data(), static_cast<int32_t>(utf8.size()), &text[0], outside);
-    EXPECT_GE(length, 0) << utf8;
-    text.resize(length < 0 ? 0 : length);
-    return text;
-}
-
 bool is_added(const char *output)
 {
     for (const char *added : added_outputs)
