@@ -54,7 +54,7 @@ const table_case table_cases[] = {
     {"UTF-8 texts are typed in the grid's Latin-9",
      "\xC3\xA9=1\n\xE2\x82\xAC=2\n\xC5\x93uvre=3\n", "\xE9|1\n\xA4|2\n\xBDuvre|3\n"},
     {"a text that is no UTF-8 is the grid's own bytes, as older tables hold them",
-     "\xE9=1\n\xA4=2\na\xE9\xBD=3\n", "\xE9|1\n\xA4|2\na\xE9\xBD|3\n"},
+     "\xE9=1\n\xA4=2\na\xE9\xBD=3\n\xC3\xA9\xE9=4\n", "\xE9|1\n\xA4|2\na\xE9\xBD|3\n\xC3\xA9\xE9|4\n"},
     {"a text with a character Latin-9 lacks makes no entry, its neighbours kept",
      "a=1\n\xC5\x82=2\nx\xE2\x80\x94=3\ne\xCC\x81=4\nb=5\n", "a|1\nb|5\n"},
     {"a byte order mark before the first line is not part of its text",

@@ -58,13 +58,17 @@ bool parse_line(const char *line, size_t length, char_entry &entry)
         entry.output_text[text_length] = '\0';
         corners = separator + 1;
     }
+    // Into a copy: a text found to be no UTF-8 halfway stays as it was.
+    char text[sizeof entry.output_text];
     uint32_t outside = 0;
     const int32_t text_size = static_cast<int32_t>(strlen(entry.output_text));
-    const int32_t latin9 = utf8_to_latin9(entry.output_text, text_size, entry.output_text, outside);
+    const int32_t latin9 = utf8_to_latin9(entry.output_text, text_size, text, outside);
     if (latin9 == -2)
         return false;
-    if (latin9 >= 0)
+    if (latin9 >= 0) {
+        memcpy(entry.output_text, text, static_cast<size_t>(latin9));
         entry.output_text[latin9] = '\0';
+    }
     size_t corners_length = static_cast<size_t>(line + length - corners);
     if (corners_length == 0)
         return false;
