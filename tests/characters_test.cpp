@@ -1,6 +1,7 @@
 // Latin-9 characters and their way into and out of UTF-8.
 #include "app/editor.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -58,6 +59,12 @@ TEST(Characters, BytesThatAreNoUTF8OrNotLatin9AreTold)
         uint32_t outside = 0;
         to_latin9(c.bytes, result, outside);
         EXPECT_EQ(result, c.result) << c.bytes;
+        if (c.result == -2)
+            EXPECT_EQ(outside, c.outside) << c.bytes;
+        // Only looked at: the same answer, and nothing written.
+        outside = 0;
+        EXPECT_EQ(utf8_to_latin9(c.bytes, static_cast<int32_t>(strlen(c.bytes)), nullptr, outside), c.result)
+            << c.bytes;
         if (c.result == -2)
             EXPECT_EQ(outside, c.outside) << c.bytes;
     }

@@ -672,7 +672,7 @@ char lower_case(char c);
 char with_accent(char letter, int accent); // the letter under that accent; '\0': none
 int accent_of(char c);                     // the accent a letter carries; -1: none
 bool has_high_bytes(const char *bytes, int32_t size);  // any byte from 0x80
-// UTF-8 into Latin-9, `into` may be `bytes`: the length; -1 not UTF-8;
+// UTF-8 into Latin-9, `into` may be `bytes` (or null: only looked at): the length; -1 not UTF-8;
 // -2 a character outside Latin-9, whose code point goes in `outside`.
 int32_t utf8_to_latin9(const char *bytes, int32_t size, char *into, uint32_t &outside);
 int32_t utf8_size(char c);                 // bytes the character takes in UTF-8

@@ -118,7 +118,9 @@ static uint32_t next_code_point(const char *bytes, int32_t size, int32_t at, int
 }
 
 // Turns UTF-8 into Latin-9; `into` may be `bytes` itself, since no
-// character grows. The text's length; -1 when the bytes are not UTF-8;
+// character grows, or null, to only look at the bytes (an in-place turn
+// of bytes that prove to be no UTF-8 halfway would leave them spoilt).
+// The text's length; -1 when the bytes are not UTF-8;
 // -2 when they are but hold a character outside Latin-9 (its code point in
 // `outside`), a combining accent among them: text in its decomposed form.
 int32_t utf8_to_latin9(const char *bytes, int32_t size, char *into, uint32_t &outside)
@@ -136,8 +138,11 @@ int32_t utf8_to_latin9(const char *bytes, int32_t size, char *into, uint32_t &ou
             found_outside = 1;
         }
         // Keep going, for a later byte that shows it is no UTF-8 at all.
-        if (!found_outside)
-            into[out++] = static_cast<char>(latin9);
+        if (!found_outside) {
+            if (into)
+                into[out] = static_cast<char>(latin9);
+            out++;
+        }
         at += length;
     }
     return found_outside ? -2 : out;
