@@ -59,14 +59,16 @@ TEST(Characters, BytesThatAreNoUTF8OrNotLatin9AreTold)
         uint32_t outside = 0;
         to_latin9(c.bytes, result, outside);
         EXPECT_EQ(result, c.result) << c.bytes;
-        if (c.result == -2)
+        if (c.result == -2) {
             EXPECT_EQ(outside, c.outside) << c.bytes;
+        }
         // Only looked at: the same answer, and nothing written.
         outside = 0;
         EXPECT_EQ(utf8_to_latin9(c.bytes, static_cast<int32_t>(strlen(c.bytes)), nullptr, outside), c.result)
             << c.bytes;
-        if (c.result == -2)
+        if (c.result == -2) {
             EXPECT_EQ(outside, c.outside) << c.bytes;
+        }
     }
 }
 
