@@ -229,6 +229,8 @@ TEST_F(document_test, each_file_keeps_its_encoding_byte_for_byte)
         {"outside, then no UTF-8", "\xF0\x9F\x98\x80\xFF", "\xF0\x9F\x98\x80\xFF", 1, nullptr,
          "\xE9\xF0\x9F\x98\x80\xFF"},
         {"an emoji", "smile \xF0\x9F\x98\x80\n", "smile ?\n", 0, "U+1F600 not Latin9", ""},
+        {"accents, then outside", BOM + "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xEE\x82\xAC!", "\xE9t\xE9 \xA4 ?!", 0,
+         "U+E0AC not Latin-9", ""},
         {"decomposed", "e\xCC\x81t\xC3\xA9\n", "e?t\xE9\n", 0, "Decomposed U+0301", ""},
         {"Latin-1's sign, not Latin-9's", "\xC2\xA4\n", "?\n", 0, "U+00A4 not Latin-9", ""},
         {"curly quotes", "\xE2\x80\x9Chi\xE2\x80\x9D", "?hi?", 0, "U+201C not Latin-9", ""},

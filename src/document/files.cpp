@@ -359,9 +359,10 @@ int32_t decode_file_text(char *bytes, int32_t size, const file_encoding &encodin
         return size;
     const int32_t skip = encoding.byte_order_mark ? UTF8_BOM_SIZE : 0;
     uint32_t outside = 0;
-    const int32_t length = utf8_to_latin9(bytes + skip, size - skip, bytes, outside);
-    if (length >= 0)
-        return length;
+    // Turned in place only when every character has its byte: a turn that
+    // meets one outside the set has spoilt the bytes up to it.
+    if (utf8_to_latin9(bytes + skip, size - skip, NULL, outside) >= 0)
+        return utf8_to_latin9(bytes + skip, size - skip, bytes, outside);
     // Shown, never saved: each character outside the set as a '?'.
     int32_t out = 0;
     for (int32_t at = skip; at < size;) {
