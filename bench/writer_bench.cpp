@@ -1,10 +1,14 @@
-// writer_bench: simulated writers type English prose through the real
-// editor, and the bench prints how much of it came out right.
+// writer_bench: simulated writers type prose through the real editor, and
+// the bench prints how much of it came out right.
 //
 //   writer_bench data/edgechar.cfg characters prose-file...
 //
-// Each writer turns the prose into strokes of the character table (its
-// first form of a character, now and then its second), and the strokes into
+// The prose is UTF-8, read into the grid's Latin-9: a character outside it
+// is dropped, one the table cannot write is skipped, and both are counted
+// under the table. Each writer turns the prose into strokes of the
+// character table (its first form of a character, now and then its second;
+// an accented letter without an entry of its own as its letter, then the
+// accent's command), and the strokes into
 // stick positions in time: corners held, edges brushed along their straight
 // direction, the centre crossed on a diagonal, a rest between letters, and
 // now and then a last corner let go early, a thumb sliding on into the next
@@ -18,7 +22,8 @@
 // editor reads the stick during the frame wait, one read at every slice of
 // it, at the double's clock. Printed per writer and text: the character
 // error rate (edit distance between what was meant and what the document
-// holds, over the length meant), and the characters per minute.
+// holds, over the length meant); over all the texts, the strokes per
+// character and the characters per minute.
 //
 // The bench uses nothing but the double's word source and frame-wait hook
 // (and its sample source and key switch where the double has them), so
@@ -37,6 +42,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -91,6 +97,88 @@ constexpr range SHORT_REST = {120, 195};
 constexpr range PAUSE = {1200, 3000};             // longer than the editor stays awake after the stick moved
 constexpr range ROLLED = {10, 50};               // a key pressed this long before the last one is let go
 
+/* ---------- characters ---------- */
+
+// An editor from before the grid held Latin-9 has none of its routines: the
+// bench then reads printable ASCII alone and types no accent, as it did.
+#if __has_include("document/latin9_table.inc")
+constexpr bool KNOWS_LATIN9 = true;
+
+// The character at `at`: its Latin-9 byte, or -1 (its code point in `code`)
+// for a character outside Latin-9 or a byte that begins no UTF-8 character.
+int next_character(const std::string &bytes, size_t &at, uint32_t &code)
+{
+    // The shortest run of bytes that the grid's own decoding takes is the
+    // character.
+    for (size_t length = 1; length <= 4 && at + length <= bytes.size(); length++) {
+        char latin9 = 0;
+        uint32_t outside = 0;
+        int32_t got = utf8_to_latin9(bytes.data() + at, static_cast<int32_t>(length), &latin9, outside);
+        if (got == -1)
+            continue;
+        at += length;
+        code = got == 1 ? unicode_of(latin9) : outside;
+        return got == 1 ? static_cast<unsigned char>(latin9) : -1;
+    }
+    code = static_cast<unsigned char>(bytes[at++]);
+    return -1;
+}
+
+// The small letter of a capital; 0 for any other character.
+char small_letter_of(char c)
+{
+    return is_letter(c) && lower_case(c) != c ? lower_case(c) : 0;
+}
+
+// The command that puts each accent on the letter before the cursor, in
+// the order of the accent codes.
+const char *const ACCENT_COMMANDS[ACCENT_COUNT] = {
+    "#acute", "#grave", "#circumflex", "#diaeresis", "#tilde", "#cedilla", "#ring", "#caron",
+};
+
+// The letter under an accented letter and the accent's command; NULL for a
+// character without an accent.
+const char *accent_command_of(char c, char &letter)
+{
+    int accent = is_letter(c) ? accent_of(c) : -1;
+    if (accent < 0 || accent >= ACCENT_COUNT)
+        return nullptr;
+    letter = with_accent(c, -1);
+    return ACCENT_COMMANDS[accent];
+}
+
+std::string as_utf8(const std::string &latin9)
+{
+    std::string out(3 * latin9.size(), '\0');
+    out.resize(static_cast<size_t>(latin9_to_utf8(latin9.data(), static_cast<int32_t>(latin9.size()), out.data(),
+                                                  static_cast<int32_t>(out.size()))));
+    return out;
+}
+#else
+constexpr bool KNOWS_LATIN9 = false;
+
+int next_character(const std::string &bytes, size_t &at, uint32_t &code)
+{
+    code = static_cast<unsigned char>(bytes[at++]);
+    return code < 0x80 ? static_cast<int>(code) : -1;
+}
+
+char small_letter_of(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : 0;
+}
+
+const char *accent_command_of(char, char &)
+{
+    return nullptr;
+}
+
+std::string as_utf8(const std::string &latin9)
+{
+    return latin9;
+}
+#endif
+
 /* ---------- the table as a writer knows it ---------- */
 
 // The corners of every entry typing exactly `text` in the set of `suffix`
@@ -112,32 +200,51 @@ std::vector<std::string> forms_of(const std::string &text, char suffix)
     return forms;
 }
 
-// The strokes that write one character: its own, or a shift stroke and the
-// character in that set. A capital is the shift, then the writer's form of
-// the small letter, the way the alphabet teaches it.
+// The strokes that write one character: its own entry, after the shift
+// into that entry's set; a capital is the shift, then the writer's form of
+// the small letter, the way the alphabet teaches it; an accented letter
+// with no entry of its own is its letter, then the accent's command. None:
+// the table cannot write it.
 struct character_plan {
     std::vector<std::string> strokes;
 };
 
 std::vector<character_plan> plan_characters(std::mt19937 &random)
 {
-    std::vector<character_plan> plans(128);
+    std::vector<character_plan> plans(256);
     std::bernoulli_distribution second(SECOND_FORM);
-    auto pick = [&](const std::vector<std::string> &forms) {
-        return forms.size() > 1 && second(random) ? forms[1] : forms[0];
+    auto pick = [&](const std::vector<std::string> &forms, std::mt19937 &r) {
+        return forms.size() > 1 && second(r) ? forms[1] : forms[0];
     };
     std::vector<std::string> punctuation = forms_of("#punctuation", 0), extended = forms_of("#extended", 0);
-    for (int c = 32; c < 127; c++) {
+    auto entry_strokes = [&](const std::string &text, std::mt19937 &r) -> std::vector<std::string> {
+        if (std::vector<std::string> own = forms_of(text, 0); !own.empty())
+            return {pick(own, r)};
+        if (std::vector<std::string> marks = forms_of(text, '5'); !marks.empty() && !punctuation.empty())
+            return {punctuation[0], pick(marks, r)};
+        if (std::vector<std::string> more = forms_of(text, '6'); !more.empty() && !extended.empty())
+            return {extended[0], pick(more, r)};
+        return {};
+    };
+    // Printable ASCII draws its forms as it always has, so English prose
+    // is typed as before; the rest of Latin-9 from a generator of its own.
+    std::mt19937 latin9_random(20261221);
+    for (int c = 32; c < 256; c = c == 126 ? 0xA0 : c + 1) {
+        std::mt19937 &r = c < 127 ? random : latin9_random;
         std::string text(1, static_cast<char>(c));
-        std::vector<std::string> own = forms_of(text, 0);
-        if (c >= 'A' && c <= 'Z' && !extended.empty()) {
-            std::vector<std::string> small = forms_of(std::string(1, static_cast<char>(c - 'A' + 'a')), 0);
-            if (!small.empty())
-                plans[c].strokes = {extended[0], pick(small)};
-        } else if (!own.empty()) {
-            plans[c].strokes = {pick(own)};
-        } else if (std::vector<std::string> marks = forms_of(text, '5'); !marks.empty() && !punctuation.empty()) {
-            plans[c].strokes = {punctuation[0], pick(marks)};
+        char small = small_letter_of(static_cast<char>(c)), letter = 0;
+        std::vector<std::string> small_forms = small ? forms_of(std::string(1, small), 0) : std::vector<std::string>();
+        const char *accent = accent_command_of(static_cast<char>(c), letter);
+        if (small && !extended.empty() && !small_forms.empty()) {
+            plans[c].strokes = {extended[0], pick(small_forms, r)};
+        } else if (std::vector<std::string> own = entry_strokes(text, r); !own.empty()) {
+            plans[c].strokes = own;
+        } else if (accent && !plans[static_cast<unsigned char>(letter)].strokes.empty()) {
+            std::vector<std::string> mark = entry_strokes(accent, r);
+            if (!mark.empty()) {
+                plans[c].strokes = plans[static_cast<unsigned char>(letter)].strokes;
+                plans[c].strokes.insert(plans[c].strokes.end(), mark.begin(), mark.end());
+            }
         }
     }
     return plans;
@@ -177,6 +284,7 @@ struct writing {
     timeline stick;
     std::vector<key_press> keys;   // in the order pressed
     uint32_t end_ms = 0;
+    size_t strokes = 0;
 };
 
 char neighbour_of(char corner, bool clockwise)
@@ -186,9 +294,9 @@ char neighbour_of(char corner, bool clockwise)
     return ring[((at - ring) + (clockwise ? 1 : 3)) % 4];
 }
 
-writing write_prose(const std::string &prose, const writer &w, std::mt19937 &random)
+writing write_prose(const std::string &prose, const writer &w, const std::vector<character_plan> &plans,
+                    std::mt19937 &random)
 {
-    std::vector<character_plan> plans = plan_characters(random);
     auto ms = [&](range r) { return std::uniform_int_distribution<int>(r.low, r.high)(random); };
     std::bernoulli_distribution early(w.early), slip(w.slip), short_rest(w.short_rest), pause(w.pause), coin(0.5);
     writing out;
@@ -204,7 +312,8 @@ writing write_prose(const std::string &prose, const writer &w, std::mt19937 &ran
             between.low = static_cast<int>(w.between.low + progress * (w.between_end.low - w.between.low));
             between.high = static_cast<int>(w.between.high + progress * (w.between_end.high - w.between.high));
         }
-        for (const std::string &stroke : plans[c < 128 ? c : 0].strokes) {
+        out.strokes += plans[c].strokes.size();
+        for (const std::string &stroke : plans[c].strokes) {
             if (w.with == hand::keys) {
                 for (size_t k = 0; k < stroke.size(); k++) {
                     uint32_t down = key_time, up = down + static_cast<uint32_t>(ms(w.corner));
@@ -387,7 +496,16 @@ size_t edit_distance(const std::string &a, const std::string &b)
     return row[b.size()];
 }
 
-std::string typed_by(const writer &w, const std::string &prose, const std::string &table, double &minutes)
+// What one writer made of one text.
+struct run {
+    std::string meant;                          // the prose but what the table cannot write
+    std::string typed;                          // what the document holds
+    std::map<unsigned char, size_t> skipped;    // what the table cannot write, and how often
+    size_t strokes = 0;
+    double minutes = 0;
+};
+
+run typed_by(const writer &w, const std::string &prose, const std::string &table)
 {
     reset_editor_state();
     reset_platform_double();
@@ -398,7 +516,15 @@ std::string typed_by(const writer &w, const std::string &prose, const std::strin
 
     // The writer knows the table the editor has just loaded.
     std::mt19937 random(20261220);
-    writing by = write_prose(prose, w, random);
+    std::vector<character_plan> plans = plan_characters(random);
+    run out;
+    for (char c : prose) {
+        if (plans[static_cast<unsigned char>(c)].strokes.empty())
+            out.skipped[static_cast<unsigned char>(c)]++;
+        else
+            out.meant += c;
+    }
+    writing by = write_prose(out.meant, w, plans, random);
     sim = simulation{&by, 0, 0};
     sleep_on_clock(platform_double, getenv("WRITER_BENCH_CLOCK"), 0);
     if (w.with == hand::keys) {
@@ -419,33 +545,14 @@ std::string typed_by(const writer &w, const std::string &prose, const std::strin
     waits.wall_ms += platform_double.clock_ms - started_ms;
     waits.frames += frames;
     add_waits(platform_double, 0);
-    minutes = by.end_ms / 60000.0;
-    std::string typed = document_text();
+    out.minutes = by.end_ms / 60000.0;
+    out.strokes = by.strokes;
+    out.typed = document_text();
     SDL_Quit();
-    return typed;
+    return out;
 }
 
 /* ---------- the prose ---------- */
-
-// Printable ASCII with every run of white space one space, as one long line.
-std::string prose_from(const std::string &path, size_t characters)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::string prose;
-    char c;
-    while (prose.size() < characters && in.get(c)) {
-        bool space = c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\f';
-        if (space) {
-            if (!prose.empty() && prose.back() != ' ')
-                prose += ' ';
-        } else if (c > ' ' && c < 127) {
-            prose += c;
-        }
-    }
-    while (!prose.empty() && prose.back() == ' ')
-        prose.pop_back();
-    return prose;
-}
 
 std::string whole_file(const char *path)
 {
@@ -453,6 +560,32 @@ std::string whole_file(const char *path)
     std::ostringstream all;
     all << in.rdbuf();
     return all.str();
+}
+
+// The prose in Latin-9, with every run of white space one space, as one
+// long line; what is not a printable character of Latin-9 is dropped, and
+// counted in `dropped` by its code point (a byte that begins no UTF-8
+// character by the byte).
+std::string prose_from(const char *path, size_t characters, std::map<uint32_t, size_t> &dropped)
+{
+    const std::string bytes = whole_file(path);
+    std::string prose;
+    for (size_t at = 0; prose.size() < characters && at < bytes.size();) {
+        uint32_t code = 0;
+        int c = next_character(bytes, at, code);
+        bool space = c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\f';
+        if (space) {
+            if (!prose.empty() && prose.back() != ' ')
+                prose += ' ';
+        } else if ((c > ' ' && c < 127) || c >= 0xA0) {
+            prose += static_cast<char>(c);
+        } else if (c < 0 || c >= 127) {
+            dropped[code]++;
+        }
+    }
+    while (!prose.empty() && prose.back() == ' ')
+        prose.pop_back();
+    return prose;
 }
 
 std::string range_text(range r)
@@ -489,10 +622,12 @@ int main(int argc, char **argv)
     std::string table = whole_file(argv[1]);
     size_t characters = static_cast<size_t>(atol(argv[2]));
     std::vector<std::string> names, proses;
+    std::vector<std::map<uint32_t, size_t>> dropped(static_cast<size_t>(argc - 3));
+    std::vector<std::map<unsigned char, size_t>> skipped(dropped.size());
     for (int i = 3; i < argc; i++) {
         const char *slash = strrchr(argv[i], '/');
         names.push_back(slash ? slash + 1 : argv[i]);
-        proses.push_back(prose_from(argv[i], characters));
+        proses.push_back(prose_from(argv[i], characters, dropped[static_cast<size_t>(i - 3)]));
         if (proses.back().empty()) {
             fprintf(stderr, "writer_bench: no prose in %s\n", argv[i]);
             return 1;
@@ -509,10 +644,10 @@ int main(int argc, char **argv)
     printf("| writer | corner held | edge or centre | between strokes | slips |");
     for (const std::string &name : names)
         printf(" %s |", name.c_str());
-    printf(" characters/min |\n|---|---|---|---|---|");
+    printf(" strokes/character | characters/min |\n|---|---|---|---|---|");
     for (size_t i = 0; i < names.size(); i++)
         printf("---|");
-    printf("---|\n");
+    printf("---|---|\n");
     std::vector<std::pair<const char *, wait_figures>> spent;
     for (const writer &w : WRITERS) {
         if (only && strcmp(only, w.name) != 0)
@@ -524,7 +659,7 @@ int main(int argc, char **argv)
         printf("| %s | %s | %s | %s | %s |", w.name, range_text(w.corner).c_str(),
                ((w.with == hand::keys ? "gap " : "") + range_text(w.edge)).c_str(), between.c_str(),
                slips_text(w).c_str());
-        double rate = 0;
+        double rate = 0, strokes = 0, meant = 0;
         for (size_t i = 0; i < proses.size(); i++) {
             // Each run in a folder of its own: nothing one leaves behind (a
             // recovery file of its unsaved text, what the rest learnt) may
@@ -532,21 +667,46 @@ int main(int argc, char **argv)
             char folder[] = "/tmp/writer-bench-XXXXXX";
             if (!mkdtemp(folder) || chdir(folder) != 0)
                 return 1;
-            double minutes = 0;
-            std::string typed = typed_by(w, proses[i], table, minutes);
+            run r = typed_by(w, proses[i], table);
             if (chdir("/") != 0)
                 return 1;
             std::filesystem::remove_all(folder);
-            double errors = static_cast<double>(edit_distance(proses[i], typed)) / static_cast<double>(proses[i].size());
+            double length = static_cast<double>(r.meant.size());
+            double errors = static_cast<double>(edit_distance(r.meant, r.typed)) / length;
             printf(" %.2f%% |", 100 * errors);
             fflush(stdout);
-            rate += static_cast<double>(proses[i].size()) / minutes / static_cast<double>(proses.size());
+            rate += length / r.minutes / static_cast<double>(proses.size());
+            strokes += static_cast<double>(r.strokes);
+            meant += length;
+            skipped[i] = r.skipped;
             if (getenv("WRITER_BENCH_SHOW"))
-                fprintf(stderr, "%s, %s:\n%s\n\n", w.name, names[i].c_str(), typed.c_str());
+                fprintf(stderr, "%s, %s:\n%s\n\n", w.name, names[i].c_str(), as_utf8(r.typed).c_str());
         }
-        printf(" %.0f |\n", rate);
+        printf(" %.2f | %.0f |\n", strokes / meant, rate);
         fflush(stdout);
         spent.emplace_back(w.name, waits);
+    }
+    // What no writer typed: the same for each, who all know the one table.
+    printf("\n");
+    for (size_t i = 0; i < names.size(); i++) {
+        std::string line;
+        size_t left_out = 0;
+        for (const auto &[c, count] : skipped[i])
+            left_out += count;
+        printf("%s: %zu characters typed\n", names[i].c_str(), proses[i].size() - left_out);
+        for (const auto &[code, count] : dropped[i]) {
+            char one[32];
+            snprintf(one, sizeof one, "%sU+%04X %zux", line.empty() ? "" : ", ", code, count);
+            line += one;
+        }
+        if (!line.empty())
+            printf("%s: outside Latin-9, dropped: %s\n", names[i].c_str(), line.c_str());
+        line.clear();
+        for (const auto &[c, count] : skipped[i])
+            line += (line.empty() ? "" : ", ") + as_utf8(std::string(1, static_cast<char>(c))) + " " +
+                    std::to_string(count) + "x";
+        if (!line.empty())
+            printf("%s: not in the table, skipped: %s\n", names[i].c_str(), line.c_str());
     }
     if (getenv("WRITER_BENCH_WAITS")) {
         // The frame waits over all the texts; the frames' own time is none.

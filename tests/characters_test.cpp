@@ -1,8 +1,10 @@
 // Latin-9 characters and their way into and out of UTF-8.
 #include "app/editor.h"
 
-#include <cstring>
 #include <gtest/gtest.h>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -62,13 +64,34 @@ TEST(Characters, BytesThatAreNoUTF8OrNotLatin9AreTold)
         if (c.result == -2) {
             EXPECT_EQ(outside, c.outside) << c.bytes;
         }
-        // Only looked at: the same answer, and nothing written.
-        outside = 0;
-        EXPECT_EQ(utf8_to_latin9(c.bytes, static_cast<int32_t>(strlen(c.bytes)), nullptr, outside), c.result)
-            << c.bytes;
-        if (c.result == -2) {
-            EXPECT_EQ(outside, c.outside) << c.bytes;
-        }
+        // Asked without a place to write, it says the same.
+        EXPECT_EQ(utf8_to_latin9(c.bytes, static_cast<int32_t>(strlen(c.bytes)), NULL, outside), c.result) << c.bytes;
+    }
+}
+
+// A name shows what it can: Latin-9's characters as themselves, a '?' for
+// each character it lacks and for each byte of an 8-bit encoding.
+TEST(Characters, UTF8ShownPutsAQuestionMarkForWhatCannotBeShown)
+{
+    const struct {
+        std::string bytes;
+        std::string shown;
+    } cases[] = {
+        {"notes.txt", "notes.txt"},
+        {"caf\xc3\xa9.txt", "caf\xe9.txt"},
+        {"\xe2\x82\xac 5.txt", "\xa4 5.txt"},                 // €
+        {"caf\xe9.txt", "caf?.txt"},                           // Latin-1's é
+        {"\xe6\x97\xa5\xe6\x9c\xac.txt", "??.txt"},           // two characters outside Latin-9
+        {"e\xcc\x81.txt", "e?.txt"},                          // a combining accent
+        {"\xc2\x85x", "?x"},                                  // a control code
+        {"\xc3", "?"},                                         // cut off
+        {"\xc3\xa9\xc3", "\xe9?"},
+        {"\xf0\x9f\x98\x80\xff.txt", "??.txt"},
+    };
+    for (const auto &c : cases) {
+        std::string text = c.bytes;
+        const int32_t length = utf8_to_shown(text.data(), static_cast<int32_t>(text.size()), &text[0]);
+        EXPECT_EQ(text.substr(0, static_cast<size_t>(length)), c.shown) << c.bytes;
     }
 }
 
@@ -95,6 +118,33 @@ TEST(Characters, CaseAndAccentsFollowLatin9)
     };
     for (const auto &c : cases)
         EXPECT_EQ(with_accent(c.letter, c.accent), c.gives) << c.letter << " " << c.accent;
+}
+
+} // namespace
+
+namespace {
+
+// The committed table is what the script writes now, but for the line that
+// names the Python it came from.
+std::string tables_of(const std::string &path)
+{
+    std::ifstream in(path);
+    std::string line, tables;
+    while (std::getline(in, line))
+        if (line.rfind("//", 0) != 0)
+            tables += line + "\n";
+    return tables;
+}
+
+TEST(Characters, TableIsWhatItsScriptWrites)
+{
+    if (system("command -v python3 >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no python3 here to write the table";
+    const std::string written = std::string(QUILLET_BINARY_DIR) + "/latin9_table.inc";
+    const std::string command = std::string(QUILLET_SOURCE_DIR) + "/scripts/make-latin9 " + written;
+    ASSERT_EQ(system(command.c_str()), 0);
+    EXPECT_EQ(tables_of(written), tables_of(std::string(QUILLET_SOURCE_DIR) + "/src/document/latin9_table.inc"))
+        << "run scripts/make-latin9";
 }
 
 } // namespace

@@ -268,3 +268,102 @@ TEST_F(doc_list_test, a_listed_file_of_any_name_length_saves_and_keeps_a_recover
         ::testing::internal::GetCapturedStdout();
     }
 }
+
+namespace {
+
+// A list line as the grid holds it: the shown name in brackets, the size
+// lined up behind it.
+std::string list_line(const std::string &shown, const std::string &size)
+{
+    return "[" + shown + "]" + std::string(shown.size() < 16 ? 16 - shown.size() : 0, ' ') + " " + size;
+}
+
+// The text the frame paints in the title bar.
+std::string title_bar_text()
+{
+    draw_screen();
+    const paint_list &painted = editor_state.paint.frame;
+    for (int32_t i = 0; i < painted.count; i++)
+        if (painted.commands[i].kind == PAINT_TEXT && painted.commands[i].x1 == 8 && painted.commands[i].y1 == 0)
+            return painted.commands[i].text;
+    return "";
+}
+
+} // namespace
+
+// Names are shown in the grid's characters, decoded from UTF-8, with a '?'
+// for what cannot be shown (a Latin-1 name, characters outside the set);
+// every line still opens its own file, by the bytes of its name, and the
+// title bar and the window's title show it as the list did.
+TEST_F(doc_list_test, names_show_decoded_and_open_by_their_own_bytes)
+{
+    const struct {
+        std::string name;     // as the folder spells it
+        std::string shown;    // in UTF-8, as the test writes it
+    } files[] = {
+        {"caf\xc3\xa9.txt", "café.txt"},
+        {"caf\xe9.txt", "caf?.txt"},                         // Latin-1
+        {"caf\xe8.txt", "caf?.txt"},                         // shown alike, a file of its own
+        {"\xe6\x97\xa5\xe6\x9c\xac.txt", "??.txt"},
+        {"M\xc3\xbcller \xe2\x82\xac.txt", "Müller €.txt"},
+        {"Ein sehr langer Name f\xc3\xbcr \xc3\x84rger.txt", "Ein sehr langer Name für Ärger.txt"},
+    };
+    remove("menu.txt");
+    int age = 0;
+    std::vector<std::string> expected;
+    for (const auto &f : files) {
+        write_aged(f.name, "text of " + std::to_string(age) + "\n", age * 10);
+        expected.push_back(list_line(latin9(f.shown), "10 bytes"));
+        age++;
+    }
+    open_document_list();
+    EXPECT_EQ(listed_lines(), expected);
+    for (int32_t i = 0; i < age; i++) {
+        const std::string &name = files[i].name;
+        SCOPED_TRACE(files[i].shown);
+        open_document_list();
+        ASSERT_EQ(listed_at(i), name);
+        frame(BTN_LINK);
+        frame(0);
+        ASSERT_EQ(editor_state.doc_name, name);
+        EXPECT_EQ(grid_content(), "text of " + std::to_string(i) + "\n");
+        const std::string shown = latin9(files[i].shown);
+        const std::string title = shown.size() > static_cast<size_t>(TITLE_NAME_CHARS)
+                                      ? shown.substr(0, TITLE_NAME_CHARS - 1) + "~"
+                                      : shown;
+        EXPECT_EQ(title_bar_text(), "Quillet " + std::string(QUILLET_VERSION) + " - " + title);
+        EXPECT_EQ(platform_double.window_title, "Quillet - " + files[i].shown);
+        // Back in the list, on its line.
+        frame(BTN_LINK);
+        frame(0);
+        ASSERT_STREQ(editor_state.doc_name, DOCUMENT_LIST_NAME);
+        char at_cursor[NAME_SIZE];
+        ASSERT_TRUE(listed_document_at_cursor(at_cursor));
+        EXPECT_EQ(at_cursor, name);
+    }
+    // The blank line after the last and the text's end name none.
+    editor_state.cursor = text_length();
+    char none[NAME_SIZE];
+    EXPECT_FALSE(listed_document_at_cursor(none));
+}
+
+// Looking in every document finds letters in either case as a document
+// shows them: a UTF-8 file's characters decoded, an 8-bit file's bytes the
+// grid's own; the line shown is the document's too.
+TEST_F(doc_list_test, find_in_every_document_finds_accented_letters_as_the_documents_show_them)
+{
+    remove("menu.txt");
+    write_aged("utf8.txt", "first line\nUn CAF\xc3\x89 noir\n", 0);
+    write_aged("latin9.txt", "caf\xe9 au lait\n", 10);   // no UTF-8: the grid's bytes
+    write_aged("plain.txt", "un cafe sans accent\n", 20);
+    write_aged("other.txt", "caf\xc3\xa9 \xe2\x80\x9cin quotes\xe2\x80\x9d\n", 30);   // outside the set
+    snprintf(editor_state.find.sought, sizeof editor_state.find.sought, "%s", latin9("Café").c_str());
+    editor_state.find.narrowed = 1;
+    open_document_list();
+    EXPECT_EQ(listed_lines(), (std::vector<std::string>{
+                                  list_line("utf8.txt", "25 bytes"),
+                                  latin9("  Un CAFÉ noir"),
+                                  list_line("latin9.txt", "13 bytes"),
+                                  latin9("  café au lait"),
+                              }));
+}

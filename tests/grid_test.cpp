@@ -607,7 +607,7 @@ TEST_F(grid_test, random_edits_match_a_string_model)
 struct find_case {
     const char *what;
     std::string text;
-    const char *term;
+    std::string term;
     int32_t from;
     int32_t found;
 };
@@ -631,10 +631,17 @@ TEST_F(grid_test, find_in_grid_finds_the_content_after_a_place_in_either_case_go
         {"a space of the text", "ab\nc d", " d", 0, at(1, 1)},
         {"no line end in a term", "ab\ncd", "bc", 0, -1},
         {"an empty term", "abc", "", 0, -1},
+        // Latin-9's letters have their cases too.
+        {"accented, in either case", latin9("À bientôt, CAFÉ"), latin9("café"), 0, 11},
+        {"an accented capital first", latin9("un été"), latin9("ÉTÉ"), 0, 3},
+        {"Ÿ, apart from ÿ in the set", latin9("L'HAŸ"), latin9("haÿ"), 0, 2},
+        {"Œ", latin9("des Œufs"), latin9("œu"), 0, 4},
+        {"no letter for its accented one", latin9("cafe"), latin9("café"), 0, -1},
+        {"nor the other way", latin9("café"), "cafe", 0, -1},
     };
     for (const find_case &c : cases) {
         lay_out(c.text);
-        EXPECT_EQ(find_in_grid(c.term, c.from), c.found) << c.what;
+        EXPECT_EQ(find_in_grid(c.term.c_str(), c.from), c.found) << c.what;
     }
 }
 

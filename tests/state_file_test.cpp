@@ -210,13 +210,14 @@ TEST_F(state_file_test, the_state_is_written_only_where_and_when_it_says_somethi
 }
 
 // Names come back from the file as the folder spells them: capitals,
-// spaces, a '%', the file system's longest, and the list's own name, as the
+// spaces, a '%', bytes of any encoding, the file system's longest, and the list's own name, as the
 // open document and as steps of the way back; going back after the start
 // reaches each of them, the list as the list.
 TEST_F(state_file_test, names_come_back_as_the_folder_spells_them)
 {
     editor_folder();
     const std::vector<std::string> names = {"Notes.TXT", "My notes.txt", "100% sure.txt",
+                                            "caf\xc3\xa9.txt", "caf\xe9.txt",   // UTF-8, and 8-bit
                                             std::string(NAME_SIZE - 5, 'l') + ".txt", DOCUMENT_LIST_NAME};
     for (const std::string &name : names)
         if (name != DOCUMENT_LIST_NAME)

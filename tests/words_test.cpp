@@ -75,7 +75,8 @@ TEST_F(words_test, suggestions_follow_the_word_at_the_cursor_the_list_and_the_do
         {TH_WORDS, "th^.", "the|they|there"},
         {TH_WORDS, "3th", ""},                              // part of something else
         {TH_WORDS, "th^3", ""},
-        {TH_WORDS, "\xC3\xA9th", ""},
+        {TH_WORDS, "\u0085th", ""},                        // a letter of some other 8-bit encoding
+        {TH_WORDS, "©th", "the|they|there"},                // a sign is no part of a word
         {TH_WORDS, "'th", "the|they|there"},                // a quotation mark before the word
         {TH_WORDS, "x\nth", "the|they|there"},
         {TH_WORDS, "                                      th", "the|they|there"}, // fills its row
@@ -95,6 +96,23 @@ TEST_F(words_test, suggestions_follow_the_word_at_the_cursor_the_list_and_the_do
         {"the\nthey\n", "thorin thorin thorin th", "the|they|thorin"},
         {"they\n", "they they th", "they"},
         {"a\nab\n", "a", "ab"},
+        // Accented words are the document's, with capitals of their own.
+        {NO_LIST, "déjà dé", "déjà"},
+        {NO_LIST, "déjà DÉ", "DÉJÀ"},
+        {NO_LIST, "école É", "École"},
+        {NO_LIST, "Müller mü", "müller"},
+        {NO_LIST, "naïve NA", "NAÏVE"},
+        {NO_LIST, "straße STRA", "STRAßE"},                // ß has no capital, and ends no shouting
+        {NO_LIST, "aujourd'hui Ç ça auj", "aujourd'hui"},
+        {NO_LIST, "ça Ç", "Ça"},
+        // The list's English words beside them; an accented letter in a
+        // prefix's first two finds none of the list's groups.
+        {TH_WORDS, "thés th", "the|they|there"},
+        {TH_WORDS, "thés thé", "thés"},
+        {TH_WORDS, "é", ""},
+        {TH_WORDS, "té", ""},
+        {TH_WORDS, "Œ", ""},
+        {"cafe\n", "café ca", "cafe|café"},
     };
     for (const row &r : rows) {
         SCOPED_TRACE("list " + r.list + ", document " + r.document);
@@ -103,9 +121,9 @@ TEST_F(words_test, suggestions_follow_the_word_at_the_cursor_the_list_and_the_do
         if (r.list != NO_LIST)
             write_file("words.txt", r.list);
         load_word_list();
-        open_document(r.document);
+        open_document(latin9(r.document));
         update_suggestions();
-        EXPECT_EQ(suggestions(), r.expected);
+        EXPECT_EQ(suggestions(), latin9(r.expected));
     }
 }
 

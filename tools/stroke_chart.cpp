@@ -194,7 +194,7 @@ void draw_cell(SDL_Surface *chart, SDL_Surface *scratch, const char_entry &e, in
     std::string label = label_of(e.output_text);
     boxColor(scratch, 0, 0, 319, 239, COLOUR_WHITE);
     if (label.size() == 1) {
-        stringColor(scratch, 0, 0, label.c_str(), COLOUR_BLACK);
+        paint_text_onto(scratch, 0, 0, label.c_str(), COLOUR_BLACK);
         blit_scaled(scratch, 0, 0, 8, 8, 2, chart, x + CELL_WIDTH / 2 - 8, y + 2);
     } else {
         // A name of two words that would reach the next cell's takes two lines.
@@ -203,9 +203,9 @@ void draw_cell(SDL_Surface *chart, SDL_Surface *scratch, const char_entry &e, in
         if (label.size() > 10 && space != std::string::npos)
             lines = {label.substr(0, space), label.substr(space + 1)};
         for (size_t i = 0; i < lines.size(); i++)
-            stringColor(chart, static_cast<Sint16>(x + (CELL_WIDTH - 8 * static_cast<int>(lines[i].size())) / 2),
-                        static_cast<Sint16>(y + 6 - 5 * (static_cast<int>(lines.size()) - 1) + 10 * static_cast<int>(i)),
-                        lines[i].c_str(), COLOUR_BLACK);
+            paint_text_onto(chart, static_cast<Sint16>(x + (CELL_WIDTH - 8 * static_cast<int>(lines[i].size())) / 2),
+                            static_cast<Sint16>(y + 6 - 5 * (static_cast<int>(lines.size()) - 1) + 10 * static_cast<int>(i)),
+                            lines[i].c_str(), COLOUR_BLACK);
     }
 
     // The trace: the corners only, as the pad shows them while writing.
@@ -222,8 +222,8 @@ void draw_cell(SDL_Surface *chart, SDL_Surface *scratch, const char_entry &e, in
     blit_scaled(scratch, PAD_LEFT, PAD_TOP, PAD_SPAN, PAD_SPAN, style.pad_scale, chart, pad_x, pad_y);
 
     std::string digits = e.corner_sequence;
-    stringColor(chart, static_cast<Sint16>(x + (CELL_WIDTH - 8 * static_cast<int>(digits.size())) / 2),
-                static_cast<Sint16>(y + 22 + PAD_SPAN * style.pad_scale + 6), digits.c_str(), COLOUR_GREY);
+    paint_text_onto(chart, static_cast<Sint16>(x + (CELL_WIDTH - 8 * static_cast<int>(digits.size())) / 2),
+                    static_cast<Sint16>(y + 22 + PAD_SPAN * style.pad_scale + 6), digits.c_str(), COLOUR_GREY);
 }
 
 void draw_chart(SDL_Surface *chart, SDL_Surface *scratch, const std::vector<group> &groups,
@@ -231,15 +231,15 @@ void draw_chart(SDL_Surface *chart, SDL_Surface *scratch, const std::vector<grou
 {
     boxColor(chart, 0, 0, static_cast<Sint16>(chart->w - 1), static_cast<Sint16>(chart->h - 1), COLOUR_WHITE);
     for (size_t i = 0; i < header.size(); i++)
-        stringColor(chart, MARGIN, static_cast<Sint16>(MARGIN + LINE_HEIGHT * static_cast<int>(i)),
-                    header[i].c_str(), COLOUR_BLACK);
+        paint_text_onto(chart, MARGIN, static_cast<Sint16>(MARGIN + LINE_HEIGHT * static_cast<int>(i)),
+                        header[i].c_str(), COLOUR_BLACK);
     int y = groups_top(header);
     for (const group &g : groups) {
         if (g.entries.empty())
             continue;
         boxColor(chart, MARGIN, static_cast<Sint16>(y + 4), static_cast<Sint16>(chart_width(style) - MARGIN - 1),
                  static_cast<Sint16>(y + 20), COLOUR_BLUE);
-        stringColor(chart, MARGIN + 8, static_cast<Sint16>(y + 8), g.title, COLOUR_WHITE);
+        paint_text_onto(chart, MARGIN + 8, static_cast<Sint16>(y + 8), g.title, COLOUR_WHITE);
         y += HEADING_HEIGHT;
         for (size_t k = 0; k < g.entries.size(); k++) {
             int col = static_cast<int>(k) % style.columns;

@@ -416,7 +416,8 @@ static const char *const DOCUMENT_LIST_NAME = "Documents";
 static const int MAX_LISTED_DOCUMENTS = 1024;
 
 struct listed_document {
-    char name[NAME_SIZE];
+    char name[NAME_SIZE];   // as the folder spells it, byte for byte
+    int32_t line;           // the list's line that names it; -1: a narrowed list leaves it out
     time_t changed;
     off_t size;
 };
@@ -558,7 +559,8 @@ struct editor_state_t {
     char claim_path[CLAIM_PATH_SIZE];
     int32_t other_writer;         // another editor holds the document: shown, never edited, saved or backed up
 
-    listed_document listed[MAX_LISTED_DOCUMENTS]; // the list's files while it is made
+    listed_document listed[MAX_LISTED_DOCUMENTS]; // the list's files, while it is made and shown
+    int32_t listed_count;
 
     find_state find;              // the find prompt and the term last looked for
     clip_state clip;              // the mark, and the text copy and cut took for paste
@@ -666,6 +668,9 @@ void redo();
 void open_document_list();                 // the list of documents into the grid
 bool listed_document_at_cursor(char *file_name); // the file of the list's line at the cursor
 void cursor_to_listed_document(const char *file_name);
+// A file's name as the grid's font shows it: UTF-8 decoded, '?' for what
+// Latin-9 cannot show. `shown` holds NAME_SIZE bytes.
+void shown_name(const char *name, char *shown);
 
 /* ---------- characters (src/document/characters.cpp) ---------- */
 
@@ -684,9 +689,11 @@ char lower_case(char c);
 char with_accent(char letter, int accent); // the letter under that accent; '\0': none
 int accent_of(char c);                     // the accent a letter carries; -1: none
 bool has_high_bytes(const char *bytes, int32_t size);  // any byte from 0x80
-// UTF-8 into Latin-9, `into` may be `bytes` (or null: only looked at): the length; -1 not UTF-8;
-// -2 a character outside Latin-9, whose code point goes in `outside`.
+// UTF-8 into Latin-9, `into` may be `bytes` (or NULL: the result only): the
+// length; -1 not UTF-8; -2 a character outside Latin-9, its code point in `outside`.
 int32_t utf8_to_latin9(const char *bytes, int32_t size, char *into, uint32_t &outside);
+// The same to show: '?' for what cannot be shown; `into` may be `bytes`. The length.
+int32_t utf8_to_shown(const char *bytes, int32_t size, char *into);
 int32_t utf8_size(char c);                 // bytes the character takes in UTF-8
 int32_t latin9_to_utf8(const char *text, int32_t length, char *into, int32_t room);  // -1: no room
 

@@ -14,22 +14,11 @@
 
 /* ---------- matching ---------- */
 
-static char lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-static char upper(char c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-// Bytes from 0x80 up are compared as they are: the editor knows no
-// character set beyond ASCII.
+// Letters in either case are the grid's own, Latin-9's: "É" finds "é".
 static bool same_letters(const char *text, const char *term, size_t length)
 {
     for (size_t i = 0; i < length; i++)
-        if (lower(text[i]) != lower(term[i]))
+        if (lower_case(text[i]) != lower_case(term[i]))
             return false;
     return true;
 }
@@ -53,7 +42,7 @@ static int32_t find_between(const char *text, const char *term, int32_t from, in
     const int32_t length = static_cast<int32_t>(strlen(term));
     if (to > end - length + 1)
         to = end - length + 1;
-    const char first_lower = lower(term[0]), first_upper = upper(term[0]);
+    const char first_lower = lower_case(term[0]), first_upper = upper_case(term[0]);
     for (int32_t at = from; at < to; at++) {
         const char c = text[at];
         if (c != first_lower && c != first_upper)

@@ -71,11 +71,16 @@ void present_frame()
     platform_show(editor_state.paint.dirty, editor_state.paint.dirty_count);
 }
 
-// The window is found and told apart by the document it shows.
+// The window is found and told apart by the document it shows, its name as
+// the title bar shows it; window systems take titles in UTF-8.
 void show_window_title()
 {
-    char title[NAME_SIZE + 16];
-    snprintf(title, sizeof title, "Quillet - %s", editor_state.doc_name);
+    char name[NAME_SIZE], title[3 * NAME_SIZE + 16];
+    shown_name(editor_state.doc_name, name);
+    const int32_t used = snprintf(title, sizeof title, "Quillet - ");
+    const int32_t length = latin9_to_utf8(name, static_cast<int32_t>(strlen(name)), title + used,
+                                          static_cast<int32_t>(sizeof title) - used - 1);
+    title[used + (length < 0 ? 0 : length)] = '\0';
     platform_set_title(title);
 }
 
@@ -254,11 +259,12 @@ static void record_screen()
 
     // A name longer than a link's (a file opened from the list) shows its
     // start and a '~', so the title still ends before the mark.
-    char title[64];
-    if (strlen(editor_state.doc_name) > static_cast<size_t>(TITLE_NAME_CHARS))
-        snprintf(title, sizeof title, "Quillet %s - %.*s~", QUILLET_VERSION, TITLE_NAME_CHARS - 1, editor_state.doc_name);
+    char title[64], name[NAME_SIZE];
+    shown_name(editor_state.doc_name, name);
+    if (strlen(name) > static_cast<size_t>(TITLE_NAME_CHARS))
+        snprintf(title, sizeof title, "Quillet %s - %.*s~", QUILLET_VERSION, TITLE_NAME_CHARS - 1, name);
     else
-        snprintf(title, sizeof title, "Quillet %s - %s", QUILLET_VERSION, editor_state.doc_name);
+        snprintf(title, sizeof title, "Quillet %s - %s", QUILLET_VERSION, name);
     paint_text(8, 0, title, COLOUR_WHITE);
     draw_unsaved_mark();
 

@@ -118,10 +118,9 @@ static uint32_t next_code_point(const char *bytes, int32_t size, int32_t at, int
 }
 
 // Turns UTF-8 into Latin-9; `into` may be `bytes` itself, since no
-// character grows, or null, to only look at the bytes (an in-place turn
-// of bytes that prove to be no UTF-8 halfway would leave them spoilt).
-// The text's length; -1 when the bytes are not UTF-8;
-// -2 when they are but hold a character outside Latin-9 (its code point in
+// character grows, or NULL to learn only what the bytes are, which leaves
+// them whole for a use as 8-bit text if they are no UTF-8. The text's
+// length; -1 when the bytes are not UTF-8; -2 when they are but hold a character outside Latin-9 (its code point in
 // `outside`), a combining accent among them: text in its decomposed form.
 int32_t utf8_to_latin9(const char *bytes, int32_t size, char *into, uint32_t &outside)
 {
@@ -138,14 +137,34 @@ int32_t utf8_to_latin9(const char *bytes, int32_t size, char *into, uint32_t &ou
             found_outside = 1;
         }
         // Keep going, for a later byte that shows it is no UTF-8 at all.
-        if (!found_outside) {
-            if (into)
-                into[out] = static_cast<char>(latin9);
+        if (!found_outside && into)
+            into[out] = static_cast<char>(latin9);
+        if (!found_outside)
             out++;
-        }
         at += length;
     }
     return found_outside ? -2 : out;
+}
+
+// UTF-8 to be shown in the grid's font whatever it holds, as a file's name
+// is: each character Latin-9 holds as itself, and a '?' for each one it
+// does not hold, each control code, and each byte that begins no character
+// (a name in some 8-bit encoding). `into` may be `bytes`. The length.
+int32_t utf8_to_shown(const char *bytes, int32_t size, char *into)
+{
+    int32_t out = 0;
+    for (int32_t at = 0; at < size;) {
+        int32_t length = 1;
+        const uint32_t code = next_code_point(bytes, size, at, length);
+        int shown = code == 0 ? -1 : latin9_of(code);
+        if (code == 0)
+            length = 1;
+        if (shown < 0x20 || (shown >= 0x7F && shown < 0xA0))
+            shown = '?';
+        into[out++] = static_cast<char>(shown);
+        at += length;
+    }
+    return out;
 }
 
 // The bytes a character takes in UTF-8.

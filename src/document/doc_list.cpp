@@ -6,7 +6,10 @@
 // A file copied onto the card from elsewhere is reached from here though no
 // document links to it, whatever its name: the link button opens the file of
 // the line at the cursor by the name the folder gives it, which no link need
-// be able to spell.
+// be able to spell. Names are shown in the grid's Latin-9, decoded from the
+// UTF-8 a folder nowadays holds, with a '?' for what cannot be shown (a name
+// in some other encoding, a character outside the set); the line's file is
+// therefore told by the line it stands on, never read back from the text.
 #include "app/editor.h"
 #include "document/document_files.h"
 
@@ -101,6 +104,7 @@ int32_t find_documents(int32_t &more)
             continue;
         listed_document d;
         memcpy(d.name, entry->d_name, strlen(entry->d_name) + 1);
+        d.line = -1;
         d.changed = st.st_mtime;
         d.size = st.st_size;
         if (count == MAX_LISTED_DOCUMENTS) {
@@ -115,6 +119,7 @@ int32_t find_documents(int32_t &more)
     }
     closedir(folder);
     std::sort(editor_state.listed, editor_state.listed + count, newer);
+    editor_state.listed_count = count;
     return count;
 }
 
@@ -136,6 +141,17 @@ void describe_size(off_t size, char *text, size_t room)
 // A name of up to a link's length lines its size up with the others.
 const int NAME_COLUMN = NAME_SIZE < 16 ? NAME_SIZE : 16;
 
+// A file's bytes, in place, as the text its document shows: a UTF-8 file's
+// characters in Latin-9, the bytes of any other as they are, so that a term
+// is found in a file as it would be in the grid.
+int32_t as_document_text(char *bytes, int32_t size)
+{
+    uint32_t outside = 0;
+    if (!has_high_bytes(bytes, size) || utf8_to_latin9(bytes, size, NULL, outside) < 0)
+        return size;
+    return utf8_to_latin9(bytes, size, bytes, outside);
+}
+
 // The first line of the file that holds the sought term, up to a row of it
 // and with two spaces before it, so that no line of it is a document's;
 // false when the file does not hold the term (or cannot be read). The file
@@ -152,6 +168,7 @@ bool first_found_line(const char *name, char *line)
     close(fd);
     if (!read)
         return false;
+    size = as_document_text(editor_state.scratch, size);
     const char *bytes = editor_state.scratch;
     const int32_t at = find_in_bytes(bytes, size, editor_state.find.sought);
     if (at < 0)
@@ -173,16 +190,24 @@ int32_t list_text(int32_t count, int32_t more, char *text, int32_t room)
     int32_t used = narrowed ? snprintf(text, static_cast<size_t>(room), "Documents that hold \"%.*s\",\n%s",
                                        ROW_WIDTH - 23, editor_state.find.sought, FOUND_HEADING_REST)
                             : snprintf(text, static_cast<size_t>(room), "%s", LIST_HEADING);
+    // No name holds a line break (is_document_name), so each entry is one
+    // line, or two with its found line.
+    int32_t line = static_cast<int32_t>(std::count(text, text + std::min(used, room - 1), '\n'));
     for (int32_t i = 0; i < count && used < room; i++) {
+        listed_document &d = editor_state.listed[i];
         char found[ROW_WIDTH + 1];
-        if (narrowed && !first_found_line(editor_state.listed[i].name, found))
+        if (narrowed && !first_found_line(d.name, found))
             continue;
-        char size[32];
-        describe_size(editor_state.listed[i].size, size, sizeof size);
-        used += snprintf(text + used, static_cast<size_t>(room - used), "[%s]%*s %s\n", editor_state.listed[i].name,
-                         std::max(0, NAME_COLUMN - static_cast<int>(strlen(editor_state.listed[i].name))), "", size);
-        if (narrowed && used < room)
+        char size[32], name[NAME_SIZE];
+        describe_size(d.size, size, sizeof size);
+        shown_name(d.name, name);
+        used += snprintf(text + used, static_cast<size_t>(room - used), "[%s]%*s %s\n", name,
+                         std::max(0, NAME_COLUMN - static_cast<int>(strlen(name))), "", size);
+        d.line = line++;
+        if (narrowed && used < room) {
             used += snprintf(text + used, static_cast<size_t>(room - used), "%s\n", found);
+            line++;
+        }
     }
     if (more > 0 && used < room)
         used += snprintf(text + used, static_cast<size_t>(room - used), "%ld older %s not listed.\n",
@@ -190,32 +215,30 @@ int32_t list_text(int32_t count, int32_t more, char *text, int32_t room)
     return std::min(used, room - 1);
 }
 
-// The line of the cursor, from its start up to its '\n' or the text end.
-void cursor_line(char *line, int32_t room)
+// Where the line after the one that holds grid offset `at` begins; -1 when
+// that line is the text's last.
+int32_t next_line(int32_t at)
 {
-    const int32_t cursor = editor_state.cursor;
-    cursor_to_line_start();
-    const int32_t start = editor_state.cursor;
-    cursor_to_line_end();
-    const int32_t end = editor_state.cursor;
-    editor_state.cursor = cursor;
-    // A line's bytes stand one after the other in its rows.
-    const int32_t length = std::min(end - start, room - 1);
-    memcpy(line, editor_state.text_grid + start, static_cast<size_t>(length));
-    line[length] = '\0';
+    const char *grid = editor_state.text_grid;
+    at += static_cast<int32_t>(strcspn(grid + at, "\n"));
+    return grid[at] == '\n' ? (at / ROW_WIDTH + 1) * ROW_WIDTH : -1;
+}
+
+// The line of the text that holds grid offset `at`.
+int32_t line_of(int32_t at)
+{
+    int32_t line = 0;
+    for (int32_t start = next_line(0); start >= 0 && start <= at; start = next_line(start))
+        line++;
+    return line;
 }
 
 // The grid offset where line `n` of the text begins.
 int32_t line_offset(int32_t n)
 {
-    const char *grid = editor_state.text_grid;
     int32_t at = 0;
-    for (int32_t i = 0; i < n; i++) {
-        at += static_cast<int32_t>(strcspn(grid + at, "\n"));
-        if (grid[at] != '\n')
-            break;
-        at = (at / ROW_WIDTH + 1) * ROW_WIDTH;
-    }
+    for (int32_t i = 0; i < n && next_line(at) >= 0; i++)
+        at = next_line(at);
     return at;
 }
 
@@ -253,35 +276,29 @@ void open_document_list()
 // the list shows where the writer was.
 void cursor_to_listed_document(const char *file_name)
 {
-    const char *grid = editor_state.text_grid;
-    char name[NAME_SIZE];
-    for (int32_t at = line_offset(heading_lines()); grid[at] != '\0';) {
-        editor_state.cursor = at;
-        if (listed_document_at_cursor(name) && strcmp(name, file_name) == 0) {
-            view_on_cursor();
-            return;
-        }
-        at += static_cast<int32_t>(strcspn(grid + at, "\n"));
-        if (grid[at] == '\n')
-            at = (at / ROW_WIDTH + 1) * ROW_WIDTH;
-    }
-    editor_state.cursor = line_offset(heading_lines() - 1);
+    int32_t line = heading_lines() - 1;
+    for (int32_t i = 0; i < editor_state.listed_count; i++)
+        if (editor_state.listed[i].line >= 0 && strcmp(editor_state.listed[i].name, file_name) == 0)
+            line = editor_state.listed[i].line;
+    editor_state.cursor = line_offset(line);
     view_on_cursor();
 }
 
-// The name between the line's '[' and its last ']': the size behind it
-// holds no bracket, and the name may hold any.
 bool listed_document_at_cursor(char *file_name)
 {
-    char line[NAME_SIZE + 64];
-    cursor_line(line, sizeof line);
-    char *closing = strrchr(line, ']');
-    if (line[0] != '[' || closing == NULL || closing == line + 1)
+    if (!editor_state.read_only)
         return false;
-    *closing = '\0';
-    const size_t length = strlen(line + 1);
-    if (length >= static_cast<size_t>(NAME_SIZE))
-        return false;
-    memcpy(file_name, line + 1, length + 1);
-    return true;
+    const int32_t line = line_of(editor_state.cursor);
+    for (int32_t i = 0; i < editor_state.listed_count; i++)
+        if (editor_state.listed[i].line == line) {
+            memcpy(file_name, editor_state.listed[i].name, NAME_SIZE);
+            return true;
+        }
+    return false;
+}
+
+void shown_name(const char *name, char *shown)
+{
+    const int32_t length = utf8_to_shown(name, static_cast<int32_t>(strnlen(name, NAME_SIZE - 1)), shown);
+    shown[length] = '\0';
 }

@@ -7,13 +7,36 @@
 
 SDL_Surface *sdl_screen;
 
+/* ---------- the font ---------- */
+
+#include "platform/screen_font.inc"
+
+// SDL_gfx keeps one font for the whole process, and a change throws away
+// every glyph it has drawn so far: so it is set once, before the first text.
+static bool screen_font_set;
+
+void use_screen_font()
+{
+    gfxPrimitivesSetFont(SCREEN_FONT, 8, 8);
+    screen_font_set = true;
+}
+
+void paint_text_onto(SDL_Surface *surface, int16_t x, int16_t y, const char *text, uint32_t colour)
+{
+    if (!screen_font_set)
+        use_screen_font();
+    stringColor(surface, x, y, text, colour);
+}
+
+/* ---------- paint commands ---------- */
+
 void paint_command_onto(SDL_Surface *surface, const paint_command &c)
 {
     switch (c.kind) {
     case PAINT_BOX: boxColor(surface, c.x1, c.y1, c.x2, c.y2, c.colour); break;
     case PAINT_OUTLINE: rectangleColor(surface, c.x1, c.y1, c.x2, c.y2, c.colour); break;
     case PAINT_LINE: lineColor(surface, c.x1, c.y1, c.x2, c.y2, c.colour); break;
-    case PAINT_TEXT: stringColor(surface, c.x1, c.y1, c.text, c.colour); break;
+    case PAINT_TEXT: paint_text_onto(surface, c.x1, c.y1, c.text, c.colour); break;
     }
 }
 

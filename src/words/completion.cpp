@@ -14,16 +14,19 @@ namespace {
 
 /* ---------- words in the text ---------- */
 
-bool is_english_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_word_char(char c) { return is_english_letter(c) || c == '\''; }
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+bool is_word_char(char c) { return is_letter(c) || c == '\''; }
 
-// A digit or a byte of some other encoding next to letters makes them part
-// of something that is not a word: "mp3", "x86", a name in UTF-8.
+// A small letter: one that has a capital (a sharp s has none, and is no
+// sign that a word in capitals has ended).
+bool is_small_letter(char c) { return is_letter(c) && upper_case(c) != c; }
+
+// A digit next to letters makes them part of something that is not a word
+// ("mp3", "x86"); so do the bytes 0x80-0x9F, which Latin-9 leaves to control
+// codes and a file of some other 8-bit encoding uses for its own letters.
 bool joins_word(char c)
 {
-    return (c >= '0' && c <= '9') || static_cast<unsigned char>(c) >= 0x80;
+    const unsigned char byte = static_cast<unsigned char>(c);
+    return (c >= '0' && c <= '9') || (byte >= 0x80 && byte < 0xA0);
 }
 
 } // namespace
@@ -72,7 +75,7 @@ size_t document_word_key(const char *word, char (&key)[WORD_SIZE])
     while (length > 0 && word[length - 1] == '\'')
         length--;
     for (size_t i = 0; i < length; i++)
-        key[i] = lower(word[i]);
+        key[i] = lower_case(word[i]);
     key[length] = '\0';
     return length;
 }
@@ -238,13 +241,13 @@ void find_suggestions(const char *prefix)
 {
     editor_state.words.suggestion_count = 0;
     const size_t length = strlen(prefix);
-    if (length == 0 || length >= static_cast<size_t>(WORD_SIZE) || !is_english_letter(prefix[0]))
+    if (length == 0 || length >= static_cast<size_t>(WORD_SIZE) || !is_letter(prefix[0]))
         return;
     char key[WORD_SIZE];
     bool shouting = length > 1;
     for (size_t i = 0; i <= length; i++) {
-        key[i] = lower(prefix[i]);
-        if (prefix[i] >= 'a' && prefix[i] <= 'z')
+        key[i] = lower_case(prefix[i]);
+        if (is_small_letter(prefix[i]))
             shouting = false;
     }
 
@@ -257,7 +260,7 @@ void find_suggestions(const char *prefix)
         memcpy(shown, prefix, length);
         size_t k = length;
         for (; word[k] != '\0'; k++)
-            shown[k] = shouting ? upper(word[k]) : word[k];
+            shown[k] = shouting ? upper_case(word[k]) : word[k];
         shown[k] = '\0';
     }
     editor_state.words.suggestion_count = found.count;

@@ -27,14 +27,24 @@ int pair_code(char c)
     return 1 + (c - 'a');
 }
 
+// The list's words are of English letters (clean_word), and the groups are
+// counted for those only: a prefix that begins otherwise, with an accented
+// letter say, finds none of them and has no group.
+bool is_list_letter(char c) { return c >= 'a' && c <= 'z'; }
+
+bool has_pair_group(const char *word)
+{
+    return is_list_letter(word[0]) && (word[1] == '\0' || word[1] == '\'' || is_list_letter(word[1]));
+}
+
 int pair_group(const char *word)
 {
     return (word[0] - 'a') * PAIR_CODES + pair_code(word[1]);
 }
 
-// A line of the file as a word: letters and apostrophes, a letter first, at
-// most WORD_SIZE - 1 of them. Capitals are taken in lower case, and a CR of a
-// CR LF file is dropped; any other line is no word and is skipped.
+// A line of the file as a word: English letters and apostrophes, a letter
+// first, at most WORD_SIZE - 1 of them. Capitals are taken in lower case, and
+// a CR of a CR LF file is dropped; any other line is no word and is skipped.
 bool clean_word(char *line, size_t length)
 {
     if (length > 0 && line[length - 1] == '\n')
@@ -45,9 +55,8 @@ bool clean_word(char *line, size_t length)
         return false;
     for (size_t i = 0; i < length; i++) {
         char &c = line[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (!((c >= 'a' && c <= 'z') || (c == '\'' && i > 0)))
+        c = lower_case(c);
+        if (!(is_list_letter(c) || (c == '\'' && i > 0)))
             return false;
     }
     return true;
@@ -129,7 +138,7 @@ long word_list_bytes()
 void offer_list_words(candidates &found, const char *prefix)
 {
     const word_list *list = editor_state.words.list;
-    if (!list)
+    if (!list || !has_pair_group(prefix))
         return;
     const size_t length = strlen(prefix);
     int first = pair_group(prefix), last = first;

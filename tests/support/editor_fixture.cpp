@@ -90,6 +90,16 @@ void write_file(const std::string &name, std::string_view content)
     out.write(content.data(), static_cast<std::streamsize>(content.size()));
 }
 
+std::string latin9(std::string_view utf8)
+{
+    std::string text(utf8.size(), '\0');
+    uint32_t outside = 0;
+    const int32_t length = utf8_to_latin9(utf8.data(), static_cast<int32_t>(utf8.size()), &text[0], outside);
+    EXPECT_GE(length, 0) << "not Latin-9 in UTF-8: " << utf8;
+    text.resize(length < 0 ? 0 : static_cast<size_t>(length));
+    return text;
+}
+
 std::string read_file(const std::string &name)
 {
     std::ifstream in(name, std::ios::binary);

@@ -30,6 +30,9 @@ void write_file(const std::string &name, std::string_view content);
 std::string read_file(const std::string &name);
 bool file_exists(const std::string &name);
 
+// Text as the grid holds it (Latin-9), from UTF-8 as the tests write it.
+std::string latin9(std::string_view utf8);
+
 // What loading would have noted of the open document's file as it stands
 // now (or that there is none), for a test that lays the grid out itself: a
 // save then sees no change on disk that the editor never read.
