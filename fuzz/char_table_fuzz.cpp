@@ -15,12 +15,29 @@ struct expected_entry {
     std::string output_text, corner_sequence;
 };
 
+// A line's text in the grid's Latin-9: UTF-8 turned into it, any other
+// bytes as they are; false for UTF-8 with a character outside it.
+bool latin9_text(std::string &text)
+{
+    std::string into(text.size(), '\0');
+    uint32_t outside = 0;
+    int32_t length = utf8_to_latin9(text.data(), static_cast<int32_t>(text.size()), &into[0], outside);
+    if (length == -2)
+        return false;
+    if (length >= 0)
+        text = into.substr(0, static_cast<size_t>(length));
+    return true;
+}
+
 // The file as the editor reads it: one string that ends at the first NUL,
-// lines at '\n', empty lines no entries. Of the first MAX_CHAR_ENTRIES
-// non-empty lines, one that is too long or has no corners makes no entry.
+// a byte order mark before it dropped, lines at '\n', empty lines no
+// entries. Of the first MAX_CHAR_ENTRIES non-empty lines, one that is too
+// long, has no corners or a text Latin-9 cannot hold makes no entry.
 std::vector<expected_entry> entries_of(const std::string &file)
 {
     std::string text = file.substr(0, file.find('\0'));
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        text.erase(0, 3);
     std::vector<expected_entry> entries;
     int lines = 0;
     size_t from = 0;
@@ -46,7 +63,7 @@ std::vector<expected_entry> entries_of(const std::string &file)
             entry.output_text = line.substr(0, separator);
             entry.corner_sequence = line.substr(separator + 1);
         }
-        if (!entry.corner_sequence.empty())
+        if (!entry.corner_sequence.empty() && latin9_text(entry.output_text))
             entries.push_back(entry);
     }
     return entries;

@@ -3,7 +3,11 @@
 #include "support/editor_fixture.h"
 #include "support/stroke_script.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <tuple>
 #include <map>
 #include <set>
 #include <sstream>
@@ -47,6 +51,14 @@ const table_case table_cases[] = {
      "a=" + std::string(252, '1') + "\n", "a|" + std::string(252, '1') + "\n"},
     {"a longer line is skipped whole, its neighbours kept",
      "a=1\nb=" + std::string(253, '2') + "\nc=3\n", "a|1\nc|3\n"},
+    {"UTF-8 texts are typed in the grid's Latin-9",
+     "\xC3\xA9=1\n\xE2\x82\xAC=2\n\xC5\x93uvre=3\n", "\xE9|1\n\xA4|2\n\xBDuvre|3\n"},
+    {"a text that is no UTF-8 is the grid's own bytes, as older tables hold them",
+     "\xE9=1\n\xA4=2\na\xE9\xBD=3\n\xC3\xA9\xE9=4\n", "\xE9|1\n\xA4|2\na\xE9\xBD|3\n\xC3\xA9\xE9|4\n"},
+    {"a text with a character Latin-9 lacks makes no entry, its neighbours kept",
+     "a=1\n\xC5\x82=2\nx\xE2\x80\x94=3\ne\xCC\x81=4\nb=5\n", "a|1\nb|5\n"},
+    {"a byte order mark before the first line is not part of its text",
+     "\xEF\xBB\xBF\xC3\xA9=1\nb=2\n", "\xE9|1\nb|2\n"},
     {"an empty file", "", ""},
     {"line breaks only", "\n\n\n", ""},
 };
@@ -71,19 +83,27 @@ TEST_F(char_table_test, no_file_means_no_table)
 }
 
 // Blank lines do not count towards the limit; every non-empty line does, even
-// one that makes no entry.
-TEST_F(char_table_test, only_the_first_255_non_empty_lines_are_read)
+// one that makes no entry. A table of 255 lines, the most older editors
+// read, loads whole.
+TEST_F(char_table_test, only_the_first_max_char_entries_non_empty_lines_are_read)
 {
     std::string file;
-    for (int i = 0; i < 300; i++)
+    for (int i = 0; i < MAX_CHAR_ENTRIES + 45; i++)
         file += "t" + std::to_string(i) + "=1" + std::to_string(i) + "\n\n";
     load_table(file);
     ASSERT_EQ(editor_state.char_table_count, MAX_CHAR_ENTRIES);
-    EXPECT_STREQ(editor_state.char_table[254].output_text, "t254");
+    const int last = MAX_CHAR_ENTRIES - 1;
+    EXPECT_EQ(editor_state.char_table[last].output_text, "t" + std::to_string(last));
 
     load_table("nocorners\n" + file);
     ASSERT_EQ(editor_state.char_table_count, MAX_CHAR_ENTRIES - 1);
-    EXPECT_STREQ(editor_state.char_table[253].output_text, "t253");
+    EXPECT_EQ(editor_state.char_table[last - 1].output_text, "t" + std::to_string(last - 1));
+
+    std::string old_limit;
+    for (int i = 0; i < 255; i++)
+        old_limit += "t" + std::to_string(i) + "=1\n";
+    load_table(old_limit);
+    EXPECT_EQ(editor_state.char_table_count, 255);
 }
 
 TEST_F(char_table_test, startup_loads_the_table_from_the_working_folder)
@@ -274,4 +294,148 @@ TEST_F(shipped_table_test, backspace_stays_reachable_under_either_shift)
     EXPECT_EQ(write_stroke(backspace_stroke), "#backspace");
     editor_state.extended_shift = 1;
     EXPECT_EQ(write_stroke(backspace_stroke), "#backspace");
+}
+
+/* ---------- the accents and signs of the Western European languages ---------- */
+
+namespace {
+
+// Every output the table gained for them, in UTF-8 as the file holds them;
+// the small letters among them have their capitals in the extended set.
+const char *const added_outputs[] = {
+    "ß", "æ", "œ", "ø", "ð", "þ",
+    "¿", "¡", "«", "»", "€", "£", "°", "§",
+    "#acute", "#grave", "#circumflex", "#diaeresis", "#tilde", "#cedilla", "#ring", "#caron",
+};
+
+bool is_added(const char *output)
+{
+    for (const char *added : added_outputs)
+        if (latin9(added) == output)
+            return true;
+    return false;
+}
+
+// A stroke and the shift it is written under.
+struct set_stroke {
+    std::string corners;
+    int shift;  // 0, 5 or 6
+    bool operator<(const set_stroke &o) const { return std::tie(shift, corners) < std::tie(o.shift, o.corners); }
+};
+
+// What the writer sees with these corners drawn under that shift: the
+// preview, blue when the stroke ends at once, back at the centre.
+bool ends_at_once(const set_stroke &s)
+{
+    editor_state.punct_shift = s.shift == 5;
+    editor_state.extended_shift = s.shift == 6;
+    snprintf(editor_state.stroke, sizeof editor_state.stroke, "%s", s.corners.c_str());
+    char text[64];
+    uint32_t colour;
+    stroke_preview(text, sizeof text, colour);
+    editor_state.stroke[0] = '\0';
+    editor_state.punct_shift = editor_state.extended_shift = 0;
+    return colour == COLOUR_BLUE;
+}
+
+// Every stroke of the loaded table in its set, and, for each small letter,
+// its corners under the extended shift, which give the capital.
+std::set<set_stroke> strokes_of_table()
+{
+    std::set<set_stroke> strokes;
+    for (int32_t i = 0; i < editor_state.char_table_count; i++) {
+        const char_entry &e = editor_state.char_table[i];
+        std::string corners = e.corner_sequence;
+        size_t digits = corners.find_first_not_of("1234");
+        int shift = digits == std::string::npos ? 0 : corners[digits] - '0';
+        strokes.insert({corners.substr(0, digits), shift});
+        const char c = e.output_text[0];
+        if (shift == 0 && e.output_text[1] == '\0' && is_letter(c) && upper_case(c) != c)
+            strokes.insert({corners, 6});
+    }
+    return strokes;
+}
+
+} // namespace
+
+// What ended at once before the accents and signs came still does: none of
+// them goes on from a stroke that no other entry of its set goes on from,
+// capitals included. The table before them is the shipped one without them.
+TEST_F(shipped_table_test, every_stroke_that_ended_at_once_before_the_accents_still_does)
+{
+    std::string before;
+    std::istringstream in(shipped);
+    for (std::string line; std::getline(in, line);)
+        if (!is_added(latin9(line.substr(0, line.find('=', 1))).c_str()))
+            before += line + "\n";
+    load_table(before);
+    ASSERT_EQ(editor_state.char_table_count + static_cast<int32_t>(std::size(added_outputs)),
+              static_cast<int32_t>(std::count(shipped.begin(), shipped.end(), '\n')))
+        << "one form for each added output";
+    std::vector<set_stroke> whole;
+    for (const set_stroke &s : strokes_of_table())
+        if (ends_at_once(s))
+            whole.push_back(s);
+    ASSERT_GT(whole.size(), 100u);
+
+    load_table(shipped);
+    for (const set_stroke &s : whole)
+        EXPECT_TRUE(ends_at_once(s)) << s.corners << " under shift " << s.shift << " now waits";
+}
+
+// In the extended set a capital and an entry of the set's own never share
+// corners, unless the entry is that very capital.
+TEST_F(shipped_table_test, no_entry_of_the_extended_set_hides_a_capital)
+{
+    std::map<std::string, char> capitals;
+    for (int32_t i = 0; i < editor_state.char_table_count; i++) {
+        const char_entry &e = editor_state.char_table[i];
+        const char c = e.output_text[0];
+        if (strpbrk(e.corner_sequence, "56") == nullptr && e.output_text[1] == '\0' && is_letter(c) &&
+            upper_case(c) != c)
+            capitals.emplace(e.corner_sequence, upper_case(c));
+    }
+    for (int32_t i = 0; i < editor_state.char_table_count; i++) {
+        const char_entry &e = editor_state.char_table[i];
+        std::string corners = e.corner_sequence;
+        if (corners.empty() || corners.back() != '6')
+            continue;
+        auto capital = capitals.find(corners.substr(0, corners.size() - 1));
+        if (capital != capitals.end()) {
+            EXPECT_EQ(e.output_text, std::string(1, capital->second)) << corners;
+        }
+    }
+}
+
+// Each is written as a writer writes it: its set's shift stroke, then its
+// form; a small letter's form after the extended stroke is its capital, and
+// an accent command's stroke after a letter accents it.
+TEST_F(shipped_table_test, every_accent_and_sign_is_written_by_its_form)
+{
+    for (const char *added : added_outputs) {
+        const std::string output = latin9(added);
+        int found = 0;
+        for (int32_t i = 0; i < editor_state.char_table_count; i++) {
+            const char_entry &e = editor_state.char_table[i];
+            if (output != e.output_text)
+                continue;
+            found++;
+            std::string corners = e.corner_sequence;
+            char suffix = corners.back();
+            if (suffix == '5' || suffix == '6') {
+                dispatch_token(write_stroke(stroke_for(suffix == '5' ? "#punctuation" : "#extended")).c_str());
+                corners.pop_back();
+            }
+            EXPECT_EQ(write_stroke(corners), output) << added << " by " << e.corner_sequence;
+            const char c = output[0];
+            if (output.size() == 1 && is_letter(c) && upper_case(c) != c) {
+                dispatch_token(write_stroke(stroke_for("#extended")).c_str());
+                EXPECT_EQ(write_stroke(corners), std::string(1, upper_case(c))) << added << "'s capital";
+            }
+            if (output[0] == '#') {
+                EXPECT_STRNE(command_name(output.c_str()), "nothing") << added;
+            }
+        }
+        EXPECT_GE(found, 1) << added << " has no form";
+    }
 }

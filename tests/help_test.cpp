@@ -3,6 +3,7 @@
 #include "support/stroke_script.h"
 #include "help_text.h"
 
+#include <cstring>
 #include <map>
 #include <set>
 #include <sstream>
@@ -24,7 +25,7 @@ bool all_digits(const std::string &word)
 listing read_listing(const std::string &page)
 {
     static const std::vector<std::string> headings = {"LETTERS", "DIGITS", "SPACE AND COMMANDS", "PUNCTUATION",
-                                                      "CAPITALS"};
+                                                      "CAPITALS", "ACCENTS"};
     listing found;
     std::istringstream in(page);
     std::string line, heading, label;
@@ -56,11 +57,16 @@ listing read_listing(const std::string &page)
     return found;
 }
 
+// The page is UTF-8; the table's texts are the grid's Latin-9.
 std::string label_of(const char *text)
 {
     if (std::string(text) == " ")
         return "space";
-    return text[0] == '#' && text[1] ? command_name(text) : text;
+    if (text[0] == '#' && text[1])
+        return command_name(text);
+    char utf8[3 * TOKEN_SIZE];
+    int32_t length = latin9_to_utf8(text, static_cast<int32_t>(strlen(text)), utf8, sizeof utf8);
+    return std::string(utf8, length < 0 ? 0 : length);
 }
 
 std::string heading_of(const char_entry &e)
@@ -69,8 +75,8 @@ std::string heading_of(const char_entry &e)
     if (corners.back() == '5')
         return "PUNCTUATION";
     if (corners.back() == '6')
-        return "CAPITALS";
-    if (text.size() == 1 && text[0] >= 'a' && text[0] <= 'z')
+        return accent_of_command(text.c_str()) >= 0 ? "ACCENTS" : "CAPITALS";
+    if (text.size() == 1 && is_letter(text[0]))
         return "LETTERS";
     if (text.size() == 1 && text[0] >= '0' && text[0] <= '9')
         return "DIGITS";
@@ -104,7 +110,11 @@ TEST_F(help_test, the_shipped_page_is_what_the_tool_makes_of_the_table)
         << "run scripts/help-page";
     std::istringstream in(page);
     std::string line;
-    while (std::getline(in, line))
-        EXPECT_LE(line.size(), static_cast<size_t>(HELP_WIDTH)) << line;
+    while (std::getline(in, line)) {
+        size_t characters = 0;
+        for (char c : line)
+            characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        EXPECT_LE(characters, static_cast<size_t>(HELP_WIDTH)) << line;
+    }
     EXPECT_LE(page.size(), static_cast<size_t>(MAX_DOC_BYTES));
 }

@@ -170,6 +170,70 @@ TEST_F(stroke_test, dispatch_types_text_and_carries_out_commands)
     }
 }
 
+/* ---------- accents ---------- */
+
+namespace {
+
+// The grid's text is Latin-9: \xE9 é, \xE8 è, \xC9 É, \xE7 ç, \xF1 ñ,
+// \xE5 å, \xA8 š, \xB4 Ž, \xFF ÿ, \xBE Ÿ, \xEE î.
+struct accent_case {
+    const char *content;
+    int32_t cursor;
+    const char *command;
+    const char *content_after;
+    const char *notice;  // empty: none
+};
+
+const accent_case accent_cases[] = {
+    {"e", 1, "#acute", "\xE9", ""},
+    {"E", 1, "#acute", "\xC9", ""},
+    {"\xE9", 1, "#grave", "\xE8", ""},
+    {"cafe x", 4, "#acute", "caf\xE9 x", ""},
+    {"c", 1, "#cedilla", "\xE7", ""},
+    {"n", 1, "#tilde", "\xF1", ""},
+    {"a", 1, "#ring", "\xE5", ""},
+    {"s", 1, "#caron", "\xA8", ""},
+    {"Z", 1, "#caron", "\xB4", ""},
+    {"y", 1, "#diaeresis", "\xFF", ""},
+    {"Y", 1, "#diaeresis", "\xBE", ""},
+    {"i", 1, "#circumflex", "\xEE", ""},
+    {"\xE9", 1, "#acute", "\xE9", ""},
+    {"q", 1, "#acute", "q", "No acute on q"},
+    {"ab", 2, "#circumflex", "ab", "No circumflex on b"},
+    {"e ", 2, "#acute", "e ", "No acute here"},
+    {"e.", 2, "#diaeresis", "e.", "No diaeresis here"},
+    {"e", 0, "#acute", "e", "No acute here"},
+    {"e\nx", 40, "#grave", "e\nx", "No grave here"},
+};
+
+} // namespace
+
+// The letter before the cursor takes the accent, as one step that undo
+// takes back and redo makes again; the cursor stays where it was.
+TEST_F(stroke_test, an_accent_command_puts_its_accent_on_the_letter_before_the_cursor)
+{
+    for (const accent_case &c : accent_cases) {
+        reset_editor_state();
+        lay_out(c.content);
+        editor_state.cursor = c.cursor;
+        const std::string what = std::string(c.content) + " " + c.command;
+        dispatch_token(c.command);
+        EXPECT_EQ(grid_content(), c.content_after) << what;
+        EXPECT_EQ(editor_state.cursor, c.cursor) << what;
+        EXPECT_STREQ(editor_state.notice.text, c.notice) << what;
+        EXPECT_LE(strlen(editor_state.notice.text), static_cast<size_t>(NOTICE_CHARS)) << what;
+        EXPECT_STRNE(command_name(c.command), "nothing") << what;
+        if (strcmp(c.content, c.content_after) == 0) {
+            EXPECT_EQ(editor_state.undo.count, 0) << what << ": no step for no change";
+            continue;
+        }
+        undo();
+        EXPECT_EQ(grid_content(), c.content) << what;
+        redo();
+        EXPECT_EQ(grid_content(), c.content_after) << what;
+    }
+}
+
 // A full grid refuses the text; the cursor must not run ahead of it.
 TEST_F(stroke_test, dispatch_keeps_the_cursor_when_the_text_does_not_go_in)
 {

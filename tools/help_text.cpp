@@ -9,23 +9,24 @@ namespace {
 
 /* ---------- which part of the page an entry belongs to ---------- */
 
-enum class part { letters, digits, commands, punctuation, capitals };
+enum class part { letters, digits, commands, punctuation, capitals, accents };
 
 part part_of(const char_entry &e)
 {
     if (has_suffix(e, '5'))
         return part::punctuation;
     if (has_suffix(e, '6'))
-        return part::capitals;
+        return accent_of_command(e.output_text) >= 0 ? part::accents : part::capitals;
     const char *text = e.output_text;
-    if (text[1] == '\0' && text[0] >= 'a' && text[0] <= 'z')
+    if (text[1] == '\0' && is_letter(text[0]))
         return part::letters;
     if (text[1] == '\0' && text[0] >= '0' && text[0] <= '9')
         return part::digits;
     return part::commands;
 }
 
-// As the live preview names it, so the page and the screen say the same.
+// As the live preview names it, so the page and the screen say the same;
+// in the grid's Latin-9, one byte a column, until the page is written.
 std::string label_of(const char *text)
 {
     if (strcmp(text, " ") == 0)
@@ -35,6 +36,16 @@ std::string label_of(const char *text)
         return name == "nothing" ? text + 1 : name;
     }
     return text;
+}
+
+// The page is a UTF-8 file, as the editor writes new documents.
+std::string utf8_of(const std::string &latin9)
+{
+    std::string utf8(latin9.size() * 3, '\0');
+    int32_t length = latin9_to_utf8(latin9.data(), static_cast<int32_t>(latin9.size()), &utf8[0],
+                                    static_cast<int32_t>(utf8.size()));
+    utf8.resize(length < 0 ? 0 : static_cast<size_t>(length));
+    return utf8;
 }
 
 // The corners a thumb makes: the set's suffix is the shift stroke before.
@@ -88,7 +99,7 @@ std::string list_part(part which)
         }
         out += row + "\n";
     }
-    return out;
+    return utf8_of(out);
 }
 
 std::string heading_of(part which)
@@ -99,6 +110,7 @@ std::string heading_of(part which)
     case part::commands: return "SPACE AND COMMANDS";
     case part::punctuation: return "PUNCTUATION, AFTER " + plain_stroke_of("#punctuation");
     case part::capitals: return "CAPITALS, AFTER " + plain_stroke_of("#extended");
+    case part::accents: return "ACCENTS, AFTER " + plain_stroke_of("#extended");
     }
     return "";
 }
@@ -121,7 +133,7 @@ std::string make_help_page(const std::string &template_text)
     } parts[] = {
         {"@LETTERS@", part::letters},         {"@DIGITS@", part::digits},
         {"@COMMANDS@", part::commands},       {"@PUNCTUATION@", part::punctuation},
-        {"@CAPITALS@", part::capitals},
+        {"@CAPITALS@", part::capitals},       {"@ACCENTS@", part::accents},
     };
     std::istringstream in(template_text);
     std::string page, line;

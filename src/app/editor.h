@@ -36,7 +36,9 @@ static const int FRAME_DELAY_MS = 50;
 // backed up and loaded again like any other.
 static const int MAX_DOC_BYTES = GRID_SIZE + GRID_ROWS;   // the largest document file that loads
 static const int32_t TEXT_LIMIT = (GRID_ROWS - 1) * ROW_WIDTH;  // the last row's start, which no text enters
-static const int MAX_CHAR_ENTRIES = 255;  // entries of the character table
+// Room for every letter's forms, the accents and signs of the Western
+// European languages, and a writer's own additions: 512 bytes an entry.
+static const int MAX_CHAR_ENTRIES = 512;  // entries of the character table
 static const int MAX_LINE_LENGTH = 254;   // characters of one character table line
 static const int IDLE_LIMIT = 3;          // resting frames the rest starts from (STROKE_REST_MS), before it learns
 static const int TOKEN_SIZE = 255;        // a token of at most 254 characters and its terminator
@@ -557,6 +559,7 @@ struct editor_state_t {
     char state_text[STATE_SIZE + 1];     // the state file as read or written
     char old_state_text[STATE_SIZE + 1]; // as it was, so that the same state is not written twice
     char here_path[4096];                // the working folder while the launcher runs, when no descriptor holds it
+    const char *mount_table;             // the mounts as the kernel lists them; NULL: /proc/mounts
     uint32_t temporaries_made;           // by this process: a part of each temporary's name
 };
 
@@ -705,6 +708,7 @@ void queue_stick_presses();                // the platform's stick words of a de
 void stroke_preview(char *text, int size, uint32_t &colour);
 void draw_stroke_preview();                // into paint.frame
 const char *command_name(const char *word);  // "#linebreak" -> "line break"
+int accent_of_command(const char *word);   // "#acute" -> ACCENT_ACUTE; -1: no accent's command
 void dispatch_token(const char *token_text);
 void draw_stroke_pad();                    // into paint.frame
 

@@ -4,6 +4,10 @@
 // that starts with '=' types '=' itself: its second character is a separator
 // that is never looked at, and the corners follow it. Nothing is trimmed, so a
 // CR of a CR LF file stays in the corners and that entry never matches.
+//
+// The texts are UTF-8, kept in the grid's Latin-9. A text that is no UTF-8 at
+// all is taken as the grid's own bytes, as tables were written before; one
+// with a character Latin-9 lacks could never be typed, and makes no entry.
 #include "app/editor.h"
 
 #include <cstdio>
@@ -54,6 +58,17 @@ bool parse_line(const char *line, size_t length, char_entry &entry)
         entry.output_text[text_length] = '\0';
         corners = separator + 1;
     }
+    // Into a copy: a text found to be no UTF-8 halfway stays as it was.
+    char text[sizeof entry.output_text];
+    uint32_t outside = 0;
+    const int32_t text_size = static_cast<int32_t>(strlen(entry.output_text));
+    const int32_t latin9 = utf8_to_latin9(entry.output_text, text_size, text, outside);
+    if (latin9 == -2)
+        return false;
+    if (latin9 >= 0) {
+        memcpy(entry.output_text, text, static_cast<size_t>(latin9));
+        entry.output_text[latin9] = '\0';
+    }
     size_t corners_length = static_cast<size_t>(line + length - corners);
     if (corners_length == 0)
         return false;
@@ -71,8 +86,10 @@ typedef char line_fits_entry[static_cast<size_t>(MAX_LINE_LENGTH) < sizeof(((cha
 
 /* ---------- loading ---------- */
 
-// Lines past the 255th non-empty one are ignored, and an over-long line is
-// skipped whole: cutting it would make an entry the file never had.
+// Lines past the MAX_CHAR_ENTRIES-th non-empty one are ignored, and an
+// over-long line is skipped whole: cutting it would make an entry the file
+// never had. A byte order mark that an editor put before the first line is
+// not part of its text.
 void load_char_table()
 {
     char_entry *table = editor_state.char_table;
@@ -88,6 +105,8 @@ void load_char_table()
     int32_t count = 0;
     int lines = 0;
     const char *at = text;
+    if (strncmp(at, "\xEF\xBB\xBF", 3) == 0)
+        at += 3;
     while (*at && lines < MAX_CHAR_ENTRIES) {
         size_t length = strcspn(at, "\n");
         if (length > 0) {

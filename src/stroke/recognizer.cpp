@@ -115,9 +115,10 @@ static const char_entry *entry_for(const char *corners, char suffix)
     return NULL;
 }
 
+// A letter of one character that has a capital (ß has none in Latin-9).
 static bool is_small_letter(const char *text)
 {
-    return text[0] >= 'a' && text[0] <= 'z' && text[1] == '\0';
+    return text[0] != '\0' && text[1] == '\0' && is_letter(text[0]) && upper_case(text[0]) != text[0];
 }
 
 // What these corners give in this set: the entry's text, or, in the extended
@@ -129,7 +130,7 @@ static const char *output_for(const char *corners, char suffix, char (&capital)[
         return entry->output_text;
     const char_entry *base = suffix == '6' ? entry_for(corners, 0) : NULL;
     if (base && is_small_letter(base->output_text)) {
-        capital[0] = static_cast<char>(base->output_text[0] - 'a' + 'A');
+        capital[0] = upper_case(base->output_text[0]);
         capital[1] = '\0';
         return capital;
     }
