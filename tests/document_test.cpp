@@ -104,13 +104,15 @@ std::string lines_of(int count, const std::string &line)
 
 /* ---------- names ---------- */
 
-TEST_F(document_test, lowercase_name_folds_only_ascii_capitals)
+TEST_F(document_test, lowercase_name_folds_latin9_capitals)
 {
     struct { const char *given, *expected; } cases[] = {
         {"Notes.TXT", "notes.txt"},
         {"ABCXYZ", "abcxyz"},
         {"a1-_@[`{z", "a1-_@[`{z"},          // neighbours of 'A'..'Z' stay
-        {"\xC4\xD6X\xE9", "\xC4\xD6x\xE9"},  // bytes from 0x80 up stay
+        {"\xC4\xD6X\xE9", "\xE4\xF6x\xE9"},  // ÄÖXé: Latin-9's capitals too
+        {"\xBE\xBC\xA6", "\xFF\xBD\xA8"},      // Ÿ Œ Š, apart from their small letters in the set
+        {"\xDF\xA4\xD7", "\xDF\xA4\xD7"},      // ß, €, ×: no capitals of their own
         {"", ""},
     };
     for (auto &c : cases) {

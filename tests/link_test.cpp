@@ -123,7 +123,6 @@ TEST_F(link_test, a_link_names_a_file_of_eight_characters_and_an_extension)
         {"extension ends at the line end", "[ab.c\nd]", 41, "ab.c"},
         {"long extension cut at three", "[a.text]", 1, "a.tex"},
         {"empty extension", "[notes.]", 1, "notes.txt"},
-        {"bytes from 0x80", "[caf\xe9]", 1, "caf\xe9.txt"},
         {"marks a FAT card takes", "[a+b=c,d]", 1, "a+b=c,d.txt"},
         {"empty", "[]", 0, nullptr},
         {"empty, on the ']'", "[]", 1, nullptr},
@@ -283,6 +282,7 @@ TEST_F(link_test, a_link_to_a_name_no_card_can_hold_says_so_and_loses_nothing)
         "[a:b]", "[a*b]", "[why?]", "[a<b]", "[a>b]", "[a|b]", "[say\"hi]", "[a\\b]", "[a/b]",
         "[a.b.]",    // FAT drops a trailing dot: a.b. would open a.b
         "[a..]", "[a.x:]", "[a.x?]",
+        "[a\x85z]",  // a control code of Latin-9, which an 8-bit file may hold
     };
     std::string notes;
     for (const char *link : refused)
@@ -322,6 +322,84 @@ TEST_F(link_test, a_link_to_a_name_no_card_can_hold_says_so_and_loses_nothing)
     frame(BTN_LINK);
     EXPECT_STREQ(editor_state.doc_name, "menu.txt");
     EXPECT_EQ(read_file("notes.txt"), content);
+}
+
+// A name with accents is lower-cased in Latin-9 and made in UTF-8 where the
+// folder keeps UTF-8 names as they are: on every file system but FAT, and on
+// FAT where the mount says it is mounted for UTF-8. Where FAT's character
+// set is not said, the link is refused: the name a PC would read is not
+// known. Names of ASCII go everywhere.
+TEST_F(link_test, a_link_with_accents_makes_a_utf8_name_where_the_folder_keeps_one)
+{
+    const std::string here = folder_.path();
+    mkdir("my card", 0700);
+    const std::string spaced = here + "/my\\040card";   // as the kernel lists a space
+    const struct {
+        const char *label;
+        std::vector<std::string> mounts;   // the folder's lines of the mount table, the first mount first
+        bool accents;
+        const char *in = ".";              // the working folder
+    } cases[] = {
+        {"another file system", {"/dev/sda1 " + here + " ext4 rw,relatime 0 0"}, true},
+        {"FAT mounted with utf8", {"/dev/mmcblk0p1 " + here + " vfat rw,utf8 0 0"}, true},
+        {"FAT mounted for UTF-8",
+         {"/dev/sdb1 " + here + " vfat rw,nosuid,fmask=0022,codepage=437,iocharset=utf8,shortname=mixed 0 0"}, true},
+        {"FAT, another character set", {"/dev/sdb1 " + here + " vfat rw,codepage=437,iocharset=iso8859-1 0 0"}, false},
+        {"FAT, utf8 off", {"/dev/sdb1 " + here + " vfat rw,utf8=0 0 0"}, false},
+        {"FAT, no character set said", {"/dev/mmcsd/disc0/part1 " + here + " vfat rw 0 0"}, false},
+        {"old DOS FAT", {"/dev/fd0 " + here + " msdos rw 0 0"}, false},
+        {"FAT under FUSE", {"card.img " + here + " fuse.fusefat rw,nosuid,nodev,user_id=0,group_id=0 0 0"}, false},
+        {"a later mount hides an earlier", {"/dev/sdb1 " + here + " vfat rw 0 0", "/dev/sdc1 " + here + " ext4 rw 0 0"},
+         true},
+        {"and the other way", {"/dev/sdc1 " + here + " ext4 rw 0 0", "/dev/sdb1 " + here + " vfat rw 0 0"}, false},
+        {"a mount point with a space", {"/dev/sdb1 " + spaced + " vfat rw 0 0"}, false, "my card"},
+    };
+    const std::string table = here + "/mounts";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string lines = "proc /proc proc rw,nosuid 0 0\n";
+        for (const std::string &line : c.mounts)
+            lines += line + "\n";
+        write_file(table, lines);
+        ASSERT_EQ(chdir(c.in), 0);
+        editor_state.mount_table = table.c_str();
+        const link_case links[] = {
+            {"accents", latin9("[Été] [Müller.TXT]"), 1, c.accents ? "\xc3\xa9t\xc3\xa9.txt" : nullptr},
+            {"accents and capitals", latin9("[Été] [Müller.TXT]"), 7, c.accents ? "m\xc3\xbcller.txt" : nullptr},
+            {"ASCII", "[Notes]", 1, "notes.txt"},
+        };
+        for (const link_case &l : links) {
+            check_link(l);
+            EXPECT_STREQ(editor_state.notice.text, l.opens ? "" : "Name not allowed") << l.label;
+        }
+        ASSERT_EQ(chdir(here.c_str()), 0);
+    }
+}
+
+// With the kernel's own mount table: a link with accents either makes its
+// name, which the folder then keeps byte for byte, or says why not; it never
+// makes a name the folder turns into another or refuses at the save (as
+// fusefat does, under scripts/fat-test).
+TEST_F(link_test, a_link_with_accents_never_makes_a_name_the_folder_cannot_keep)
+{
+    open_menu(latin9("[Été]"), 1);
+    follow_printing();
+    if (strcmp(editor_state.doc_name, "menu.txt") == 0) {
+        EXPECT_STREQ(editor_state.notice.text, "Name not allowed");
+        return;
+    }
+    ASSERT_STREQ(editor_state.doc_name, "\xc3\xa9t\xc3\xa9.txt");
+    insert_text(0, "x");
+    editor_state.save.unsaved = 1;
+    ASSERT_TRUE(try_save_document());
+    bool listed = false;
+    if (DIR *dir = opendir(".")) {
+        while (dirent *entry = readdir(dir))
+            listed = listed || strcmp(entry->d_name, "\xc3\xa9t\xc3\xa9.txt") == 0;
+        closedir(dir);
+    }
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(read_file("\xc3\xa9t\xc3\xa9.txt"), "x");
 }
 
 // On a FAT card names that differ only in case are one name: a link in any

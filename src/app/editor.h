@@ -559,6 +559,7 @@ struct editor_state_t {
     char state_text[STATE_SIZE + 1];     // the state file as read or written
     char old_state_text[STATE_SIZE + 1]; // as it was, so that the same state is not written twice
     char here_path[4096];                // the working folder while the launcher runs, when no descriptor holds it
+    const char *mount_table;             // the mounts as the kernel lists them; NULL: /proc/mounts
     uint32_t temporaries_made;           // by this process: a part of each temporary's name
 };
 

@@ -31,6 +31,9 @@ private:
     file_descriptor &operator=(const file_descriptor &);
 };
 
+// The file system type statfs gives a FAT folder (linux/magic.h).
+static const long MSDOS_SUPER_MAGIC = 0x4d44;
+
 // Whether the grid has the rows for these bytes, every line in rows of its own.
 bool fits_grid(const char *bytes, int32_t size);
 

@@ -52,13 +52,11 @@ int open_file(const char *path, int flags, int mode)
 
 /* ---------- names ---------- */
 
-// The C locale's lower case only: bytes from 0x80 up are letters of no known
-// encoding and stay as they are.
+// A name as the grid holds it, in Latin-9: É becomes é as E becomes e.
 void lowercase_name(char *name)
 {
     for (; *name; name++)
-        if (*name >= 'A' && *name <= 'Z')
-            *name = static_cast<char>(*name - 'A' + 'a');
+        *name = lower_case(*name);
 }
 
 // One rule for every way a name reaches the editor (a link, a line of the

@@ -7,7 +7,11 @@
 #include "document/document_files.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <strings.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
 
 /* ---------- finding the link ---------- */
 
@@ -42,6 +46,94 @@ static int32_t link_start(const char *text, int32_t length, int32_t c)
     return left;
 }
 
+/* ---------- names beyond ASCII on disk ---------- */
+
+// A link's name is the grid's Latin-9, and the file it names is made in
+// UTF-8, which every file system of today keeps as it is, and PCs read. FAT
+// is the exception, and the console's cards are FAT: it keeps long names in
+// UTF-16, into which the vfat driver turns a name's bytes by the character
+// set the card was mounted with. Mounted for iso8859-1 (Linux's usual
+// default), the two bytes of "é" would become two letters, "Ã©", on every PC
+// that reads the card. So on FAT, known by statfs or by the mount's type in
+// the mount table, a name beyond ASCII is made only when the mount's options
+// say UTF-8 ("utf8", "utf8=1", "iocharset=utf8"); where they do not (an
+// older kernel may list no character set at all, and FUSE's FAT drivers
+// list none) the link is refused, "Name not allowed": the name a PC would
+// read is not known. A file of such a name is still reached from the list of
+// documents, by the name a PC gave it.
+
+// "\040" in a mount table's field is a space, and so on for tab, newline
+// and the backslash.
+static void unescape_field(char *field)
+{
+    char *out = field;
+    for (const char *in = field; *in; out++) {
+        if (in[0] == '\\' && in[1] >= '0' && in[1] <= '3' && in[2] >= '0' && in[2] <= '7' && in[3] >= '0' &&
+            in[3] <= '7') {
+            *out = static_cast<char>((in[1] - '0') * 64 + (in[2] - '0') * 8 + (in[3] - '0'));
+            in += 4;
+        } else {
+            *out = *in++;
+        }
+    }
+    *out = '\0';
+}
+
+static bool is_fat_type(const char *type)
+{
+    return strcmp(type, "vfat") == 0 || strcmp(type, "msdos") == 0 || strcmp(type, "fat") == 0 ||
+           strcmp(type, "umsdos") == 0 || strcmp(type, "fuse.fusefat") == 0;
+}
+
+static bool says_utf8(const char *options)
+{
+    static const char *const UTF8_OPTIONS[] = {"utf8", "utf8=1", "utf8=yes", "utf8=true", "iocharset=utf8",
+                                               "iocharset=utf-8"};
+    const size_t length = strlen(options);
+    for (size_t at = 0; at < length;) {
+        const size_t size = strcspn(options + at, ",");
+        for (size_t i = 0; i < sizeof UTF8_OPTIONS / sizeof UTF8_OPTIONS[0]; i++)
+            if (strlen(UTF8_OPTIONS[i]) == size && strncasecmp(options + at, UTF8_OPTIONS[i], size) == 0)
+                return true;
+        at += size + 1;
+    }
+    return false;
+}
+
+// Whether the working folder takes a name in UTF-8 as it is. Its mount is
+// the table's last line whose mount point is on the folder's device (a later
+// mount hides an earlier one). In doubt, no.
+static bool folder_takes_utf8_names()
+{
+    struct stat here;
+    struct statfs fs;
+    if (stat(".", &here) != 0 || statfs(".", &fs) != 0)
+        return false;
+    bool fat = fs.f_type == MSDOS_SUPER_MAGIC, utf8 = false;
+    FILE *table = fopen(editor_state.mount_table ? editor_state.mount_table : "/proc/mounts", "r");
+    if (!table)
+        return !fat;
+    char *line = NULL;
+    size_t capacity = 0;
+    while (getline(&line, &capacity, table) >= 0) {
+        // "device mount-point type options dump pass", one space apart.
+        char *rest = line;
+        strsep(&rest, " ");
+        char *point = strsep(&rest, " "), *type = strsep(&rest, " "), *options = strsep(&rest, " \n");
+        struct stat on;
+        if (!options)
+            continue;
+        unescape_field(point);
+        if (stat(point, &on) != 0 || on.st_dev != here.st_dev)
+            continue;
+        fat = fs.f_type == MSDOS_SUPER_MAGIC || is_fat_type(type);
+        utf8 = says_utf8(options);
+    }
+    free(line);
+    fclose(table);
+    return !fat || utf8;
+}
+
 /* ---------- the file name ---------- */
 
 // A link makes the name of the file it creates, so beyond the rule for every
@@ -50,14 +142,20 @@ static int32_t link_start(const char *text, int32_t length, int32_t c)
 // documents live on one, which PCs share. FAT takes none of " * : < > ? \ |
 // in a name, and drops a name's trailing dots, so that "a.b." would open
 // "a.b" there. The rule is the same on every machine, so that documents
-// written on a desktop still link up once copied to a card. Bytes from 0x80
-// up are left to the file system: whether a card takes them depends on the
-// character set it is mounted with.
+// written on a desktop still link up once copied to a card. The name is
+// Latin-9 here: its control codes 0x80-0x9F are no letters of any name, and
+// its other characters beyond ASCII go to disk in UTF-8 where the folder
+// takes that (folder_takes_utf8_names).
 static bool name_allowed(const char *file_name)
 {
     if (!is_document_name(file_name) || strpbrk(file_name, "\\\"*:<>?|"))
         return false;
-    return file_name[strlen(file_name) - 1] != '.';
+    if (file_name[strlen(file_name) - 1] == '.')
+        return false;
+    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(file_name); *p; p++)
+        if (*p >= 0x80 && *p < 0xA0)
+            return false;
+    return !has_high_bytes(file_name, static_cast<int32_t>(strlen(file_name))) || folder_takes_utf8_names();
 }
 
 // Copies at most `limit` characters of the text from `from`, ending before the
@@ -96,8 +194,9 @@ static bool link_file_name(const char *text, int32_t length, int32_t left, char 
     if (name[0] == '\0')
         return false;
     // The name a link makes is in lower case, so that [Notes] and [notes]
-    // are one file on every disk, not only on a card; a file of another
-    // case is opened from the list of documents by its own name.
+    // are one file on every disk, not only on a card ([Été] and [été] too);
+    // a file of another case is opened from the list of documents by its own
+    // name.
     snprintf(file_name, NAME_SIZE, "%s.%s", name, extension);
     lowercase_name(file_name);
     return true;
@@ -196,12 +295,16 @@ bool follow_link()
     // nowhere: the press does nothing, and is not taken as a way back. One
     // whose name no file may have ([a/b], [a:b]) goes nowhere either, and
     // says why: the document stays as it is, its edits unsaved.
-    if (!link_file_name(text, length, left, file_name))
+    char name[NAME_SIZE];
+    if (!link_file_name(text, length, left, name))
         return true;
-    if (!name_allowed(file_name)) {
+    const int32_t size = static_cast<int32_t>(strlen(name));
+    const int32_t on_disk = name_allowed(name) ? latin9_to_utf8(name, size, file_name, NAME_SIZE - 1) : -1;
+    if (on_disk < 0) {
         show_notice("Name not allowed", COLOUR_RED);
         return true;
     }
+    file_name[on_disk] = '\0';
     go_to_document(file_name);
     return true;
 }

@@ -37,9 +37,6 @@
 
 namespace {
 
-// The file system type statfs gives a FAT folder (linux/magic.h).
-const long MSDOS_SUPER_MAGIC = 0x4d44;
-
 const char RECOVERY_SUFFIX[] = ".recovery";
 
 // A folder made is only there after a power cut once the folder it is in
