@@ -1,15 +1,19 @@
 // Any bytes as a document file, loaded and saved again after an edit taken
-// back. A file that loads must lie in the grid's layout. One the grid holds
-// exactly (no NUL byte, no lone CR, one kind of line end) comes back byte for
-// byte; any other is shown without its CR and NUL bytes, locked, and never
-// saved over. A file that is refused leaves the open document as it was, and
-// its own bytes on disk untouched.
+// back. A file that loads must lie in the grid's layout. UTF-8 (after a byte
+// order mark, if any) is shown as its Latin-9 characters, other bytes from
+// 0x80 as they are. One the grid holds exactly (no NUL byte, no lone CR, one
+// kind of line end, no character outside Latin-9) comes back byte for byte;
+// any other is shown without its CR and NUL bytes, locked, and never saved
+// over. A file that is refused leaves the open document as it was, and its
+// own bytes on disk untouched.
 #include "fuzz_support.h"
 
 #include "app/editor.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -82,7 +86,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     editor_state.cursor = 3;
     load_document();
 
-    const std::string expected = shown(file);
+    // The characters the file stands for, by a model of UTF-8 of the fuzz
+    // target's own.
+    const std::string bom = "\xEF\xBB\xBF";
+    const bool marked = file.compare(0, bom.size(), bom) == 0;
+    const utf8_reading utf8 = read_utf8(std::string_view(file).substr(marked ? bom.size() : 0));
+    const bool high = std::any_of(file.begin(), file.end(), [](char c) { return (c & 0x80) != 0; });
+    const bool decoded = high && utf8.valid;
+    const std::string expected = shown(decoded ? utf8.latin9 : file);
     // The grid's last row must stay free for the zero behind the text.
     bool fits = size <= static_cast<size_t>(MAX_DOC_BYTES) && rows_needed(expected) < GRID_ROWS;
     if (!fits) {
@@ -104,7 +115,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fuzz_fault("the grid holds %zu bytes of content, the file %zu", grid_content().size(),
                    expected.size());
 
-    const bool exact = held_exactly(file);
+    if (editor_state.encoding.eight_bit != (high && !utf8.valid) ||
+        editor_state.encoding.byte_order_mark != (decoded && marked))
+        fuzz_fault("read as %s%s", editor_state.encoding.eight_bit ? "8-bit" : "UTF-8",
+                   editor_state.encoding.byte_order_mark ? " with a byte order mark" : "");
+    const bool exact = held_exactly(file) && !(decoded && utf8.outside);
     if (editor_state.save.locked != !exact)
         fuzz_fault("a file held %s was %slocked", exact ? "exactly" : "inexactly", exact ? "" : "not ");
     // A grid full to its limit takes no letter; the edit is then only noted.

@@ -193,13 +193,96 @@ TEST_F(document_test, files_come_back_byte_for_byte_after_a_load_and_a_save)
     }
 }
 
+// Each file keeps its encoding: UTF-8 is shown as its characters and
+// written back as UTF-8, bytes that are no UTF-8 are an 8-bit file's own
+// characters and stay the bytes they were, and UTF-8 that holds a character
+// the grid has none for opens locked, shown with '?', never written. Loaded
+// and saved unedited, every file comes back byte for byte; an edit (an é
+// typed at the text's start) is written in the file's own encoding.
+TEST_F(document_test, each_file_keeps_its_encoding_byte_for_byte)
+{
+    const std::string BOM = "\xEF\xBB\xBF";
+    struct {
+        const char *label;
+        std::string file;
+        std::string grid;      // the content the grid shows, Latin-9
+        int32_t eight_bit;
+        const char *locked;    // the notice, or null
+        std::string edited;    // the file after the edit; locked: unchanged
+    } cases[] = {
+        {"ASCII", "plain\n", "plain\n", 0, nullptr, "\xC3\xA9plain\n"},
+        {"UTF-8 accents", "caf\xC3\xA9 na\xC3\xAFve\n", "caf\xE9 na\xEFve\n", 0, nullptr,
+         "\xC3\xA9" "caf\xC3\xA9 na\xC3\xAFve\n"},
+        {"UTF-8 of Latin-9's own", "5 \xE2\x82\xAC \xC5\x93uvre \xC5\xA0\n", "5 \xA4 \xBDuvre \xA6\n", 0, nullptr,
+         "\xC3\xA9" "5 \xE2\x82\xAC \xC5\x93uvre \xC5\xA0\n"},
+        {"UTF-8 C1 control", "a\xC2\x85" "b", "a\x85" "b", 0, nullptr, "\xC3\xA9" "a\xC2\x85" "b"},
+        {"CR LF with accents", "\xC3\x87" "a\r\nd\xC3\xA9j\xC3\xA0\r\n", "\xC7" "a\nd\xE9j\xE0\n", 0, nullptr,
+         "\xC3\xA9\xC3\x87" "a\r\nd\xC3\xA9j\xC3\xA0\r\n"},
+        {"byte order mark", BOM + "caf\xC3\xA9\n", "caf\xE9\n", 0, nullptr,
+         BOM + "\xC3\xA9" "caf\xC3\xA9\n"},
+        {"byte order mark, ASCII", BOM + "abc", "abc", 0, nullptr, BOM + "\xC3\xA9" "abc"},
+        {"byte order mark alone", BOM, "", 0, nullptr, BOM + "\xC3\xA9"},
+        {"Latin-1", "caf\xE9\n", "caf\xE9\n", 1, nullptr, "\xE9" "caf\xE9\n"},
+        {"Windows-1252", "\x93quoted\x94\r\n", "\x93quoted\x94\n", 1, nullptr, "\xE9\x93quoted\x94\r\n"},
+        {"UTF-8 cut off", "caf\xC3\xA9 \xC3", "caf\xC3\xA9 \xC3", 1, nullptr, "\xE9" "caf\xC3\xA9 \xC3"},
+        {"overlong UTF-8", "\xC0\xAF\n", "\xC0\xAF\n", 1, nullptr, "\xE9\xC0\xAF\n"},
+        {"a surrogate", "\xED\xA0\x80", "\xED\xA0\x80", 1, nullptr, "\xE9\xED\xA0\x80"},
+        {"byte order mark, then no UTF-8", BOM + "\xE9", BOM + "\xE9", 1, nullptr, "\xE9" + BOM + "\xE9"},
+        {"outside, then no UTF-8", "\xF0\x9F\x98\x80\xFF", "\xF0\x9F\x98\x80\xFF", 1, nullptr,
+         "\xE9\xF0\x9F\x98\x80\xFF"},
+        {"an emoji", "smile \xF0\x9F\x98\x80\n", "smile ?\n", 0, "U+1F600 not Latin9", ""},
+        {"accents, then outside", BOM + "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xEE\x82\xAC!", "\xE9t\xE9 \xA4 ?!", 0,
+         "U+E0AC not Latin-9", ""},
+        {"decomposed", "e\xCC\x81t\xC3\xA9\n", "e?t\xE9\n", 0, "Decomposed U+0301", ""},
+        {"Latin-1's sign, not Latin-9's", "\xC2\xA4\n", "?\n", 0, "U+00A4 not Latin-9", ""},
+        {"curly quotes", "\xE2\x80\x9Chi\xE2\x80\x9D", "?hi?", 0, "U+201C not Latin-9", ""},
+        {"plane 16", "\xF4\x8F\xBF\xBF", "?", 0, "U+10FFFF no Latin9", ""},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        write_file("doc.txt", c.file);
+        reset_editor_state();
+        set_names("doc.txt", "menu.txt");
+        std::string out = load_printing("doc.txt");
+        EXPECT_TRUE(grid_content() == c.grid);
+        EXPECT_EQ(editor_state.encoding.eight_bit, c.eight_bit);
+        EXPECT_EQ(editor_state.save.locked, c.locked ? 1 : 0);
+        EXPECT_STREQ(editor_state.notice.text, c.locked ? c.locked : "");
+        ASSERT_LE(strlen(editor_state.notice.text), static_cast<size_t>(NOTICE_CHARS));
+        if (c.locked) {
+            EXPECT_NE(out.find(std::string("locked doc.txt: ") + c.locked + "\n"), std::string::npos) << out;
+        }
+
+        // An edit taken back, then saved: the very bytes.
+        insert_text(0, "x");
+        editor_state.cursor = 1;
+        backspace();
+        ::testing::internal::CaptureStdout();
+        save_document();
+        EXPECT_TRUE(read_file("doc.txt") == c.file);
+        insert_text(0, "\xE9");
+        save_document();
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(read_file("doc.txt") == (c.locked ? c.file : c.edited));
+        EXPECT_EQ(editor_state.save.failed, c.locked ? 1 : 0);
+        if (c.locked)
+            continue;
+        // And what was written opens again as the text that was saved.
+        const std::string saved = grid_content();
+        reset_editor_state();
+        set_names("doc.txt", "menu.txt");
+        load_printing("doc.txt");
+        EXPECT_TRUE(grid_content() == saved);
+    }
+}
+
 TEST_F(document_test, a_crlf_file_lays_each_line_into_a_row_of_its_own)
 {
     write_file("doc.txt", "ab\r\ncd");
     load_printing("doc.txt");
     EXPECT_EQ(std::string(editor_state.text_grid, 80),
               "ab\n" + std::string(37, ' ') + "cd" + std::string(38, '\0'));
-    EXPECT_EQ(editor_state.crlf_file, 1);
+    EXPECT_EQ(editor_state.encoding.crlf, 1);
 }
 
 TEST_F(document_test, saving_writes_each_line_and_never_the_fill)
@@ -798,26 +881,46 @@ TEST_F(document_test, a_writable_file_in_a_folder_that_takes_no_new_file_is_save
 
 TEST_F(document_test, whatever_the_grid_holds_and_saves_opens_again_whole)
 {
+    const std::string euro = "\xA4";
     struct {
         const char *label;
         std::string start;
         bool until_full;   // else one letter
+        const char *typed;
+        file_encoding encoding;
+        bool largest;      // the file saved is the largest there is
     } cases[] = {
-        {"32768 bytes and a letter", lines_of(32768 / 64, std::string(63, 'w')), false},
-        {"a grid typed full", lines_of(GRID_ROWS - 2, std::string(ROW_WIDTH - 1, 'f')), true},
+        {"32768 bytes and a letter", lines_of(32768 / 64, std::string(63, 'w')), false, "z", {}, false},
+        {"a grid typed full", lines_of(GRID_ROWS - 2, std::string(ROW_WIDTH - 1, 'f')), true, "z", {}, false},
+        // Three bytes a character in UTF-8, and the byte order mark.
+        {"a grid of euro signs in one line", "", true, euro.c_str(), {0, 1, 0}, true},
+        {"a grid of euro signs in CR LF lines", lines_of(GRID_ROWS - 2, std::string(ROW_WIDTH - 1, euro[0])), true,
+         euro.c_str(), {0, 0, 1}, false},
+        {"a grid of 8-bit bytes", "", true, "\xE9", {1, 0, 0}, false},
     };
     for (auto &c : cases) {
         SCOPED_TRACE(c.label);
         clear_notice();
         lay_out(c.start);
+        editor_state.encoding = c.encoding;
         editor_state.cursor = text_length();
-        while (insert_text(editor_state.cursor, "z") && c.until_full)
+        while (insert_text(editor_state.cursor, c.typed) && c.until_full)
             editor_state.cursor++;
         EXPECT_STREQ(editor_state.notice.text, c.until_full ? "Document is full" : "");
         std::string typed = grid_content();
         set_names("doc.txt", "doc.txt");
         save_printing();
-        ASSERT_EQ(read_file("doc.txt").size(), typed.size());
+        EXPECT_EQ(editor_state.save.failed, 0);
+        std::string file = c.encoding.eight_bit ? typed : utf8_of(typed);
+        if (c.encoding.crlf)
+            for (size_t at = file.find('\n'); at != std::string::npos; at = file.find('\n', at + 2))
+                file.insert(at, "\r");
+        if (c.encoding.byte_order_mark)
+            file = "\xEF\xBB\xBF" + file;
+        ASSERT_TRUE(read_file("doc.txt") == file);
+        if (c.largest) {
+            EXPECT_EQ(file.size(), static_cast<size_t>(MAX_DOC_BYTES));
+        }
 
         reset_editor_state();
         set_names("doc.txt", "doc.txt");

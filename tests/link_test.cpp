@@ -55,7 +55,7 @@ void check_link(const link_case &c)
     if (c.opens) {
         EXPECT_STREQ(editor_state.doc_name, c.opens);
         EXPECT_STREQ(editor_state.prev_doc_name, "menu.txt");
-        EXPECT_EQ(read_file("menu.txt"), content);
+        EXPECT_EQ(read_file("menu.txt"), utf8_of(content));   // a new document is UTF-8
         EXPECT_EQ(platform_double.sync_runs, 1);
         EXPECT_EQ(out, std::string("finding ") + c.opens + "\n");
         EXPECT_EQ(text_length(), 0);

@@ -406,3 +406,57 @@ TEST_F(recovery_test, a_copy_over_a_changed_file_keeps_changed_on_disk_standing)
         EXPECT_EQ(read_file("menu.txt"), changed ? "hello\n" : "older copy hello\n");
     }
 }
+
+// A copy holds the document's content as its file would, in the file's own
+// encoding, and comes back in it: a file of ASCII that gained an accent is
+// UTF-8 from then on, an 8-bit one stays bytes even where they would read as
+// UTF-8. An older editor's copy, which says nothing of its encoding, is
+// told by its bytes, and UTF-8 of characters the grid has none for comes
+// back as the bytes it was.
+TEST_F(recovery_test, edits_are_kept_and_taken_back_in_the_documents_encoding)
+{
+    const std::string BOM = "\xEF\xBB\xBF";
+    struct {
+        const char *label;
+        std::string file;
+        std::string typed;       // at the start, Latin-9; empty: `copy` is written as an older editor's
+        std::string copy;        // the copy's text: what a save then writes
+        std::string grid;        // what the next start shows
+        int32_t eight_bit;
+    } cases[] = {
+        {"ASCII gains an accent", "hello\n", "\xE9", "\xC3\xA9hello\n", "\xE9hello\n", 0},
+        {"UTF-8", "caf\xC3\xA9\n", "\xA4 ", "\xE2\x82\xAC caf\xC3\xA9\n", "\xA4 caf\xE9\n", 0},
+        {"8-bit", "caf\xE9\n", "\xA4 ", "\xA4 caf\xE9\n", "\xA4 caf\xE9\n", 1},
+        {"8-bit that reads as UTF-8", "\xA9\n", "\xC3", "\xC3\xA9\n", "\xC3\xA9\n", 1},
+        {"byte order mark, CR LF", BOM + "d\xC3\xA9j\xC3\xA0\r\nvu\r\n", "\xC7", BOM + "\xC3\x87" "d\xC3\xA9j\xC3\xA0\r\nvu\r\n",
+         "\xC7" "d\xE9j\xE0\nvu\n", 0},
+        {"an older editor's UTF-8", "caf\xC3\xA9\n", "", "caf\xC3\xA9 cr\xC3\xA8me\n", "caf\xE9 cr\xE8me\n", 0},
+        {"an older editor's, outside the set", "hello\n", "", "\xF0\x9F\x98\x80 hello\n", "\xF0\x9F\x98\x80 hello\n", 1},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        empty_folders();
+        write_file("menu.txt", c.file);
+        if (c.typed.empty())
+            write_file(RECOVERY, c.copy);
+        restart();
+        if (!c.typed.empty()) {
+            ASSERT_EQ(editor_state.save.unsaved, 0);
+            insert_text(0, c.typed.c_str());
+            frames(RECOVERY_DELAY_FRAMES);
+            EXPECT_TRUE(copy_text(RECOVERY) == c.copy);
+            restart();
+        }
+        EXPECT_TRUE(grid_content() == c.grid);
+        EXPECT_EQ(editor_state.encoding.eight_bit, c.eight_bit);
+        EXPECT_EQ(editor_state.save.unsaved, 1);
+        EXPECT_STREQ(editor_state.notice.text, "Recovered");
+        EXPECT_TRUE(read_file("menu.txt") == c.file);
+        if (!c.typed.empty()) {
+            EXPECT_EQ(editor_state.cursor, static_cast<int32_t>(c.typed.size()));   // where the writing stopped
+        }
+        frames(1, BTN_SAVE);
+        EXPECT_TRUE(read_file("menu.txt") == c.copy);
+        EXPECT_FALSE(file_exists(RECOVERY));
+    }
+}

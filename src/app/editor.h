@@ -28,14 +28,14 @@ static const int NAME_SIZE = 256;         // doc_name, prev_doc_name, terminator
 static const int TITLE_NAME_CHARS = 14;   // of the name the title bar shows, right of "Quillet 0.3 - "
 static const int STROKE_SIZE = 256;       // stroke, terminator included
 static const int FRAME_DELAY_MS = 50;
-// Anything the grid can hold and save loads again: the limit is the grid's,
-// and the text never enters the grid's last row, so a last line saved
-// without its LF still finds a row for the LF it gains on loading. A file of
-// CR LF lines is saved with a CR more per line than the grid holds, at most
-// one a row: the limit counts those too, so a full grid of them is saved,
-// backed up and loaded again like any other.
-static const int MAX_DOC_BYTES = GRID_SIZE + GRID_ROWS;   // the largest document file that loads
 static const int32_t TEXT_LIMIT = (GRID_ROWS - 1) * ROW_WIDTH;  // the last row's start, which no text enters
+// Anything the grid can hold and save loads again: the text stops short of
+// the grid's last row, and in UTF-8 a character takes at most 3 bytes (the
+// euro sign), a line break at most 2 (CR LF), with a byte order mark before
+// them all. A file of more bytes could not fit the grid whatever it holds.
+static const char *const UTF8_BOM = "\xEF\xBB\xBF";
+static const int UTF8_BOM_SIZE = 3;
+static const int MAX_DOC_BYTES = UTF8_BOM_SIZE + 3 * (TEXT_LIMIT - 1);   // the largest document file that loads
 // Room for every letter's forms, the accents and signs of the Western
 // European languages, and a writer's own additions: 512 bytes an entry.
 static const int MAX_CHAR_ENTRIES = 512;  // entries of the character table
@@ -313,6 +313,18 @@ struct file_identity {
     uint64_t hash;                // of its bytes
 };
 
+/* ---------- the document file's encoding ---------- */
+
+// How the document's file writes the grid's characters, so that a save
+// writes them the same way and unedited text comes back byte for byte. All
+// zero is a new document's: UTF-8, LF line ends, no byte order mark. A file
+// of ASCII only is UTF-8 too, and stays byte for byte what it was.
+struct file_encoding {
+    int32_t eight_bit;            // bytes from 0x80 that are no UTF-8: the file's bytes are the grid's own
+    int32_t byte_order_mark;      // UTF-8 that begins with the byte order mark, kept before the text
+    int32_t crlf;                 // the lines end in CR LF, and are saved so
+};
+
 /* ---------- the save status ---------- */
 
 // Whether the document's file holds the grid's text, and what stands in the
@@ -528,7 +540,7 @@ struct editor_state_t {
     int32_t char_table_read;      // the table's file was read (it may hold no strokes all the same)
     int32_t gpio_fd;              // the button device; -1: none, a desktop
     save_status save;             // what the document's file holds, and what stands against a save
-    int32_t crlf_file;            // the document's lines end in CR LF, and are saved so
+    file_encoding encoding;       // how the document's file writes its characters and line ends
     recovery_state recovery;      // the recovery copies: what is due, what failed, what is not trusted
     file_identity file_seen;      // the document's file as last read or written
     int32_t name_was_link;        // the document's name was a symbolic link then

@@ -34,8 +34,26 @@ private:
 // The file system type statfs gives a FAT folder (linux/magic.h).
 static const long MSDOS_SUPER_MAGIC = 0x4d44;
 
-// Whether the grid has the rows for these bytes, every line in rows of its own.
-bool fits_grid(const char *bytes, int32_t size);
+// Whether the grid has the rows for these bytes, every line in rows of its
+// own; `utf8`: they are valid UTF-8 not yet turned into the grid's characters.
+bool fits_grid(const char *bytes, int32_t size, bool utf8);
+
+bool has_byte_order_mark(const char *bytes, int32_t size);
+
+// How a file's bytes write their characters: UTF-8 (with a byte order mark
+// or not), or 8-bit bytes that are no UTF-8; `crlf` is left as it is.
+// UTF-8 holding a character the grid has none for gets its code point in
+// `outside` (0: none).
+void tell_encoding(const char *bytes, int32_t size, file_encoding &encoding, uint32_t &outside);
+
+// A file's bytes turned into the grid's characters in place, as `encoding`
+// says (tell_encoding); the text's length. A character outside the set
+// becomes '?', for a text that is shown but never saved.
+int32_t decode_file_text(char *bytes, int32_t size, const file_encoding &encoding);
+
+// The bytes a character of the grid takes in the document's file
+// (editor_state.encoding), its line end included.
+int32_t file_bytes_of(char c);
 
 // The document's content as its file holds it, gathered in scratch, line
 // ends as the file had them; its length, or -1 when it would be larger than

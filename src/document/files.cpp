@@ -268,15 +268,18 @@ static int32_t name_is_link()
     return lstat(editor_state.doc_name, &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-static int32_t rows_needed(const char *bytes, int32_t size)
+// In UTF-8 a character's bytes after its first (0x80-0xBF) take no cell of
+// their own, and neither does a byte order mark.
+static int32_t rows_needed(const char *bytes, int32_t size, bool utf8)
 {
     int32_t rows = 0, line = 0;
-    for (int32_t i = 0; i < size; i++) {
+    const int32_t start = utf8 && has_byte_order_mark(bytes, size) ? UTF8_BOM_SIZE : 0;
+    for (int32_t i = start; i < size; i++) {
         char c = bytes[i];
         if (c == '\n') {
             rows += line / ROW_WIDTH + 1;
             line = 0;
-        } else if (c != '\r' && c != '\0') {
+        } else if (c != '\r' && c != '\0' && !(utf8 && (static_cast<unsigned char>(c) & 0xC0) == 0x80)) {
             line++;
         }
     }
@@ -314,14 +317,84 @@ const char *read_document_file(int fd, char *into, int32_t &size, const char *lo
         progress("loading %s\n", loading);
     if (!read_whole(fd, into, static_cast<int32_t>(st.st_size), size))
         return "Cannot read file";
-    if (!fits_grid(into, size))
-        return "Too big to open";
     return NULL;
 }
 
-bool fits_grid(const char *bytes, int32_t size)
+bool fits_grid(const char *bytes, int32_t size, bool utf8)
 {
-    return rows_needed(bytes, size) <= MAX_LOADED_ROWS;
+    return rows_needed(bytes, size, utf8) <= MAX_LOADED_ROWS;
+}
+
+/* ---------- encodings ---------- */
+
+bool has_byte_order_mark(const char *bytes, int32_t size)
+{
+    return size >= UTF8_BOM_SIZE && memcmp(bytes, UTF8_BOM, UTF8_BOM_SIZE) == 0;
+}
+
+// Bytes from 0x80 that are no UTF-8 are an older 8-bit file's (Latin-1,
+// Latin-9, Windows-1252): each is one of the grid's characters as it is,
+// and is written back as it was. A file with none is UTF-8 as much as
+// anything, and a character typed into it makes it UTF-8.
+void tell_encoding(const char *bytes, int32_t size, file_encoding &encoding, uint32_t &outside)
+{
+    encoding.eight_bit = 0;
+    encoding.byte_order_mark = has_byte_order_mark(bytes, size);
+    outside = 0;
+    if (!has_high_bytes(bytes, size))
+        return;
+    const int32_t skip = encoding.byte_order_mark ? UTF8_BOM_SIZE : 0;
+    if (utf8_to_latin9(bytes + skip, size - skip, NULL, outside) == -1) {
+        encoding.eight_bit = 1;
+        encoding.byte_order_mark = 0;
+        outside = 0;
+    }
+}
+
+int32_t decode_file_text(char *bytes, int32_t size, const file_encoding &encoding)
+{
+    if (encoding.eight_bit)
+        return size;
+    const int32_t skip = encoding.byte_order_mark ? UTF8_BOM_SIZE : 0;
+    uint32_t outside = 0;
+    // Turned in place only when every character has its byte: a turn that
+    // meets one outside the set has spoilt the bytes up to it.
+    if (utf8_to_latin9(bytes + skip, size - skip, NULL, outside) >= 0)
+        return utf8_to_latin9(bytes + skip, size - skip, bytes, outside);
+    // Shown, never saved: each character outside the set as a '?'.
+    int32_t out = 0;
+    for (int32_t at = skip; at < size;) {
+        int32_t bytes_of_it = 1;
+        while (at + bytes_of_it < size && (static_cast<unsigned char>(bytes[at + bytes_of_it]) & 0xC0) == 0x80)
+            bytes_of_it++;
+        char c = '?';
+        if (utf8_to_latin9(bytes + at, bytes_of_it, &c, outside) != 1)
+            c = '?';
+        bytes[out++] = c;
+        at += bytes_of_it;
+    }
+    return out;
+}
+
+// The bytes a character takes in the document's file, line end included.
+int32_t file_bytes_of(char c)
+{
+    const file_encoding &encoding = editor_state.encoding;
+    return (encoding.eight_bit ? 1 : utf8_size(c)) + (c == '\n' && encoding.crlf ? 1 : 0);
+}
+
+// Why UTF-8 holding a character outside the set is locked, short enough
+// for the notice line. A combining accent is text in its decomposed form.
+static void outside_reason(uint32_t code_point, char *reason, size_t size)
+{
+    if (code_point >= 0x300 && code_point <= 0x36F)
+        snprintf(reason, size, "Decomposed U+%04X", static_cast<unsigned>(code_point));
+    else if (code_point <= 0xFFFF)
+        snprintf(reason, size, "U+%04X not Latin-9", static_cast<unsigned>(code_point));
+    else if (code_point <= 0xFFFFF)
+        snprintf(reason, size, "U+%X not Latin9", static_cast<unsigned>(code_point));
+    else
+        snprintf(reason, size, "U+%X no Latin9", static_cast<unsigned>(code_point));
 }
 
 const char *line_end_fault(const char *bytes, int32_t size, int32_t &crlf)
@@ -398,7 +471,10 @@ bool lay_out_file(const char *bytes, int32_t size)
 // `file_hash` is the hash of the file's bytes as they are: a recovery copy
 // equal to the grid's view of a file with NUL bytes in it is no text that
 // file holds.
-static void open_document(const char *lock_reason, uint64_t file_hash)
+// A file that holds a character outside the set (`recovery_mends` false)
+// stays locked whatever a recovery copy brings: its text is not all in the
+// grid, and a save would lose the characters the grid has none for.
+static void open_document(const char *lock_reason, bool recovery_mends, uint64_t file_hash)
 {
     claim_document();
     int32_t size = gather_content();
@@ -415,9 +491,10 @@ static void open_document(const char *lock_reason, uint64_t file_hash)
     // A recovery copy over a file that holds what no save of the editor's
     // writes (the zeros an in-place rewrite cut off reserved): the copy is
     // the whole text, and the file is to be taken as torn until a save.
-    if (lock_reason && edited_to >= 0)
+    const bool mended = recovery_mends && edited_to >= 0;
+    if (lock_reason && mended)
         change_save_status(SAVE_TORN);
-    if (lock_reason && edited_to < 0) {
+    if (lock_reason && !mended) {
         change_save_status(SAVE_LOCKED);
         progress("locked %s: %s\n", editor_state.doc_name, lock_reason);
         show_notice(lock_reason, COLOUR_RED);
@@ -443,8 +520,8 @@ static void read_document()
         memset(editor_state.text_grid, 0, GRID_SIZE);
         memset(&editor_state.file_seen, 0, sizeof editor_state.file_seen);
         editor_state.name_was_link = name_is_link();
-        editor_state.crlf_file = 0;
-        open_document(NULL, content_hash("", 0));
+        memset(&editor_state.encoding, 0, sizeof editor_state.encoding);
+        open_document(NULL, true, content_hash("", 0));
         return;
     }
     progress("found %s\n", editor_state.doc_name);
@@ -459,17 +536,37 @@ static void read_document()
         refuse_document("Cannot read file");
         return;
     }
-    int32_t crlf = 0;
-    const char *fault = line_end_fault(editor_state.file_bytes, size, crlf);
-    note_file_identity(editor_state.file_seen, st, editor_state.file_bytes, size);
+    // What the file is, told from its bytes before they are turned into
+    // the grid's characters in place.
+    char *bytes = editor_state.file_bytes;
+    file_encoding encoding = file_encoding();
+    uint32_t outside = 0;
+    const char *fault = line_end_fault(bytes, size, encoding.crlf);
+    tell_encoding(bytes, size, encoding, outside);
+    file_identity seen;
+    note_file_identity(seen, st, bytes, size);
+    const int32_t length = decode_file_text(bytes, size, encoding);
+    if (!fits_grid(bytes, length, false)) {
+        refuse_document("Too big to open");
+        return;
+    }
+    editor_state.file_seen = seen;
     editor_state.name_was_link = name_is_link();
-    editor_state.crlf_file = crlf;
-    bool whole = lay_out_file(editor_state.file_bytes, size);
+    editor_state.encoding = encoding;
+    bool whole = lay_out_file(bytes, length);
     if (size > 0)
         progress("loaded\n");
+    char reason[32];   // what the notice line shows of it, NOTICE_CHARS at most
+    if (outside)
+        outside_reason(outside, reason, sizeof reason);
     // The old document is gone by now; the least harm is to show what came
     // in and never let it be saved over the file that did not fit.
-    open_document(whole ? fault : "Too big to open", content_hash(editor_state.file_bytes, size));
+    if (!whole)
+        open_document("Too big to open", true, seen.hash);
+    else if (fault || !outside)
+        open_document(fault, true, seen.hash);
+    else
+        open_document(reason, false, seen.hash);
 }
 
 // Whatever came of it, the grid now shows one document (the new one, or the
@@ -490,20 +587,30 @@ void load_document()
 
 int32_t gather_content()
 {
-    memset(editor_state.scratch, 0, sizeof editor_state.scratch);
+    char *into = editor_state.scratch;
+    memset(into, 0, sizeof editor_state.scratch);
+    const file_encoding &encoding = editor_state.encoding;
     int32_t length = text_length();
     int32_t out = 0;
+    if (!encoding.eight_bit && encoding.byte_order_mark) {
+        memcpy(into, UTF8_BOM, UTF8_BOM_SIZE);
+        out = UTF8_BOM_SIZE;
+    }
     // Each row up to and including its '\n', never the fill behind it; a row
-    // without one is written whole. A file of CR LF lines gets its CRs back.
+    // without one is written whole. A file of CR LF lines gets its CRs back,
+    // a UTF-8 file its characters' bytes.
     for (int32_t start = 0; start <= length; start += ROW_WIDTH) {
         int32_t end = start + ROW_WIDTH < length ? start + ROW_WIDTH : length;
         for (int32_t i = start; i < end; i++) {
-            if (out + 2 > MAX_DOC_BYTES)
-                return -1;
             const char c = editor_state.text_grid[i];
-            if (c == '\n' && editor_state.crlf_file)
-                editor_state.scratch[out++] = '\r';
-            editor_state.scratch[out++] = c;
+            if (out + file_bytes_of(c) > MAX_DOC_BYTES)
+                return -1;
+            if (c == '\n' && encoding.crlf)
+                into[out++] = '\r';
+            if (encoding.eight_bit)
+                into[out++] = c;
+            else
+                out += latin9_to_utf8(&c, 1, into + out, MAX_DOC_BYTES - out);
             if (c == '\n')
                 break;
         }
@@ -831,7 +938,7 @@ static bool save_to_file(bool over_changes)
 
     int32_t size = gather_content();
     if (size < 0)
-        return save_failed_because("too large with CR LF line ends");
+        return save_failed_because("too large for a file");
 
     // Another program (or another editor) changed the file since it was
     // read: its text is not replaced unseen. The editor's own is kept in the

@@ -201,11 +201,16 @@ bool refused_at(int place)
 //                                (base 0: there was none)
 //   torn 0                       1: the file may be torn (an in-place
 //                                rewrite of it began)
+//   encoding utf-8               or 8-bit: how the text writes its
+//                                characters, as the document's file does
 //   text <size> <hash>           the text that follows, told whole
 //   (an empty line, then the text)
 //
 // A line whose key this editor does not know is skipped. A copy without a
-// head is an older editor's, its bytes all text.
+// head is an older editor's, its bytes all text. A copy that does not say
+// its encoding is told by its bytes, like a file; one whose UTF-8 holds a
+// character the grid has none for (no copy this editor writes) is taken as
+// 8-bit bytes, which come back as they were.
 namespace {
 
 const char COPY_MAGIC[] = "quillet-recovery 1 ";
@@ -216,18 +221,24 @@ struct copy_record {
     int32_t stale;                // voided by a save it could not be removed after
     file_identity base;
     int32_t torn;
+    int32_t encoding_told;        // it says how its text writes its characters
+    int32_t eight_bit;            // and says 8-bit
+    file_encoding encoding;       // how it does, once read_trusted has looked
     int32_t text_at, text_size;   // the text, within the bytes read
 };
+
+const char *const ENCODING_NAMES[2] = {"utf-8", "8-bit"};
 
 void make_head(char *head, const char *text, int32_t size, bool may_tear)
 {
     const file_identity &base = editor_state.file_seen;
-    snprintf(head, RECOVERY_HEAD_SIZE, "%slive\nbase %d %lld %016llx %llu %llu %lld %lld\ntorn %d\ntext %ld %016llx\n\n",
+    snprintf(head, RECOVERY_HEAD_SIZE,
+             "%slive\nbase %d %lld %016llx %llu %llu %lld %lld\ntorn %d\nencoding %s\ntext %ld %016llx\n\n",
              COPY_MAGIC, base.present ? 1 : 0, static_cast<long long>(base.size),
              static_cast<unsigned long long>(base.hash), static_cast<unsigned long long>(base.device),
              static_cast<unsigned long long>(base.inode), static_cast<long long>(base.mtime_s),
              static_cast<long long>(base.ctime_s), editor_state.save.torn || may_tear ? 1 : 0,
-             static_cast<long>(size), static_cast<unsigned long long>(content_hash(text, size)));
+             ENCODING_NAMES[editor_state.encoding.eight_bit ? 1 : 0], static_cast<long>(size), static_cast<unsigned long long>(content_hash(text, size)));
 }
 
 // False for a head that does not hold together (its text cut or changed):
@@ -256,6 +267,7 @@ bool read_head(const char *bytes, int32_t size, copy_record &copy)
         if (length == 0)
             break;
         int present = 0, torn = 0;
+        char encoding[8] = "";
         long long base_size = 0, mtime = 0, ctime = 0;
         unsigned long long hash = 0, device = 0, inode = 0;
         if (line_number == 0) {
@@ -273,6 +285,11 @@ bool read_head(const char *bytes, int32_t size, copy_record &copy)
             copy.base.ctime_s = ctime;
         } else if (sscanf(line, "torn %d", &torn) == 1) {
             copy.torn = torn != 0;
+        } else if (sscanf(line, "encoding %7s", encoding) == 1) {
+            if (strcmp(encoding, ENCODING_NAMES[0]) != 0 && strcmp(encoding, ENCODING_NAMES[1]) != 0)
+                return false;
+            copy.encoding_told = 1;
+            copy.eight_bit = strcmp(encoding, ENCODING_NAMES[1]) == 0;
         } else if (sscanf(line, "text %ld %llx", &text_size, &text_hash) == 2) {
             text_told = true;
         }
@@ -446,9 +463,20 @@ static bool read_trusted(const char *path, int32_t &size, time_t &modified, copy
         error = errno;
         return false;
     }
-    if (!read_head(editor_state.file_bytes, size, copy) || copy.text_size > MAX_DOC_BYTES ||
-        !fits_grid(editor_state.file_bytes + copy.text_at, copy.text_size) ||
-        line_end_fault(editor_state.file_bytes + copy.text_at, copy.text_size, crlf) != NULL)
+    if (!read_head(editor_state.file_bytes, size, copy) || copy.text_size > MAX_DOC_BYTES)
+        return false;
+    const char *text = editor_state.file_bytes + copy.text_at;
+    uint32_t outside = 0;
+    tell_encoding(text, copy.text_size, copy.encoding, outside);
+    // UTF-8 said is UTF-8 the grid holds whole; 8-bit said is bytes, whatever they look like.
+    if (copy.encoding_told && !copy.eight_bit && (copy.encoding.eight_bit || outside))
+        return false;
+    if ((copy.encoding_told && copy.eight_bit) || outside) {
+        copy.encoding.eight_bit = 1;
+        copy.encoding.byte_order_mark = 0;
+    }
+    if (!fits_grid(text, copy.text_size, !copy.encoding.eight_bit) ||
+        line_end_fault(text, copy.text_size, crlf) != NULL)
         return false;
     modified = st.st_mtime;
     return true;
@@ -521,17 +549,19 @@ static int32_t end_of_difference(const char *was, int32_t was_size, const char *
     return is_size - tail;
 }
 
-// The grid offset of the content's byte `index`: a line's bytes stand one
-// after the other, and the next line begins on the row after its '\n'. A
-// CR of a CR LF line end stands for no place of its own.
+// The grid offset of the content's byte `index`: a line's characters stand
+// one after the other, and the next line begins on the row after its '\n'.
+// A CR of a CR LF line end stands for no place of its own, nor do the
+// further bytes of a character in UTF-8, nor a byte order mark.
 static int32_t grid_offset_of(int32_t index)
 {
     const char *grid = editor_state.text_grid;
     const int32_t end = text_length();
     int32_t offset = 0;
-    for (int32_t seen = 0; seen < index && offset < end; seen++) {
-        if (editor_state.crlf_file && grid[offset] == '\n')
-            seen++;
+    const file_encoding &encoding = editor_state.encoding;
+    int32_t seen = !encoding.eight_bit && encoding.byte_order_mark ? UTF8_BOM_SIZE : 0;
+    while (seen < index && offset < end) {
+        seen += file_bytes_of(grid[offset]);
         offset = grid[offset] == '\n' ? (offset / ROW_WIDTH + 1) * ROW_WIDTH : offset + 1;
     }
     return offset < end ? offset : end;
@@ -578,14 +608,17 @@ int32_t take_recovery_file(int32_t file_size)
     int error = 0;
     if (!recovery_path(chosen, path, sizeof path) || !read_trusted(path, size, modified, copy, error))
         return -1;
-    const char *text = editor_state.file_bytes + copy.text_at;
+    char *text = editor_state.file_bytes + copy.text_at;
     const int32_t text_size = copy.text_size;
     const int32_t edited_to = end_of_difference(editor_state.scratch, file_size, text, text_size);
     int32_t crlf = 0;
     line_end_fault(text, text_size, crlf);
-    if (memchr(text, '\n', static_cast<size_t>(text_size)))
-        editor_state.crlf_file = crlf;
-    lay_out_file(text, text_size);
+    // The document goes on in the copy's encoding: a file of ASCII that
+    // gained an accent is UTF-8 now, an 8-bit one stays 8-bit.
+    const int32_t crlf_before = editor_state.encoding.crlf;
+    editor_state.encoding = copy.encoding;
+    editor_state.encoding.crlf = memchr(text, '\n', static_cast<size_t>(text_size)) ? crlf : crlf_before;
+    lay_out_file(text, decode_file_text(text, text_size, editor_state.encoding));
     int32_t laid_out = gather_content();
     // The recovery file holds the grid now: nothing is due for it.
     editor_state.recovery.pending = 0;

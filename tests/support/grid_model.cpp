@@ -67,3 +67,81 @@ int32_t grid_offset(int32_t index)
         index -= n;
     }
 }
+
+namespace {
+
+// Where Latin-9 parts from Latin-1: every other byte is its own code point.
+const struct {
+    unsigned char byte;
+    char32_t code;
+} LATIN9_CHANGES[] = {
+    {0xA4, 0x20AC}, {0xA6, 0x0160}, {0xA8, 0x0161}, {0xB4, 0x017D},
+    {0xB8, 0x017E}, {0xBC, 0x0152}, {0xBD, 0x0153}, {0xBE, 0x0178},
+};
+
+char32_t code_of(unsigned char byte)
+{
+    for (auto change : LATIN9_CHANGES)
+        if (change.byte == byte)
+            return change.code;
+    return byte;
+}
+
+int byte_of_code(char32_t code)
+{
+    for (auto change : LATIN9_CHANGES) {
+        if (change.code == code)
+            return change.byte;
+        if (change.byte == code)
+            return -1;
+    }
+    return code < 0x100 ? static_cast<int>(code) : -1;
+}
+
+} // namespace
+
+std::string utf8_of(std::string_view latin9)
+{
+    std::string out;
+    for (char c : latin9) {
+        char32_t code = code_of(static_cast<unsigned char>(c));
+        if (code < 0x80) {
+            out += static_cast<char>(code);
+        } else if (code < 0x800) {
+            out += static_cast<char>(0xC0 | (code >> 6));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (code >> 12));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    return out;
+}
+
+utf8_reading read_utf8(std::string_view utf8)
+{
+    utf8_reading reading{false, false, ""};
+    for (size_t at = 0; at < utf8.size();) {
+        const unsigned char first = static_cast<unsigned char>(utf8[at]);
+        size_t length = first < 0x80 ? 1 : (first >> 5) == 6 ? 2 : (first >> 4) == 14 ? 3 : (first >> 3) == 30 ? 4 : 0;
+        if (length == 0 || at + length > utf8.size())
+            return reading;
+        char32_t code = length == 1 ? first : first & (0x7F >> length);
+        for (size_t i = 1; i < length; i++) {
+            const unsigned char next = static_cast<unsigned char>(utf8[at + i]);
+            if ((next & 0xC0) != 0x80)
+                return reading;
+            code = code << 6 | (next & 0x3F);
+        }
+        const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return reading;
+        const int byte = byte_of_code(code);
+        reading.outside = reading.outside || byte < 0;
+        reading.latin9 += byte < 0 ? '?' : static_cast<char>(byte);
+        at += length;
+    }
+    reading.valid = true;
+    return reading;
+}

@@ -21,3 +21,14 @@ void lay_out(std::string_view content, bool end_last = false);
 int32_t content_index(int32_t offset);
 // The grid offset of content index `index`, at most the content's length.
 int32_t grid_offset(int32_t index);
+
+// Latin-9 and UTF-8 as a model of their own, written from the two charts
+// rather than with the editor's routines, so that the editor's are checked:
+// the UTF-8 of a grid's content, and what UTF-8 bytes stand for.
+std::string utf8_of(std::string_view latin9);
+struct utf8_reading {
+    bool valid;           // the bytes are UTF-8
+    bool outside;         // and hold a character Latin-9 has not
+    std::string latin9;   // their characters, '?' for one outside
+};
+utf8_reading read_utf8(std::string_view utf8);

@@ -52,12 +52,15 @@ namespace {
 const char *const DOCUMENT = "notes.txt";
 
 // Two texts unlike each other at every line, so that any mix of the two, or
-// either cut short, is told apart from both. Lines stay within a row.
-std::string make_text(char first, int lines)
+// either cut short, is told apart from both. Lines stay within a row. The
+// new text, typed, ends each line in an accent (Latin-9's é): the file of
+// ASCII it goes over becomes UTF-8, and is written with two bytes for it.
+std::string make_text(char first, int lines, const char *accent)
 {
     std::string text;
     for (int i = 0; i < lines; i++) {
         text.append(static_cast<size_t>(5 + i * 7 % 31), static_cast<char>(first + i % 26));
+        text += accent;
         text += '\n';
     }
     return text;
@@ -72,8 +75,8 @@ struct texts {
 texts texts_for(bool shorter)
 {
     texts t;
-    t.old_text = make_text('a', shorter ? 150 : 70);
-    t.new_text = make_text('A', shorter ? 70 : 150);
+    t.old_text = make_text('a', shorter ? 150 : 70, "");
+    t.new_text = make_text('A', shorter ? 70 : 150, "\xE9");
     return t;
 }
 
