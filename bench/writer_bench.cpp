@@ -501,6 +501,7 @@ struct run {
     std::string meant;                          // the prose but what the table cannot write
     std::string typed;                          // what the document holds
     std::map<unsigned char, size_t> skipped;    // what the table cannot write, and how often
+    std::map<unsigned char, std::vector<std::string>> beyond_ascii;  // the strokes of what it can
     size_t strokes = 0;
     double minutes = 0;
 };
@@ -523,6 +524,8 @@ run typed_by(const writer &w, const std::string &prose, const std::string &table
             out.skipped[static_cast<unsigned char>(c)]++;
         else
             out.meant += c;
+        if (static_cast<unsigned char>(c) >= 0xA0)
+            out.beyond_ascii[static_cast<unsigned char>(c)] = plans[static_cast<unsigned char>(c)].strokes;
     }
     writing by = write_prose(out.meant, w, plans, random);
     sim = simulation{&by, 0, 0};
@@ -624,6 +627,7 @@ int main(int argc, char **argv)
     std::vector<std::string> names, proses;
     std::vector<std::map<uint32_t, size_t>> dropped(static_cast<size_t>(argc - 3));
     std::vector<std::map<unsigned char, size_t>> skipped(dropped.size());
+    std::vector<std::map<unsigned char, std::vector<std::string>>> beyond_ascii(dropped.size());
     for (int i = 3; i < argc; i++) {
         const char *slash = strrchr(argv[i], '/');
         names.push_back(slash ? slash + 1 : argv[i]);
@@ -679,6 +683,7 @@ int main(int argc, char **argv)
             strokes += static_cast<double>(r.strokes);
             meant += length;
             skipped[i] = r.skipped;
+            beyond_ascii[i] = r.beyond_ascii;
             if (getenv("WRITER_BENCH_SHOW"))
                 fprintf(stderr, "%s, %s:\n%s\n\n", w.name, names[i].c_str(), as_utf8(r.typed).c_str());
         }
@@ -707,6 +712,15 @@ int main(int argc, char **argv)
                     std::to_string(count) + "x";
         if (!line.empty())
             printf("%s: not in the table, skipped: %s\n", names[i].c_str(), line.c_str());
+        // WRITER_BENCH_PLANS=1: how the writers write what is not ASCII.
+        for (const auto &[c, strokes] : beyond_ascii[i]) {
+            if (!getenv("WRITER_BENCH_PLANS"))
+                break;
+            line = names[i] + ": " + as_utf8(std::string(1, static_cast<char>(c))) + " as";
+            for (const std::string &stroke : strokes)
+                line += " " + stroke;
+            printf("%s\n", line.c_str());
+        }
     }
     if (getenv("WRITER_BENCH_WAITS")) {
         // The frame waits over all the texts; the frames' own time is none.

@@ -348,7 +348,8 @@ TEST_F(doc_list_test, names_show_decoded_and_open_by_their_own_bytes)
 }
 
 // Looking in every document finds letters in either case as a document
-// shows them: a UTF-8 file's characters decoded, an 8-bit file's bytes the
+// shows them: a UTF-8 file's characters decoded (its byte order mark not
+// among them, those outside the set as '?'), an 8-bit file's bytes the
 // grid's own; the line shown is the document's too.
 TEST_F(doc_list_test, find_in_every_document_finds_accented_letters_as_the_documents_show_them)
 {
@@ -356,7 +357,8 @@ TEST_F(doc_list_test, find_in_every_document_finds_accented_letters_as_the_docum
     write_aged("utf8.txt", "first line\nUn CAF\xc3\x89 noir\n", 0);
     write_aged("latin9.txt", "caf\xe9 au lait\n", 10);   // no UTF-8: the grid's bytes
     write_aged("plain.txt", "un cafe sans accent\n", 20);
-    write_aged("other.txt", "caf\xc3\xa9 \xe2\x80\x9cin quotes\xe2\x80\x9d\n", 30);   // outside the set
+    write_aged("other.txt", "caf\xc3\xa9 \xe2\x80\x9cin quotes\xe2\x80\x9d\n", 30);   // locked: '?' for the quotes
+    write_aged("bom.txt", "\xef\xbb\xbf" "caf\xc3\xa9 first\n", 40);
     snprintf(editor_state.find.sought, sizeof editor_state.find.sought, "%s", latin9("Café").c_str());
     editor_state.find.narrowed = 1;
     open_document_list();
@@ -365,5 +367,9 @@ TEST_F(doc_list_test, find_in_every_document_finds_accented_letters_as_the_docum
                                   latin9("  Un CAFÉ noir"),
                                   list_line("latin9.txt", "13 bytes"),
                                   latin9("  café au lait"),
+                                  list_line("other.txt", "22 bytes"),
+                                  latin9("  café ?in quotes?"),
+                                  list_line("bom.txt", "15 bytes"),
+                                  latin9("  café first"),
                               }));
 }

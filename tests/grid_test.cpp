@@ -645,6 +645,33 @@ TEST_F(grid_test, find_in_grid_finds_the_content_after_a_place_in_either_case_go
     }
 }
 
+// The prompt takes accents as the text does, on its last letter.
+TEST_F(grid_test, the_find_prompt_puts_an_accent_on_its_last_letter)
+{
+    const struct {
+        std::vector<const char *> tokens;
+        std::string term;   // in UTF-8
+    } cases[] = {
+        {{"e", "#acute"}, "é"},
+        {{"E", "#acute"}, "É"},
+        {{"e", "#acute", "#grave"}, "è"},                // the right accent after a wrong one
+        {{"caf", "e", "#acute", "s"}, "cafés"},
+        {{"x", "#acute"}, "x"},                          // no such form: as it was
+        {{"#acute"}, ""},
+        {{"n", "#tilde", "#backspace"}, ""},
+        {{"S", "#caron"}, "Š"},
+    };
+    for (const auto &c : cases) {
+        reset_editor_state();
+        lay_out("some text");
+        open_find_prompt();
+        for (const char *token : c.tokens)
+            dispatch_token(token);
+        EXPECT_EQ(editor_state.find.term, latin9(c.term)) << c.term;
+        EXPECT_EQ(grid_content(), "some text");
+    }
+}
+
 /* ---------- replacing across lines ---------- */
 
 struct replace_case {

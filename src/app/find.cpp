@@ -127,8 +127,8 @@ void end_find_prompt()
     find_next();
 }
 
-// The shifts still act, so capitals and punctuation can be looked for;
-// every other command is dropped while the prompt is open. Text that would
+// The shifts still act, so capitals and punctuation can be looked for, and
+// so do the accents; every other command is dropped while the prompt is open. Text that would
 // overflow the term is dropped whole.
 bool find_prompt_takes(const char *token_text)
 {
@@ -147,6 +147,16 @@ bool find_prompt_takes(const char *token_text)
     }
     if (strcmp(token_text, "#punctuation") == 0 || strcmp(token_text, "#extended") == 0)
         return false;
+    // An accent goes on the term's last letter, as in the text, so that an
+    // accented letter is looked for as it is written; one that has no such
+    // form stays as it is (the prompt holds the notice line).
+    const int accent = accent_of_command(token_text);
+    if (accent >= 0) {
+        const char accented = length > 0 ? with_accent(find.term[length - 1], accent) : '\0';
+        if (accented != '\0')
+            find.term[length - 1] = accented;
+        return true;
+    }
     if (token_text[0] == '#' && token_text[1] != '\0')
         return true;
     if (length + strlen(token_text) < sizeof find.term)

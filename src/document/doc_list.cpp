@@ -141,17 +141,6 @@ void describe_size(off_t size, char *text, size_t room)
 // A name of up to a link's length lines its size up with the others.
 const int NAME_COLUMN = NAME_SIZE < 16 ? NAME_SIZE : 16;
 
-// A file's bytes, in place, as the text its document shows: a UTF-8 file's
-// characters in Latin-9, the bytes of any other as they are, so that a term
-// is found in a file as it would be in the grid.
-int32_t as_document_text(char *bytes, int32_t size)
-{
-    uint32_t outside = 0;
-    if (!has_high_bytes(bytes, size) || utf8_to_latin9(bytes, size, NULL, outside) < 0)
-        return size;
-    return utf8_to_latin9(bytes, size, bytes, outside);
-}
-
 // The first line of the file that holds the sought term, up to a row of it
 // and with two spaces before it, so that no line of it is a document's;
 // false when the file does not hold the term (or cannot be read). The file
@@ -168,7 +157,11 @@ bool first_found_line(const char *name, char *line)
     close(fd);
     if (!read)
         return false;
-    size = as_document_text(editor_state.scratch, size);
+    // Looked for in the text its document shows, decoded as loading does.
+    file_encoding encoding;
+    uint32_t outside = 0;
+    tell_encoding(editor_state.scratch, size, encoding, outside);
+    size = decode_file_text(editor_state.scratch, size, encoding);
     const char *bytes = editor_state.scratch;
     const int32_t at = find_in_bytes(bytes, size, editor_state.find.sought);
     if (at < 0)
