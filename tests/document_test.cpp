@@ -253,11 +253,15 @@ TEST_F(document_test, each_file_keeps_its_encoding_byte_for_byte)
             EXPECT_NE(out.find(std::string("locked doc.txt: ") + c.locked + "\n"), std::string::npos) << out;
         }
 
-        // An edit taken back, then saved: the very bytes.
+        // An edit taken back is seen to be the file's text again (its
+        // bytes' hash, as gathered in the file's encoding), then saved: the
+        // very bytes.
         insert_text(0, "x");
         editor_state.cursor = 1;
         backspace();
         ::testing::internal::CaptureStdout();
+        write_recovery_file();
+        EXPECT_EQ(editor_state.save.unsaved, c.locked ? 1 : 0);
         save_document();
         EXPECT_TRUE(read_file("doc.txt") == c.file);
         insert_text(0, "\xE9");

@@ -6,9 +6,9 @@
 // The table is read by the editor's own loader and every stroke is traced by
 // the editor's own pad, so the chart shows exactly what a user sees while
 // writing. One cell per entry, grouped into letters, digits, punctuation,
-// capitals, and space with the commands. The compact chart, small enough for
-// a screen to show whole, has one cell per letter, digit and command: its
-// shortest stroke, the pad at its size on screen.
+// capitals, accents, and space with the commands. The compact chart, small
+// enough for a screen to show whole, has one cell per letter, digit and
+// command: its shortest stroke, the pad at its size on screen.
 #include "app/editor.h"
 #include "platform/sdl_screen.h"
 #include "surface_png.h"
@@ -56,29 +56,34 @@ struct group {
 
 std::vector<group> group_entries()
 {
-    static std::string punctuation_title, capitals_title;
+    static std::string punctuation_title, capitals_title, accents_title;
     punctuation_title = "Punctuation: first #punctuation (" + plain_stroke_of("#punctuation") +
                         "), then the stroke; its digits end in 5";
     capitals_title = "Capitals: first #extended (" + plain_stroke_of("#extended") +
                      "), then the letter; its digits end in 6";
+    accents_title = "Accents, after the letter: first #extended (" + plain_stroke_of("#extended") +
+                    "), then the accent; its digits end in 6";
     std::vector<group> groups = {
         {"Letters", {}},
         {"Digits", {}},
         {punctuation_title.c_str(), {}},
         {capitals_title.c_str(), {}},
+        {accents_title.c_str(), {}},
         {"Space and commands", {}},
     };
     for (int32_t i = 0; i < editor_state.char_table_count; i++) {
         const char_entry &e = editor_state.char_table[i];
         const char *text = e.output_text;
         bool single = text[1] == '\0';
-        int which = 4;   // the space, any other text, and every command, shifted or not
-        if (!is_command(e)) {
+        int which = 5;   // the space, any other text, and every other command, shifted or not
+        if (accent_of_command(text) >= 0) {
+            which = 4;
+        } else if (!is_command(e)) {
             if (has_suffix(e, '5'))
                 which = 2;
             else if (has_suffix(e, '6'))
                 which = 3;
-            else if (single && text[0] >= 'a' && text[0] <= 'z')
+            else if (single && is_letter(text[0]))
                 which = 0;
             else if (single && text[0] >= '0' && text[0] <= '9')
                 which = 1;
@@ -89,20 +94,27 @@ std::vector<group> group_entries()
 }
 
 // Letters, digits, and space with the commands, each by its shortest stroke
-// of the plain set (the first of the table's among strokes as short).
+// of the plain set (the first of the table's among strokes as short), and
+// the accents by theirs after the extended shift.
 std::vector<group> shortest_entries()
 {
-    std::vector<group> groups = {{"Letters", {}}, {"Digits", {}}, {"Space and commands", {}}};
+    static std::string accents_title;
+    accents_title = "Accents, after the letter and #extended (" + plain_stroke_of("#extended") + ")";
+    std::vector<group> groups = {
+        {"Letters", {}}, {"Digits", {}}, {"Space and commands", {}}, {accents_title.c_str(), {}}};
     for (int32_t i = 0; i < editor_state.char_table_count; i++) {
         const char_entry &e = editor_state.char_table[i];
-        if (has_suffix(e, '5') || has_suffix(e, '6'))
-            continue;
         const char *text = e.output_text;
+        bool accent = accent_of_command(text) >= 0;
+        if ((has_suffix(e, '5') || has_suffix(e, '6')) && !accent)
+            continue;
         bool single = text[1] == '\0';
         int which;
-        if (is_command(e) || strcmp(text, " ") == 0)
+        if (accent)
+            which = 3;
+        else if (is_command(e) || strcmp(text, " ") == 0)
             which = 2;
-        else if (single && text[0] >= 'a' && text[0] <= 'z')
+        else if (single && is_letter(text[0]))
             which = 0;
         else if (single && text[0] >= '0' && text[0] <= '9')
             which = 1;

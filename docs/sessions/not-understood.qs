@@ -7,5 +7,5 @@ press link
 press mode
 type "Notes for the "
 command extended
-stroke 4141
+stroke 4242
 screenshot docs/not-understood.png
