@@ -83,6 +83,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fuzz_fault("the open document is \"%.*s\"", NAME_SIZE, editor_state.doc_name);
     if (!plain_name(editor_state.prev_doc_name))
         fuzz_fault("the document left is \"%.*s\"", NAME_SIZE, editor_state.prev_doc_name);
+    // The grid's Latin-9 goes to disk in UTF-8: a name a link makes is
+    // UTF-8 of Latin-9's characters, no control code among them.
+    uint32_t outside = 0;
+    char shown[NAME_SIZE];
+    const int32_t length = static_cast<int32_t>(strnlen(editor_state.doc_name, NAME_SIZE));
+    const int32_t decoded = utf8_to_latin9(editor_state.doc_name, length, shown, outside);
+    if (decoded < 0)
+        fuzz_fault("the open document's name \"%.*s\" is no UTF-8 of Latin-9", NAME_SIZE, editor_state.doc_name);
+    for (int32_t i = 0; i < decoded; i++)
+        if (static_cast<unsigned char>(shown[i]) >= 0x80 && static_cast<unsigned char>(shown[i]) < 0xA0)
+            fuzz_fault("the open document's name \"%.*s\" holds a control code", NAME_SIZE, editor_state.doc_name);
     require_only_files_inside();
     // A new document leaves the cursor where it was, for the next frame to
     // pull back into the empty text.
