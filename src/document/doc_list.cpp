@@ -94,6 +94,7 @@ int32_t find_documents(int32_t &more)
 {
     int32_t count = 0;
     more = 0;
+    editor_state.listed_count = 0;
     DIR *folder = opendir(".");
     if (!folder)
         return 0;
