@@ -102,8 +102,6 @@ constexpr range ROLLED = {10, 50};               // a key pressed this long befo
 // An editor from before the grid held Latin-9 has none of its routines: the
 // bench then reads printable ASCII alone and types no accent, as it did.
 #if __has_include("document/latin9_table.inc")
-constexpr bool KNOWS_LATIN9 = true;
-
 // The character at `at`: its Latin-9 byte, or -1 (its code point in `code`)
 // for a character outside Latin-9 or a byte that begins no UTF-8 character.
 int next_character(const std::string &bytes, size_t &at, uint32_t &code)
@@ -155,8 +153,6 @@ std::string as_utf8(const std::string &latin9)
     return out;
 }
 #else
-constexpr bool KNOWS_LATIN9 = false;
-
 int next_character(const std::string &bytes, size_t &at, uint32_t &code)
 {
     code = static_cast<unsigned char>(bytes[at++]);

@@ -180,6 +180,17 @@ TEST_F(session_test, a_sentence_with_capitals_and_punctuation_is_written_and_sav
     EXPECT_EQ(indicator_cells(load_png("punctuation.png")), 11);  // "Punctuation"
 }
 
+// Accents after their letters, a sign and a ligature of their own: one cell
+// each on screen, and in the file the same text in UTF-8, byte for byte.
+TEST_F(session_test, a_sentence_with_accents_is_written_and_saved_as_utf8)
+{
+    expect_ran_out(run_story("accents"));
+    EXPECT_EQ(read_file("menu.txt"), "\xC3\x87""a a d\xC3\xA9j\xC3\xA0 \xC3\xA9t\xC3\xA9 dit, se\xC3\xB1or "
+                                     "M\xC3\xBCller: 5 \xE2\x82\xAC \xC5\x93uvre");
+    const expected_screen frames[] = {{"accents.png", {40, 2, 0}, {1, 2}}};
+    expect_screens(frames);
+}
+
 TEST_F(session_test, words_are_finished_by_the_accept_buttons_from_the_shipped_list)
 {
     expect_ran_out(run_story("completion"));
@@ -626,6 +637,8 @@ TEST_F(session_test, a_step_that_cannot_be_carried_out_stops_the_session_at_its_
     } cases[] = {
         {"screenshot early.png", SESSION_SCRIPT_ERROR, "test.qs:1: screenshot: no frame has been drawn yet"},
         {"press mode\ntype \"\\x01\"", SESSION_SCRIPT_ERROR, "test.qs:2: type: no stroke of the character table types \\x01"},
+        {"press mode\ntype \"\xC5\x82\"", SESSION_SCRIPT_ERROR, "test.qs:2: type: U+0142 is not in the grid's Latin-9"},
+        {"press mode\ntype \"\xC2\xA9\"", SESSION_SCRIPT_ERROR, "test.qs:2: type: no stroke of the character table types \\xA9"},
         {"rest 1\nexpect-file menu.txt \"nope\"", SESSION_EXPECT_FAILED, "test.qs:2: expect-file: menu.txt holds \"Quillet:"},
         {"expect-file missing.txt \"\"", SESSION_EXPECT_FAILED, "test.qs:1: expect-file: there is no file missing.txt"},
         {"expect-no-file menu.txt", SESSION_EXPECT_FAILED, "test.qs:1: expect-no-file: menu.txt exists"},

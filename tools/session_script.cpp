@@ -459,16 +459,10 @@ std::string printable(char c)
     return std::string("'") + c + "'";
 }
 
-// The strokes that type c: its own, or a shift stroke and the shifted one.
-std::vector<std::string> strokes_for_character(const session_step &step, char c)
+// The strokes of an entry that types `text`: its own, or a shift stroke and
+// the shifted one; none when the table has no such entry.
+std::vector<std::string> strokes_for_entry(const std::string &text)
 {
-    if (c == '\n') {
-        std::string own = stroke_for("#linebreak", 0);
-        if (own.empty())
-            fail(step, SESSION_SCRIPT_ERROR, "type: the character table has no #linebreak stroke");
-        return {own};
-    }
-    std::string text(1, c);
     std::string own = stroke_for(text, 0);
     if (!own.empty())
         return {own};
@@ -478,9 +472,57 @@ std::vector<std::string> strokes_for_character(const session_step &step, char c)
         if (!shifted.empty() && !shift_stroke.empty())
             return {shift_stroke, shifted};
     }
-    fail(step, SESSION_SCRIPT_ERROR,
-         "type: no stroke of the character table types " + printable(c) +
-             (editor_state.char_table_count == 0 ? " (the table is empty or missing)" : ""));
+    return {};
+}
+
+// The strokes that type c (a character of the grid's Latin-9): its entry's;
+// for a capital with none, the extended stroke and its small letter's; for
+// an accented letter with none, its letter's, then the accent command's.
+std::vector<std::string> strokes_for_character(const session_step &step, char c)
+{
+    if (c == '\n') {
+        std::string own = stroke_for("#linebreak", 0);
+        if (own.empty())
+            fail(step, SESSION_SCRIPT_ERROR, "type: the character table has no #linebreak stroke");
+        return {own};
+    }
+    std::vector<std::string> strokes = strokes_for_entry(std::string(1, c));
+    const std::string small = stroke_for(std::string(1, lower_case(c)), 0);
+    const std::string extended = stroke_for("#extended", 0);
+    if (strokes.empty() && lower_case(c) != c && !small.empty() && !extended.empty())
+        strokes = {extended, small};
+    const char *accent = accent_of(c) >= 0 ? command_of_accent(accent_of(c)) : nullptr;
+    const char letter = with_accent(c, -1);
+    if (strokes.empty() && accent && letter != '\0' && letter != c) {
+        std::vector<std::string> mark = strokes_for_entry(accent);
+        if (!mark.empty()) {
+            strokes = strokes_for_character(step, letter);
+            strokes.insert(strokes.end(), mark.begin(), mark.end());
+        }
+    }
+    if (strokes.empty())
+        fail(step, SESSION_SCRIPT_ERROR,
+             "type: no stroke of the character table types " + printable(c) +
+                 (editor_state.char_table_count == 0 ? " (the table is empty or missing)" : ""));
+    return strokes;
+}
+
+// The text of a type step in the grid's Latin-9: UTF-8 turned into it, any
+// other bytes taken as they are, as the character table's texts are.
+std::string typed_characters(const session_step &step)
+{
+    std::string text = step.text;
+    uint32_t outside = 0;
+    const int32_t length = utf8_to_latin9(step.text.data(), static_cast<int32_t>(step.text.size()), &text[0], outside);
+    if (length == -2) {
+        char code[16];
+        snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(outside));
+        fail(step, SESSION_SCRIPT_ERROR, std::string("type: ") + code + " is not in the grid's Latin-9");
+    }
+    if (length < 0)
+        return step.text;
+    text.resize(static_cast<size_t>(length));
+    return text;
 }
 
 /* ---------- expanding steps into button words ---------- */
@@ -518,16 +560,17 @@ void expand(const session_step &step)
         add_corners(step.text);
         break;
     case step_kind::type:
-        for (char c : step.text)
+        for (char c : typed_characters(step))
             for (const std::string &corners : strokes_for_character(step, c))
                 add_stroke(corners);
         break;
     case step_kind::command: {
-        std::string corners = stroke_for(step.text, 0);
-        if (corners.empty())
+        std::vector<std::string> strokes = strokes_for_entry(step.text);
+        if (strokes.empty())
             fail(step, SESSION_SCRIPT_ERROR, "command: the character table has no stroke for " + step.text);
         for (int i = 0; i < step.count; i++)
-            add_stroke(corners);
+            for (const std::string &corners : strokes)
+                add_stroke(corners);
         break;
     }
     default:

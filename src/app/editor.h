@@ -721,6 +721,7 @@ void stroke_preview(char *text, int size, uint32_t &colour);
 void draw_stroke_preview();                // into paint.frame
 const char *command_name(const char *word);  // "#linebreak" -> "line break"
 int accent_of_command(const char *word);   // "#acute" -> ACCENT_ACUTE; -1: no accent's command
+const char *command_of_accent(int accent); // ACCENT_ACUTE -> "#acute"; NULL: none
 void dispatch_token(const char *token_text);
 void draw_stroke_pad();                    // into paint.frame
 

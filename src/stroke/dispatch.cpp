@@ -115,6 +115,14 @@ int accent_of_command(const char *word)
     return NOT_AN_ACCENT;
 }
 
+const char *command_of_accent(int accent)
+{
+    for (size_t i = 0; i < sizeof commands / sizeof commands[0]; i++)
+        if (commands[i].accent == accent && accent != NOT_AN_ACCENT)
+            return commands[i].word;
+    return NULL;
+}
+
 // A word after '#' that names no command is dropped rather than typed: it is
 // most likely a command misspelt in the table, and typing it would litter the
 // document. A lone '#' is just the character.
