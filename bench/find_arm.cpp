@@ -1,6 +1,7 @@
 // One find over a full grid, for counting its ARM instructions in qemu-arm
-// (scripts/find-cost): find.cpp alone, built for ARMv4T as the card's code
-// is, with the few routines it calls stood in for. `find_arm N` lays the GPL
+// (scripts/find-cost): find.cpp and the Latin-9 case it compares letters
+// by (characters.cpp), built for ARMv4T as the card's code is, with the few
+// other routines it calls stood in for. `find_arm N` lays the GPL
 // version 3 out over the grid's rows and looks N times for a term it does
 // not hold; the count of N = 1 less that of N = 0 is one find.
 #include "app/editor.h"
@@ -13,6 +14,7 @@ void show_notice(const char *, uint32_t) {}
 void view_on_cursor() {}
 void open_found_list() {}
 void paint_text(int, int, const char *, uint32_t) {}
+int accent_of_command(const char *) { return -1; }
 int main(int argc, char **argv)
 {
     const int finds = argc > 1 ? atoi(argv[1]) : 0;

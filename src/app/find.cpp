@@ -14,11 +14,14 @@
 
 /* ---------- matching ---------- */
 
-// Letters in either case are the grid's own, Latin-9's: "É" finds "é".
-static bool same_letters(const char *text, const char *term, size_t length)
+// Whether the term's letters after its first stand at `at` on, in either
+// case: Latin-9's, so "É" finds "é". Never inlined into the scan that calls
+// it, whose every byte would otherwise pay for the registers its calls of
+// lower_case take.
+__attribute__((noinline)) static bool same_letters(const char *text, const char *term, int32_t at, int32_t length)
 {
-    for (size_t i = 0; i < length; i++)
-        if (lower_case(text[i]) != lower_case(term[i]))
+    for (int32_t i = 1; i < length; i++)
+        if (lower_case(text[at + i]) != lower_case(term[i]))
             return false;
     return true;
 }
@@ -45,9 +48,8 @@ static int32_t find_between(const char *text, const char *term, int32_t from, in
     const char first_lower = lower_case(term[0]), first_upper = upper_case(term[0]);
     for (int32_t at = from; at < to; at++) {
         const char c = text[at];
-        if (c != first_lower && c != first_upper)
-            continue;
-        if (same_letters(text + at + 1, term + 1, static_cast<size_t>(length - 1)) && !(grid && in_fill(text, at)))
+        if ((c == first_lower || c == first_upper) && same_letters(text, term, at, length) &&
+            !(grid && in_fill(text, at)))
             return at;
     }
     return -1;

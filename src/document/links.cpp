@@ -234,7 +234,8 @@ static void open_document(const char *file_name, bool edits_dropped)
     clear_notice();
     drop_open_stroke();
     memcpy(editor_state.prev_doc_name, editor_state.doc_name, NAME_SIZE);
-    memcpy(editor_state.doc_name, file_name, NAME_SIZE);
+    // The name may be a literal shorter than doc_name (the list's own).
+    snprintf(editor_state.doc_name, NAME_SIZE, "%s", file_name);
     load_document();
     if (edits_dropped)
         show_notice("Edits not saved", COLOUR_RED);
