@@ -460,3 +460,24 @@ TEST_F(recovery_test, edits_are_kept_and_taken_back_in_the_documents_encoding)
         EXPECT_FALSE(file_exists(RECOVERY));
     }
 }
+
+// A file that came to hold a character outside Latin-9 after a copy of its
+// edits was made: the copy comes back to be read, but the file stays locked,
+// since a save would lose what the grid cannot hold.
+TEST_F(recovery_test, a_copy_over_a_file_now_outside_latin9_never_writes_it)
+{
+    write_file("menu.txt", "caf\xC3\xA9\n");
+    restart();
+    insert_text(0, "un ");
+    frames(RECOVERY_DELAY_FRAMES);
+    const std::string changed = "caf\xC3\xA9 \xE2\x98\x95\n";   // another program adds a cup of coffee
+    write_file("menu.txt", changed);
+    restart();
+    EXPECT_TRUE(grid_content() == "un caf\xE9\n");
+    EXPECT_EQ(editor_state.save.locked, 1);
+    EXPECT_STREQ(editor_state.notice.text, "U+2615 not Latin-9");
+    frames(1, BTN_SAVE);
+    frames(1, BTN_SAVE);   // not even a second press
+    EXPECT_TRUE(read_file("menu.txt") == changed);
+    EXPECT_TRUE(copy_text(RECOVERY) == "un caf\xC3\xA9\n");
+}
