@@ -90,7 +90,7 @@ TEST(Characters, UTF8ShownPutsAQuestionMarkForWhatCannotBeShown)
     };
     for (const auto &c : cases) {
         std::string text = c.bytes;
-        const int32_t length = utf8_to_shown(text.data(), static_cast<int32_t>(text.size()), &text[0]);
+        const int32_t length = utf8_to_shown(text.data(), static_cast<int32_t>(text.size()), &text[0], false);
         EXPECT_EQ(text.substr(0, static_cast<size_t>(length)), c.shown) << c.bytes;
     }
 }

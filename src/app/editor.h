@@ -695,8 +695,9 @@ bool has_high_bytes(const char *bytes, int32_t size);  // any byte from 0x80
 // UTF-8 into Latin-9, `into` may be `bytes` (or NULL: the result only): the
 // length; -1 not UTF-8; -2 a character outside Latin-9, its code point in `outside`.
 int32_t utf8_to_latin9(const char *bytes, int32_t size, char *into, uint32_t &outside);
-// The same to show: '?' for what cannot be shown; `into` may be `bytes`. The length.
-int32_t utf8_to_shown(const char *bytes, int32_t size, char *into);
+// The same to show: '?' for what cannot be shown, control codes too unless
+// `keep_controls` (a document's text); `into` may be `bytes`. The length.
+int32_t utf8_to_shown(const char *bytes, int32_t size, char *into, bool keep_controls);
 int32_t utf8_size(char c);                 // bytes the character takes in UTF-8
 int32_t latin9_to_utf8(const char *text, int32_t length, char *into, int32_t room);  // -1: no room
 

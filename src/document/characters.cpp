@@ -146,22 +146,25 @@ int32_t utf8_to_latin9(const char *bytes, int32_t size, char *into, uint32_t &ou
     return found_outside ? -2 : out;
 }
 
-// UTF-8 to be shown in the grid's font whatever it holds, as a file's name
-// is: each character Latin-9 holds as itself, and a '?' for each one it
-// does not hold, each control code, and each byte that begins no character
-// (a name in some 8-bit encoding). `into` may be `bytes`. The length.
-int32_t utf8_to_shown(const char *bytes, int32_t size, char *into)
+// UTF-8 to be shown in the grid's font whatever it holds: each character
+// Latin-9 holds as itself, and a '?' for each one it does not hold and each
+// byte that begins no character (a name in some 8-bit encoding). A file's
+// name shows no control code either; a document's text keeps them, its line
+// ends among them, and its NULs, which laying it out drops. `into` may be
+// `bytes`. The length.
+int32_t utf8_to_shown(const char *bytes, int32_t size, char *into, bool keep_controls)
 {
     int32_t out = 0;
     for (int32_t at = 0; at < size;) {
         int32_t length = 1;
         const uint32_t code = next_code_point(bytes, size, at, length);
-        int shown = code == 0 ? -1 : latin9_of(code);
-        if (code == 0)
+        const bool begins_none = code == 0 && bytes[at] != '\0';
+        int shown = begins_none ? -1 : latin9_of(code);
+        if (begins_none)
             length = 1;
-        if (shown < 0x20 || (shown >= 0x7F && shown < 0xA0))
+        if (!keep_controls && (shown < 0x20 || (shown >= 0x7F && shown < 0xA0)))
             shown = '?';
-        into[out++] = static_cast<char>(shown);
+        into[out++] = static_cast<char>(shown < 0 ? '?' : shown);
         at += length;
     }
     return out;

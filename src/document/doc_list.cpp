@@ -293,6 +293,6 @@ bool listed_document_at_cursor(char *file_name)
 
 void shown_name(const char *name, char *shown)
 {
-    const int32_t length = utf8_to_shown(name, static_cast<int32_t>(strnlen(name, NAME_SIZE - 1)), shown);
+    const int32_t length = utf8_to_shown(name, static_cast<int32_t>(strnlen(name, NAME_SIZE - 1)), shown, false);
     shown[length] = '\0';
 }

@@ -362,18 +362,7 @@ int32_t decode_file_text(char *bytes, int32_t size, const file_encoding &encodin
     if (utf8_to_latin9(bytes + skip, size - skip, NULL, outside) >= 0)
         return utf8_to_latin9(bytes + skip, size - skip, bytes, outside);
     // Shown, never saved: each character outside the set as a '?'.
-    int32_t out = 0;
-    for (int32_t at = skip; at < size;) {
-        int32_t bytes_of_it = 1;
-        while (at + bytes_of_it < size && (static_cast<unsigned char>(bytes[at + bytes_of_it]) & 0xC0) == 0x80)
-            bytes_of_it++;
-        char c = '?';
-        if (utf8_to_latin9(bytes + at, bytes_of_it, &c, outside) != 1)
-            c = '?';
-        bytes[out++] = c;
-        at += bytes_of_it;
-    }
-    return out;
+    return utf8_to_shown(bytes + skip, size - skip, bytes, true);
 }
 
 // The bytes a character takes in the document's file, line end included.
