@@ -576,8 +576,10 @@ void load_document()
 
 int32_t gather_content()
 {
+    // Only the `out` bytes gathered are ever read: the rest of scratch,
+    // three times the grid for UTF-8, is not cleared on every save and
+    // recovery write.
     char *into = editor_state.scratch;
-    memset(into, 0, sizeof editor_state.scratch);
     const file_encoding &encoding = editor_state.encoding;
     int32_t length = text_length();
     int32_t out = 0;
@@ -592,11 +594,12 @@ int32_t gather_content()
         int32_t end = start + ROW_WIDTH < length ? start + ROW_WIDTH : length;
         for (int32_t i = start; i < end; i++) {
             const char c = editor_state.text_grid[i];
-            if (out + file_bytes_of(c) > MAX_DOC_BYTES)
+            // No character takes more than four bytes with its CR.
+            if (out + 4 > MAX_DOC_BYTES && out + file_bytes_of(c) > MAX_DOC_BYTES)
                 return -1;
             if (c == '\n' && encoding.crlf)
                 into[out++] = '\r';
-            if (encoding.eight_bit)
+            if (encoding.eight_bit || static_cast<unsigned char>(c) < 0x80)
                 into[out++] = c;
             else
                 out += latin9_to_utf8(&c, 1, into + out, MAX_DOC_BYTES - out);
