@@ -128,21 +128,15 @@ char small_letter_of(char c)
     return is_letter(c) && lower_case(c) != c ? lower_case(c) : 0;
 }
 
-// The command that puts each accent on the letter before the cursor, in
-// the order of the accent codes.
-const char *const ACCENT_COMMANDS[ACCENT_COUNT] = {
-    "#acute", "#grave", "#circumflex", "#diaeresis", "#tilde", "#cedilla", "#ring", "#caron",
-};
-
 // The letter under an accented letter and the accent's command; NULL for a
 // character without an accent.
 const char *accent_command_of(char c, char &letter)
 {
     int accent = is_letter(c) ? accent_of(c) : -1;
-    if (accent < 0 || accent >= ACCENT_COUNT)
+    if (accent < 0)
         return nullptr;
     letter = with_accent(c, -1);
-    return ACCENT_COMMANDS[accent];
+    return command_of_accent(accent);
 }
 
 std::string as_utf8(const std::string &latin9)
