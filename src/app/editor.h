@@ -636,8 +636,9 @@ void backspace();
 // (a line break counts as one) give way to `text`. False: refused.
 bool replace_text(int32_t offset, int32_t length, const char *text);
 int32_t offset_after(int32_t offset, int32_t characters);  // of the content from `offset` on; -1: past the text
-void record_replacement(int32_t at, const char *removed, int32_t removed_length, const char *inserted,
-                        int32_t inserted_length);  // an edit's whole step, made without recording
+// The `removed_length` characters at `at` (`removed`) give way to `inserted`,
+// as the open step's whole edit. False: refused.
+bool replace_as_one_step(int32_t at, const char *removed, int32_t removed_length, const char *inserted);
 void move_cursor(int direction);
 void cursor_to_line_start();
 void cursor_to_line_end();

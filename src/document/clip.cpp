@@ -101,12 +101,8 @@ void cut_selection()
     if (!selection(from, to) || take_selection() < 0)
         return;
     const clip_state &clip = editor_state.clip;
-    editor_state.undo.applying = 1;
-    const bool cut = replace_text(from, clip.length, "");
-    editor_state.undo.applying = 0;
-    if (!cut)
+    if (!replace_as_one_step(from, clip.text, clip.length, ""))
         return;
-    record_replacement(from, clip.text, clip.length, "", 0);
     drop_mark();
     editor_state.cursor = from;
     say_taken("Cut", clip.length);
@@ -138,11 +134,7 @@ void paste_clip()
     if (!editor_state.read_only && !room_for_clip())
         return;
     const int32_t at = editor_state.cursor;
-    editor_state.undo.applying = 1;
-    const bool pasted = replace_text(at, 0, clip.text);
-    editor_state.undo.applying = 0;
-    if (!pasted)
+    if (!replace_as_one_step(at, "", 0, clip.text))
         return;
-    record_replacement(at, "", 0, clip.text, clip.length);
     editor_state.cursor = offset_after(at, clip.length);
 }

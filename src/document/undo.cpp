@@ -199,10 +199,8 @@ void record_deletion(int32_t offset, char gone)
     step.inserted_length--;
 }
 
-// A cut or a paste edits many lines at once, which the grid's edits cannot
-// record piece by piece: it makes them unrecorded and gives the step whole.
-void record_replacement(int32_t at, const char *removed, int32_t removed_length, const char *inserted,
-                        int32_t inserted_length)
+static void record_replacement(int32_t at, const char *removed, int32_t removed_length, const char *inserted,
+                               int32_t inserted_length)
 {
     if (!recording())
         return;
@@ -216,6 +214,19 @@ void record_replacement(int32_t at, const char *removed, int32_t removed_length,
     memcpy(editor_state.undo.inserted, inserted, static_cast<size_t>(inserted_length));
     step.removed_length = removed_length;
     step.inserted_length = inserted_length;
+}
+
+// A cut or a paste edits many lines at once, and an accent changes a
+// character in place, which the grid's edits cannot record piece by piece: the
+// replacement is made unrecorded and given to the step whole.
+bool replace_as_one_step(int32_t at, const char *removed, int32_t removed_length, const char *inserted)
+{
+    editor_state.undo.applying = 1;
+    const bool done = replace_text(at, removed_length, inserted);
+    editor_state.undo.applying = 0;
+    if (done)
+        record_replacement(at, removed, removed_length, inserted, static_cast<int32_t>(strlen(inserted)));
+    return done;
 }
 
 void close_undo_step()

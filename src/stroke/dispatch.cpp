@@ -52,11 +52,7 @@ void put_accent(int accent, const char *name)
         return;
     const char removed[2] = {letter, '\0'};
     const char inserted[2] = {accented, '\0'};
-    editor_state.undo.applying = 1;
-    const bool put = replace_text(at, 1, inserted);
-    editor_state.undo.applying = 0;
-    if (put)
-        record_replacement(at, removed, 1, inserted, 1);
+    replace_as_one_step(at, removed, 1, inserted);
 }
 
 /* ---------- the table of commands ---------- */
