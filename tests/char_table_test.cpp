@@ -350,7 +350,7 @@ std::set<set_stroke> strokes_of_table()
         int shift = digits == std::string::npos ? 0 : corners[digits] - '0';
         strokes.insert({corners.substr(0, digits), shift});
         const char c = e.output_text[0];
-        if (shift == 0 && e.output_text[1] == '\0' && is_letter(c) && upper_case(c) != c)
+        if (shift == 0 && e.output_text[1] == '\0' && is_small_letter(c))
             strokes.insert({corners, 6});
     }
     return strokes;
@@ -391,8 +391,7 @@ TEST_F(shipped_table_test, no_entry_of_the_extended_set_hides_a_capital)
     for (int32_t i = 0; i < editor_state.char_table_count; i++) {
         const char_entry &e = editor_state.char_table[i];
         const char c = e.output_text[0];
-        if (strpbrk(e.corner_sequence, "56") == nullptr && e.output_text[1] == '\0' && is_letter(c) &&
-            upper_case(c) != c)
+        if (strpbrk(e.corner_sequence, "56") == nullptr && e.output_text[1] == '\0' && is_small_letter(c))
             capitals.emplace(e.corner_sequence, upper_case(c));
     }
     for (int32_t i = 0; i < editor_state.char_table_count; i++) {
@@ -428,7 +427,7 @@ TEST_F(shipped_table_test, every_accent_and_sign_is_written_by_its_form)
             }
             EXPECT_EQ(write_stroke(corners), output) << added << " by " << e.corner_sequence;
             const char c = output[0];
-            if (output.size() == 1 && is_letter(c) && upper_case(c) != c) {
+            if (output.size() == 1 && is_small_letter(c)) {
                 dispatch_token(write_stroke(stroke_for("#extended")).c_str());
                 EXPECT_EQ(write_stroke(corners), std::string(1, upper_case(c))) << added << "'s capital";
             }

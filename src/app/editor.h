@@ -688,11 +688,13 @@ enum accent {
 uint32_t unicode_of(char c);               // the character's code point
 int latin9_of(uint32_t code_point);        // the byte of a code point; -1: not in Latin-9
 bool is_letter(char c);                    // a letter, accented or not, of either case
+bool is_small_letter(char c);              // a letter that has a capital (ß has none in Latin-9)
 char upper_case(char c);                   // the capital; the character itself when it has none
 char lower_case(char c);
 char with_accent(char letter, int accent); // the letter under that accent; '\0': none
 int accent_of(char c);                     // the accent a letter carries; -1: none
 bool has_high_bytes(const char *bytes, int32_t size);  // any byte from 0x80
+bool has_byte_order_mark(const char *bytes, int32_t size);  // UTF8_BOM first
 // UTF-8 into Latin-9, `into` may be `bytes` (or NULL: the result only): the
 // length; -1 not UTF-8; -2 a character outside Latin-9, its code point in `outside`.
 int32_t utf8_to_latin9(const char *bytes, int32_t size, char *into, uint32_t &outside);

@@ -7,6 +7,8 @@
 // languages, and the euro sign.
 #include "app/editor.h"
 
+#include <cstring>
+
 #include "document/latin9_table.inc"
 
 /* ---------- one character ---------- */
@@ -38,6 +40,11 @@ bool is_letter(char c)
     return LATIN9_LETTER[byte_of(c)] != 0;
 }
 
+bool is_small_letter(char c)
+{
+    return is_letter(c) && upper_case(c) != c;
+}
+
 char upper_case(char c)
 {
     return static_cast<char>(LATIN9_UPPER[byte_of(c)]);
@@ -67,6 +74,12 @@ int accent_of(char c)
 }
 
 /* ---------- UTF-8 ---------- */
+
+// An editor's mark before a UTF-8 text that it is one: no character of it.
+bool has_byte_order_mark(const char *bytes, int32_t size)
+{
+    return size >= UTF8_BOM_SIZE && memcmp(bytes, UTF8_BOM, UTF8_BOM_SIZE) == 0;
+}
 
 bool has_high_bytes(const char *bytes, int32_t size)
 {

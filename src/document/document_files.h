@@ -38,8 +38,6 @@ static const long MSDOS_SUPER_MAGIC = 0x4d44;
 // own; `utf8`: they are valid UTF-8 not yet turned into the grid's characters.
 bool fits_grid(const char *bytes, int32_t size, bool utf8);
 
-bool has_byte_order_mark(const char *bytes, int32_t size);
-
 // How a file's bytes write their characters: UTF-8 (with a byte order mark
 // or not), or 8-bit bytes that are no UTF-8; `crlf` is left as it is.
 // UTF-8 holding a character the grid has none for gets its code point in

@@ -327,11 +327,6 @@ bool fits_grid(const char *bytes, int32_t size, bool utf8)
 
 /* ---------- encodings ---------- */
 
-bool has_byte_order_mark(const char *bytes, int32_t size)
-{
-    return size >= UTF8_BOM_SIZE && memcmp(bytes, UTF8_BOM, UTF8_BOM_SIZE) == 0;
-}
-
 // Bytes from 0x80 that are no UTF-8 are an older 8-bit file's (Latin-1,
 // Latin-9, Windows-1252): each is one of the grid's characters as it is,
 // and is written back as it was. A file with none is UTF-8 as much as

@@ -105,8 +105,8 @@ void load_char_table()
     int32_t count = 0;
     int lines = 0;
     const char *at = text;
-    if (strncmp(at, "\xEF\xBB\xBF", 3) == 0)
-        at += 3;
+    if (has_byte_order_mark(at, static_cast<int32_t>(strlen(at))))
+        at += UTF8_BOM_SIZE;
     while (*at && lines < MAX_CHAR_ENTRIES) {
         size_t length = strcspn(at, "\n");
         if (length > 0) {

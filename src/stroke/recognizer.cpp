@@ -116,9 +116,9 @@ static const char_entry *entry_for(const char *corners, char suffix)
 }
 
 // A letter of one character that has a capital (ß has none in Latin-9).
-static bool is_small_letter(const char *text)
+static bool types_a_small_letter(const char *text)
 {
-    return text[0] != '\0' && text[1] == '\0' && is_letter(text[0]) && upper_case(text[0]) != text[0];
+    return text[0] != '\0' && text[1] == '\0' && is_small_letter(text[0]);
 }
 
 // What these corners give in this set: the entry's text, or, in the extended
@@ -129,7 +129,7 @@ static const char *output_for(const char *corners, char suffix, char (&capital)[
     if (const char_entry *entry = entry_for(corners, suffix))
         return entry->output_text;
     const char_entry *base = suffix == '6' ? entry_for(corners, 0) : NULL;
-    if (base && is_small_letter(base->output_text)) {
+    if (base && types_a_small_letter(base->output_text)) {
         capital[0] = upper_case(base->output_text[0]);
         capital[1] = '\0';
         return capital;
@@ -150,7 +150,7 @@ static bool begins_an_entry(const char *corners, char suffix)
         if (rest == 0)
             continue;
         const char *after = sequence + length + rest;
-        bool capital = suffix == '6' && ends_in_set(after, 0) && is_small_letter(entry.output_text);
+        bool capital = suffix == '6' && ends_in_set(after, 0) && types_a_small_letter(entry.output_text);
         if (ends_in_set(after, suffix) || capital)
             return true;
     }

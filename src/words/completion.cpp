@@ -16,10 +16,6 @@ namespace {
 
 bool is_word_char(char c) { return is_letter(c) || c == '\''; }
 
-// A small letter: one that has a capital (a sharp s has none, and is no
-// sign that a word in capitals has ended).
-bool is_small_letter(char c) { return is_letter(c) && upper_case(c) != c; }
-
 // A digit next to letters makes them part of something that is not a word
 // ("mp3", "x86"); so do the bytes 0x80-0x9F, which Latin-9 leaves to control
 // codes and a file of some other 8-bit encoding uses for its own letters.
@@ -247,6 +243,7 @@ void find_suggestions(const char *prefix)
     bool shouting = length > 1;
     for (size_t i = 0; i <= length; i++) {
         key[i] = lower_case(prefix[i]);
+        // A sharp s has no capital: it is no sign that a word in capitals has ended.
         if (is_small_letter(prefix[i]))
             shouting = false;
     }
