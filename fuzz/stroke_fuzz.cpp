@@ -57,6 +57,7 @@ SDL_Surface *screen;
 char_entry table_entries[MAX_CHAR_ENTRIES];
 int32_t table_count;
 std::set<std::string> typed_texts;   // what an entry can type
+std::set<int> accents;               // what the table's accent commands put on
 bool can_backspace, can_break_lines;
 
 uint32_t word_of(uint8_t byte)
@@ -80,8 +81,13 @@ void learn_table()
             can_backspace = true;
         else if (text == "#linebreak")
             can_break_lines = true;
+        else if (accent_of_command(text.c_str()) >= 0)
+            accents.insert(accent_of_command(text.c_str()));
         else if (text != NO_TOKEN && (text[0] != '#' || text.size() == 1))
             typed_texts.insert(text);
+        // After the extended shift a small letter's form types its capital.
+        if (text.size() == 1 && is_small_letter(text[0]))
+            typed_texts.insert(std::string(1, upper_case(text[0])));
     }
 }
 
@@ -139,6 +145,12 @@ const char *unexplained(const document &before, const document &after, bool bega
             return nullptr;
         return "text came in that no entry types";
     }
+    // An accent command puts its accent on the character before the cursor.
+    if (is.size() == was.size() && after.index == before.index && k > 0 &&
+        is.compare(0, k - 1, was, 0, k - 1) == 0 && is.compare(k, is.npos, was, k) == 0)
+        for (int accent : accents)
+            if (with_accent(was[k - 1], accent) == is[k - 1])
+                return nullptr;
     return "the content changed as no entry changes it";
 }
 
